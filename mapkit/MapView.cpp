@@ -1,0 +1,3 @@
+#include "MapView.h"
+
+MapView::MapView(QQuickItem* parent) : QQuickItem(parent) {}

@@ -1,0 +1,3 @@
+#include "PelagrinPrepHandler.h"
+
+PelagrinPrepHandler::PelagrinPrepHandler(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "TilePackageMap.h"
+
+TilePackageMap::TilePackageMap(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "SerialPortManager.h"
+
+SerialPortManager::SerialPortManager(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "UdpTcpHandler.h"
+
+UdpTcpHandler::UdpTcpHandler(QObject* parent) : QObject(parent) {}

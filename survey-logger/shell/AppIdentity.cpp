@@ -1,0 +1,10 @@
+#include "AppIdentity.h"
+
+#include <QCoreApplication>
+
+void AppIdentity::apply()
+{
+    QCoreApplication::setApplicationName(applicationName());
+    QCoreApplication::setOrganizationName(organizationName());
+    QCoreApplication::setOrganizationDomain(organizationDomain());
+}

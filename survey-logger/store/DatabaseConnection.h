@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LocalStorageLocation.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Opens the observation database. Every caller asks afresh; all of them share one
+// SQLite connection per database file. Commits are durable (synchronous FULL).
+class DatabaseConnection
+{
+public:
+    enum class JournalMode { Delete, Wal };
+
+    static QString databaseName() { return QStringLiteral("Pelagrin"); }
+    static QString description() { return QStringLiteral("Pelagrin db"); }
+    static qint64 estimatedSize() { return 64LL * 1024 * 1024; }
+
+    explicit DatabaseConnection(const QString& offlineStoragePath,
+                                JournalMode journalMode = JournalMode::Wal);
+
+    // The open connection, or an invalid one with *error set.
+    QSqlDatabase open(QString* error) const;
+    // Closes and forgets the shared connection (the next open starts afresh).
+    void close() const;
+
+    const LocalStorageLocation& location() const { return m_location; }
+
+private:
+    bool applyPragmas(QSqlDatabase& db, QString* error) const;
+
+    LocalStorageLocation m_location;
+    JournalMode m_journalMode;
+    QString m_connectionName;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Where the observation database lies: the place Qt Quick Local Storage gives a
+// database of the name "Pelagrin", so that a database written by a release that
+// went through Local Storage is found again. Below the engine's offline storage
+// folder: "Databases/", the MD5 hex digest of the name, ".sqlite", with an ".ini"
+// companion file describing it.
+class LocalStorageLocation
+{
+public:
+    LocalStorageLocation(const QString& offlineStoragePath, const QString& databaseName);
+
+    QString databasesFolder() const;
+    QString sqliteFilePath() const;
+    QString iniFilePath() const;
+    QString databaseId() const { return m_databaseId; }
+
+    // Creates the folder and, when the database file does not exist yet, writes the
+    // companion file the way Local Storage does for a new database.
+    bool prepareForOpen(const QString& description, qint64 estimatedSize,
+                        QString* error) const;
+
+private:
+    QString basePath() const;
+
+    QString m_offlineStoragePath;
+    QString m_databaseName;
+    QString m_databaseId;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DatabaseConnection.h"
+#include "ObservationRow.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+
+class DiagnosticLog;
+
+// The observation database: creation and migration of its tables, clearing and
+// re-creation, and the row writers that submission, track logging and import use.
+// Every operation opens the database afresh and runs in a transaction of its own;
+// failures are logged and never stop the program.
+class ObservationDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    ObservationDatabase(const DatabaseConnection& connection, DiagnosticLog& log,
+                        QObject* parent = nullptr);
+
+    // The open database, or an invalid handle after logging the failure.
+    QSqlDatabase dbGetHandle();
+
+    Q_INVOKABLE void dbInit();
+    Q_INVOKABLE void migrateDatabase();
+    Q_INVOKABLE void recreateDatabase();
+    // Deletes every observation row; emits dataCleared() when that succeeded.
+    Q_INVOKABLE bool clearData();
+
+    // Stores an observation row; a row of the same date, time and type is replaced.
+    // Returns the error text, empty on success.
+    QString insertObservation(const ObservationRow& row);
+    // Stores a track-point row; a row of the same date, time and type makes it fail.
+    QString insertTrackPoint(const ObservationRow& row);
+
+    const DatabaseConnection& connection() const { return m_connection; }
+
+signals:
+    // The observations were deleted: the running record number starts again.
+    void dataCleared();
+
+private:
+    QString insertRow(const ObservationRow& row, const QString& verb);
+    QString createObservationsTable();
+    QString createLogTable();
+
+    DatabaseConnection m_connection;
+    DiagnosticLog& m_log;
+};

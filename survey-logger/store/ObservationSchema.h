@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The tables of the observation database: `observations` (40 columns, unique on
+// date, time and type), its index `observation_id_key`, and `log`.
+class ObservationSchema
+{
+public:
+    struct Column
+    {
+        const char* name;
+        const char* declaredType; // empty: no declared type
+    };
+
+    static const QList<Column>& columns();
+    static QStringList columnNames();
+    static bool hasColumn(const QString& name);
+
+    static QString createObservationsTable();
+    static QString createObservationIndex();
+    static QString createLogTable();
+    // Tables that re-creation drops; the last two come from older releases only.
+    static QStringList droppedOnRecreate();
+};

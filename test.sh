@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Pelagrin with its tests and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELAGRIN_BUILD_TESTS=ON >/dev/null
+cmake --build build-tests -j2
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build-tests --output-on-failure -j2 "$@"

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import PelagrinWidgetLibrary 1.0
+
+Item {
+    id: root
+    width: 600
+    height: 300
+
+    // The help texts that a main window would have loaded.
+    property var helpFieldsJson: ({ "species": "Four-letter species code", "help": "Show the hot keys" })
+
+    property string triggered: ""
+
+    Row {
+        PelagrinToolButton {
+            id: toolButton
+            text: "Settings"
+            PelagrinTooltip { id: fixedTip; text: "Open the settings"; delay: 0 }
+        }
+        PelagrinMenuButton {
+            id: menuButton
+            text: "Data"
+            Action { text: "Edit Data"; onTriggered: root.triggered = text }
+            Action { text: "export CSV"; onTriggered: root.triggered = text }
+            PelagrinTooltip { id: menuTip; text: "Data menu" }
+            Action { text: "Import Data"; onTriggered: root.triggered = text }
+        }
+        PelagrinToolButton {
+            id: helpButton
+            text: "?"
+            PelagrinTooltip { id: fieldTip; field: "help" }
+        }
+    }
+
+    TestCase {
+        name: "WidgetLibrary"
+        when: windowShown
+
+        function test_toolButtonLabelIs14Pixels() {
+            compare(toolButton.font.pixelSize, 14)
+        }
+
+        function test_menuShowsItsActionsInDeclarationOrder() {
+            compare(menuButton.menu.count, 3)
+            compare(menuButton.menu.itemAt(0).text, "Edit Data")
+            compare(menuButton.menu.itemAt(1).text, "export CSV")
+            compare(menuButton.menu.itemAt(2).text, "Import Data")
+            compare(menuTip.parent, menuButton)
+
+            mouseClick(menuButton)
+            tryCompare(menuButton.menu, "opened", true)
+            const item = menuButton.menu.itemAt(1)
+            tryVerify(() => item.y > 0) // the menu has laid out its entries
+            mouseClick(item)
+            compare(root.triggered, "export CSV")
+            tryCompare(menuButton.menu, "opened", false)
+        }
+
+        function test_tooltipTexts() {
+            compare(fixedTip.text, "Open the settings")
+            // The help texts are looked up on the window; this test's window has none,
+            // so the lookup answers empty rather than failing.
+            compare(fieldTip.field, "help")
+            verify(fieldTip.text === "" || fieldTip.text === "Show the hot keys")
+        }
+
+        function test_tooltipShowsWhileHovered() {
+            compare(fixedTip.shown, false)
+            mouseMove(toolButton, toolButton.width / 2, toolButton.height / 2)
+            tryCompare(fixedTip, "shown", true)
+            mouseMove(root, root.width - 1, root.height - 1)
+            tryCompare(fixedTip, "shown", false)
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "MessageCapture.h"
+#include "position/MapHandler.h"
+#include "shell/AppIdentity.h"
+#include "shell/AppSettings.h"
+#include "shell/AppStartup.h"
+#include "store/ObservationDatabase.h"
+
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static QString programDirectory()
+{
+    return QFileInfo(QStringLiteral(PELAGRIN_EXECUTABLE)).absolutePath();
+}
+
+class TestAppStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppIdentity::apply(); }
+
+    void normalStartLoadsTheMainWindow()
+    {
+        QTemporaryDir storage;
+        AppStartup startup;
+        QQmlApplicationEngine engine;
+        engine.setOfflineStoragePath(storage.path());
+        MessageCapture output;
+
+        QVERIFY(startup.start(engine, programDirectory()));
+
+        // The widget module lies beside the program in the build tree.
+        const QStringList lines = output.lines();
+        const qsizetype importLine = lines.indexOf(programDirectory());
+        QVERIFY2(importLine >= 0, qPrintable(lines.join('\n')));
+        const qsizetype folderLine = lines.indexOf("Tile Folder Location is: :/gui/offline_tiles/");
+        QVERIFY2(folderLine > importLine, qPrintable(lines.join('\n')));
+        QVERIFY(engine.importPathList().contains(programDirectory()));
+
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        QCOMPARE(window->title(), QString("Pelagrin 3.0.0"));
+        QCOMPARE(window->width(), 1280);
+        QCOMPARE(window->height(), 800);
+        QCOMPARE(engine.rootContext()->contextProperty("mapHandler").value<QObject*>(),
+                 MapHandler::instance());
+
+        // The window's start-up work created the database in the engine's storage folder.
+        QString error;
+        QSqlQuery query(startup.observationDatabase()->connection().open(&error));
+        QVERIFY(query.exec("SELECT count(*) FROM sqlite_master WHERE name IN "
+                           "('observations', 'log', 'observation_id_key')"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 3);
+
+        // The status cell follows the INFO messages.
+        auto* status = window->findChild<QObject*>("statusText");
+        QVERIFY(status);
+        QCOMPARE(status->property("text").toString(), QString("Version 3.0.0"));
+        QMetaObject::invokeMethod(engine.rootContext()->contextProperty("diagnosticLog")
+                                      .value<QObject*>(),
+                                  "logger", Q_ARG(QString, "INFO"), Q_ARG(QString, "hello"));
+        QCOMPARE(status->property("text").toString(), QString("hello"));
+    }
+
+    void viewsShareOneHubAndOwnTheirFileObjects()
+    {
+        QTemporaryDir storage;
+        AppStartup startup;
+        QQmlApplicationEngine engine;
+        engine.setOfflineStoragePath(storage.path());
+        QVERIFY(startup.start(engine, programDirectory()));
+
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import FileIO 1.0
+            Item {
+                FileIO { id: first; source: "a.json" }
+                FileIO { id: second }
+                property var firstFile: first
+                property var secondFile: second
+                property var hub: mapHandler
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        auto* first = view->property("firstFile").value<QObject*>();
+        auto* second = view->property("secondFile").value<QObject*>();
+        QVERIFY(first && second && first != second);
+        QCOMPARE(first->property("source").toString(), QString("a.json"));
+        QCOMPARE(second->property("source").toString(), QString());
+        QCOMPARE(view->property("hub").value<QObject*>(), MapHandler::instance());
+    }
+
+    void clearingTheDataResetsTheRecordNumber()
+    {
+        QTemporaryDir storage;
+        AppStartup startup;
+        QQmlApplicationEngine engine;
+        engine.setOfflineStoragePath(storage.path());
+        QVERIFY(startup.start(engine, programDirectory()));
+
+        startup.appSettings()->setRecord(41);
+        QVERIFY(startup.observationDatabase()->clearData());
+        QCOMPARE(startup.appSettings()->record(), 0);
+    }
+
+    void programWithoutItsWidgetModuleLeavesWithAnError()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("Pelagrin");
+        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_EXECUTABLE), copy));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(copy, {});
+        QVERIFY(program.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(program.readAll());
+
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(output));
+        QVERIFY2(program.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains("the main window could not be created from qrc:/gui/main.qml"),
+                 qPrintable(output));
+        // The search ended at the root, which was written first, then the tile folder.
+        const QStringList lines = output.split('\n');
+        const qsizetype rootLine = lines.indexOf(QDir::rootPath());
+        QVERIFY2(rootLine >= 0, qPrintable(output));
+        QVERIFY(lines.indexOf("Tile Folder Location is: :/gui/offline_tiles/") > rootLine);
+    }
+};
+
+QTEST_MAIN(TestAppStartup)
+#include "tst_AppStartup.moc"

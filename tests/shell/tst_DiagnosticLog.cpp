@@ -1,0 +1,124 @@
+#include "MessageCapture.h"
+#include "shell/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDiagnosticLog : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        QTemporaryDir dir;
+        DatabaseConnection connection{dir.path()};
+        DiagnosticLog log{connection};
+        ObservationDatabase database{connection, log};
+
+        QStringList rows()
+        {
+            QString error;
+            QSqlQuery query(connection.open(&error));
+            query.exec("SELECT ts, level, message FROM log ORDER BY rowid");
+            QStringList result;
+            while (query.next()) {
+                result << query.value(0).toString() + "|" + query.value(1).toString() + "|" +
+                              query.value(2).toString();
+            }
+            return result;
+        }
+    };
+
+private slots:
+    void levels_data()
+    {
+        QTest::addColumn<QString>("priority");
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<bool>("shownInStatus");
+
+        QTest::newRow("ERROR") << "ERROR" << true << false;
+        QTest::newRow("WARNING") << "WARNING" << true << false;
+        QTest::newRow("INFO") << "INFO" << true << true;
+        QTest::newRow("DEBUG") << "DEBUG" << true << false;
+        QTest::newRow("lower-case info") << "info" << false << false;
+        QTest::newRow("unknown") << "TRACE" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+
+    void levels()
+    {
+        QFETCH(QString, priority);
+        QFETCH(bool, recorded);
+        QFETCH(bool, shownInStatus);
+
+        Fixture f;
+        f.database.dbInit();
+        QSignalSpy statusChanges(&f.log, &DiagnosticLog::messageTextChanged);
+        MessageCapture output;
+
+        f.log.logger(priority, "some message");
+
+        const QStringList rows = f.rows();
+        QCOMPARE(rows.size(), recorded ? 1 : 0);
+        QCOMPARE(output.contains(priority + ": some message"), recorded);
+        if (!recorded) {
+            QVERIFY(output.lines().isEmpty());
+        }
+        if (recorded) {
+            static const QRegularExpression utcMillis(
+                R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\|)");
+            QVERIFY2(utcMillis.match(rows.first()).hasMatch(), qPrintable(rows.first()));
+            QVERIFY(rows.first().endsWith("|" + priority + "|some message"));
+        }
+        QCOMPARE(statusChanges.count(), shownInStatus ? 1 : 0);
+        QCOMPARE(f.log.messageText(), shownInStatus ? QString("some message")
+                                                    : QString("Version 3.0.0"));
+    }
+
+    void entriesOfTheSameMomentAllStayInOrder()
+    {
+        Fixture f;
+        f.database.dbInit();
+        for (int i = 0; i < 5; ++i) {
+            f.log.logger("DEBUG", QString("trace %1").arg(i));
+        }
+        const QStringList rows = f.rows();
+        QCOMPARE(rows.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(rows.at(i).endsWith(QString("|trace %1").arg(i)));
+        }
+    }
+
+    void failedInsertStillReachesTheDebugOutputAndStatus()
+    {
+        Fixture f; // no dbInit: the log table does not exist yet
+        MessageCapture output;
+        f.log.logger("INFO", "before the tables");
+
+        const QStringList lines = output.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QString("INFO: before the tables"));
+        QVERIFY2(lines.at(1).startsWith("ERROR error submitting log entry: "),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(f.log.messageText(), QString("before the tables"));
+    }
+
+    void unopenableDatabaseStillShowsInfo()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("storage"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        DiagnosticLog log{DatabaseConnection(dir.filePath("storage"))};
+        MessageCapture output;
+        log.logger("INFO", "no database");
+        QCOMPARE(log.messageText(), QString("no database"));
+        QVERIFY(output.lines().last().startsWith("ERROR error submitting log entry: "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiagnosticLog)
+#include "tst_DiagnosticLog.moc"

@@ -1,0 +1,267 @@
+#include "LogGuard.h"
+#include "shell/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
+
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// An observation database in a temporary offline storage folder, with its log.
+struct DatabaseFixture
+{
+    QTemporaryDir dir;
+    DatabaseConnection connection{dir.path()};
+    DiagnosticLog log{connection};
+    ObservationDatabase database{connection, log};
+    LogGuard guard{log};
+
+    QSqlDatabase handle()
+    {
+        QString error;
+        QSqlDatabase db = connection.open(&error);
+        if (!db.isOpen()) {
+            qFatal("cannot open the test database: %s", qPrintable(error));
+        }
+        return db;
+    }
+
+    QStringList rows(const QString& sql)
+    {
+        QStringList result;
+        QSqlQuery query(handle());
+        if (!query.exec(sql)) {
+            return {QStringLiteral("SQL ERROR ") + query.lastError().text()};
+        }
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < query.record().count(); ++i) {
+                fields << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            }
+            result << fields.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    QStringList tables()
+    {
+        return rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    }
+
+    QStringList columnsOfObservations()
+    {
+        QStringList names;
+        for (const QString& row : rows("PRAGMA table_info(observations)")) {
+            names << row.section(QLatin1Char('|'), 1, 1);
+        }
+        return names;
+    }
+
+    void exec(const QString& sql)
+    {
+        QSqlQuery query(handle());
+        if (!query.exec(sql)) {
+            qFatal("fixture statement failed: %s", qPrintable(query.lastError().text()));
+        }
+    }
+
+    // A table as an older release created it: no flock_id, plus its two legacy tables.
+    void createOlderDatabase()
+    {
+        QString create = ObservationSchema::createObservationsTable();
+        create.remove(QStringLiteral(", flock_id text"));
+        exec(create);
+        exec(ObservationSchema::createObservationIndex());
+        exec("CREATE TABLE settings (key text, value text)");
+        exec("CREATE TABLE track_log (ts text, lat text, lon text)");
+        exec("INSERT INTO observations (species, count, date, time, type) "
+             "VALUES ('NOFU', 3, '2026-12-15', '10:00:00', 'USER')");
+        exec("INSERT INTO settings VALUES ('a', 'b')");
+    }
+};
+
+static ObservationRow observationAt(const QString& date, const QString& time, const QString& type)
+{
+    ObservationRow row;
+    row.set("date", date);
+    row.set("time", time);
+    row.set("type", type);
+    return row;
+}
+
+class TestObservationDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartCreatesBothTablesAndTheIndex()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+
+        QCOMPARE(f.tables(), QStringList({"log", "observations"}));
+        QCOMPARE(f.columnsOfObservations(), ObservationSchema::columnNames());
+        QCOMPARE(f.columnsOfObservations().at(37), QString("flock_id"));
+        QCOMPARE(f.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql LIKE "
+                        "'%UNIQUE%' AND tbl_name = 'observations'"),
+                 QStringList({"observation_id_key"}));
+        QCOMPARE(f.rows("PRAGMA index_info(observation_id_key)").size(), 3);
+        // Nothing to migrate: no INFO entry, and the log table holds no entry at all.
+        QVERIFY(f.guard.entries().isEmpty());
+        QCOMPARE(f.rows("SELECT count(*) FROM log"), QStringList({"0"}));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void theFileLiesWhereLocalStorageKeepsIt()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        const QString id = QCryptographicHash::hash("Pelagrin", QCryptographicHash::Md5).toHex();
+        const QString base = f.dir.path() + "/Databases/" + id;
+        QVERIFY(QFile::exists(base + ".sqlite"));
+        QSettings ini(base + ".ini", QSettings::IniFormat);
+        QCOMPARE(ini.value("Name").toString(), QString("Pelagrin"));
+        QCOMPARE(ini.value("Version").toString(), QString());
+        QCOMPARE(ini.value("Description").toString(), QString("Pelagrin db"));
+        QCOMPARE(ini.value("EstimatedSize").toLongLong(), 64LL * 1024 * 1024);
+        QCOMPARE(ini.value("Driver").toString(), QString("QSQLITE"));
+    }
+
+    void commitsAreDurable()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        QCOMPARE(f.rows("PRAGMA synchronous"), QStringList({"2"})); // FULL
+    }
+
+    void olderDatabaseGainsFlockIdAndKeepsItsRows()
+    {
+        DatabaseFixture f;
+        f.createOlderDatabase();
+        f.database.dbInit();
+
+        const QStringList columns = f.columnsOfObservations();
+        QCOMPARE(columns.size(), 40);
+        QCOMPARE(columns.last(), QString("flock_id"));
+        QCOMPARE(f.rows("SELECT species, count, flock_id FROM observations"),
+                 QStringList({"NOFU|3|NULL"}));
+        QCOMPARE(f.tables(), QStringList({"log", "observations", "settings", "track_log"}));
+        const QString info = "Migrating database: adding flock_id column to observations table.";
+        QCOMPARE(f.guard.messages("INFO"), QStringList({info}));
+        QCOMPARE(f.rows("SELECT level, message FROM log"), QStringList({"INFO|" + info}));
+        QCOMPARE(f.log.messageText(), info);
+
+        f.database.dbInit(); // a second start finds nothing to migrate
+        QCOMPARE(f.guard.messages("INFO").size(), 1);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void recreationDropsFourTablesAndCreatesTwo()
+    {
+        DatabaseFixture f;
+        f.createOlderDatabase();
+        f.database.dbInit();
+        f.database.recreateDatabase();
+
+        QCOMPARE(f.tables(), QStringList({"log", "observations"}));
+        QCOMPARE(f.rows("SELECT count(*) FROM observations"), QStringList({"0"}));
+        QCOMPARE(f.rows("SELECT count(*) FROM log"), QStringList({"0"}));
+        QCOMPARE(f.columnsOfObservations(), ObservationSchema::columnNames());
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void clearDataEmptiesObservationsOnly()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        QVERIFY(f.database.insertObservation(observationAt("2026-12-16", "10:00:00", "USER"))
+                    .isEmpty());
+        f.log.logger("DEBUG", "kept");
+        QSignalSpy cleared(&f.database, &ObservationDatabase::dataCleared);
+
+        QVERIFY(f.database.clearData());
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(f.rows("SELECT count(*) FROM observations"), QStringList({"0"}));
+        QCOMPARE(f.rows("SELECT message FROM log"), QStringList({"kept"}));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void failedClearingKeepsTheRecordNumber()
+    {
+        DatabaseFixture f; // no dbInit: the table is missing
+        QSignalSpy cleared(&f.database, &ObservationDatabase::dataCleared);
+        f.guard.expectError("error in clearData: ");
+        QVERIFY(!f.database.clearData());
+        QCOMPARE(cleared.count(), 0);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void storedValuesFollowTheColumnRules()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        ObservationRow row = observationAt("2026-12-16", "10:00:00", "USER");
+        row.set("species", "NOFU");
+        row.set("comments", "");            // empty text is NULL
+        row.set("count", "30");             // numeric text becomes an integer
+        row.set("distance", "far");         // other text stays text
+        row.set("user_numeric", "5");       // untyped columns keep what was bound
+        row.set("latitude_wgs84", 64.0 + 1.0 / 3.0); // stored with 15 significant digits
+        row.set("longitude_wgs84", -147.5);
+        QVERIFY(!row.set("no_such_column", "x"));
+        QVERIFY(f.database.insertObservation(row).isEmpty());
+
+        QCOMPARE(f.rows("SELECT species, comments, typeof(comments), count, typeof(count), "
+                        "distance, typeof(distance), user_numeric, typeof(user_numeric), "
+                        "latitude_wgs84, longitude_wgs84, flock_id FROM observations"),
+                 QStringList({"NOFU|NULL|null|30|integer|far|text|5|text|"
+                              "64.3333333333333|-147.5|NULL"}));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void sameSecondRowsReplaceObservationsAndRefuseTrackPoints()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        ObservationRow first = observationAt("2026-12-16", "10:00:00", "USER");
+        first.set("species", "NOFU");
+        ObservationRow second = observationAt("2026-12-16", "10:00:00", "USER");
+        second.set("species", "BLKI");
+        QVERIFY(f.database.insertObservation(first).isEmpty());
+        QVERIFY(f.database.insertObservation(second).isEmpty());
+        QCOMPARE(f.rows("SELECT species FROM observations WHERE type = 'USER'"),
+                 QStringList({"BLKI"}));
+
+        ObservationRow point = observationAt("2026-12-16", "10:00:00", "GPS");
+        point.set("latitude_wgs84", 60.0);
+        QVERIFY(f.database.insertTrackPoint(point).isEmpty());
+        point.set("latitude_wgs84", 61.0);
+        QVERIFY(!f.database.insertTrackPoint(point).isEmpty());
+        QCOMPARE(f.rows("SELECT latitude_wgs84 FROM observations WHERE type = 'GPS'"),
+                 QStringList({"60.0"}));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void unopenableDatabaseIsLoggedAndNothingStops()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("storage"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        DatabaseConnection connection(dir.filePath("storage"));
+        DiagnosticLog log(connection);
+        ObservationDatabase database(connection, log);
+        LogGuard guard(log);
+        guard.expectError("error opening database: ");
+
+        database.dbInit();
+        QVERIFY2(guard.clean(), guard.report());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObservationDatabase)
+#include "tst_ObservationDatabase.moc"
