@@ -1,0 +1,140 @@
+// One durable observation insert through the observation database (the full
+// 40-column row in its own transaction, as a submission stores it) next to the
+// same row written with the raw SQLite API (prepared once, BEGIN/INSERT/COMMIT),
+// on the same disk, for both journal modes.
+#include "shell/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTime>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+using Mode = DatabaseConnection::JournalMode;
+
+QString timeOf(int64_t n)
+{
+    return QTime(0, 0).addSecs(static_cast<int>(n % 86400)).toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString dateOf(int64_t n)
+{
+    return QDate(2026, 1, 1).addDays(n / 86400).toString(Qt::ISODate);
+}
+
+ObservationRow fullRow(int64_t n)
+{
+    ObservationRow row;
+    const QVariantList values = {
+        "RV Tiglax", "300", "TGX-2026-07", "12", static_cast<qlonglong>(n), "KJK", "MLR",
+        "good", "fair", "3", "overcast", "90", "light", "pancake", "2", "ON", "Offshore",
+        "Port", "NOFU", "30", "Flying", "Feeding", "Adult", "Unknown", "Light", "150", "45",
+        "2", "u1", "u2", "free text", "17", 56.123456, -170.654321, dateOf(n), timeOf(n),
+        "a flock of fulmars following the ship", "F12", "2026-01-01T00:00:00-0900", "USER"};
+    const QStringList names = ObservationSchema::columnNames();
+    for (int i = 0; i < names.size(); ++i) {
+        row.set(names.at(i), values.at(i));
+    }
+    return row;
+}
+
+// A folder on the disk the program would use, not a memory file system.
+QString benchFolder()
+{
+    return QDir::currentPath() + QStringLiteral("/bench-data-XXXXXX");
+}
+
+void observationDatabaseInsert(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    const DatabaseConnection connection(dir.path(), static_cast<Mode>(state.range(0)));
+    DiagnosticLog log(connection);
+    ObservationDatabase database(connection, log);
+    database.dbInit();
+    int64_t n = 0;
+    for (auto _ : state) {
+        const QString error = database.insertObservation(fullRow(n++));
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+    }
+    connection.close();
+}
+
+void check(int rc, sqlite3* db, benchmark::State& state)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        state.SkipWithError(sqlite3_errmsg(db));
+    }
+}
+
+void rawSqliteInsert(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    const QByteArray path = (dir.path() + QStringLiteral("/raw.sqlite")).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    const bool wal = static_cast<Mode>(state.range(0)) == Mode::Wal;
+    sqlite3_exec(db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ObservationSchema::createObservationsTable().toUtf8().constData(), nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, ObservationSchema::createObservationIndex().toUtf8().constData(), nullptr,
+                 nullptr, nullptr);
+    const ObservationRow sample = fullRow(0);
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), sample.columns().size());
+    const QByteArray sql = (QStringLiteral("INSERT OR REPLACE INTO observations (") +
+                            sample.columns().join(", ") + ") VALUES (" + marks.join(", ") + ")")
+                               .toUtf8();
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    int64_t n = 0;
+    for (auto _ : state) {
+        const ObservationRow row = fullRow(n++);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < row.values().size(); ++i) {
+            const QVariant& v = row.values().at(i);
+            if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(insert, i + 1, v.toDouble());
+            } else if (v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(insert, i + 1, v.toLongLong());
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(insert, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+            }
+        }
+        check(sqlite3_step(insert), db, state);
+        sqlite3_reset(insert);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+void journalModes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("wal")->Arg(static_cast<int>(Mode::Delete))->Arg(static_cast<int>(Mode::Wal));
+    b->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+}
+
+} // namespace
+
+BENCHMARK(observationDatabaseInsert)->Apply(journalModes);
+BENCHMARK(rawSqliteInsert)->Apply(journalModes);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, then prints the ratio of each program path to
+# its raw baseline. Usage: bench/run.sh [google-benchmark options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DPELAGRIN_BUILD_TESTS=OFF -DPELAGRIN_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench -j2 --target bench_observation_insert
+cd build-bench
+./bench/bench_observation_insert --benchmark_out=bench-results.json \
+  --benchmark_out_format=json "$@"
+python3 - bench-results.json <<'PY'
+import json, sys
+runs = {b["name"].split("/min_time")[0]: b["real_time"]
+        for b in json.load(open(sys.argv[1]))["benchmarks"]}
+for mode, label in (("0", "journal DELETE"), ("1", "journal WAL")):
+    ours = runs.get(f"observationDatabaseInsert/wal:{mode}")
+    raw = runs.get(f"rawSqliteInsert/wal:{mode}")
+    if ours and raw:
+        print(f"{label}: observation insert {ours:.0f} us, raw SQLite {raw:.0f} us, "
+              f"ratio {ours / raw:.2f}")
+PY
