@@ -1,3 +1,153 @@
 #include "UdpTcpHandler.h"
 
-UdpTcpHandler::UdpTcpHandler(QObject* parent) : QObject(parent) {}
+#include "NmeaDecoder.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+UdpTcpHandler::UdpTcpHandler(QObject* parent)
+    : QObject(parent), m_udpSocket(new QUdpSocket(this)), m_tcpSocket(new QTcpSocket(this))
+{
+}
+
+UdpTcpHandler::~UdpTcpHandler()
+{
+    qDebug() << "UDP_TCP Handler destroyed";
+}
+
+bool UdpTcpHandler::meansAnyAddress(const QString& ip)
+{
+    return ip.startsWith(QLatin1String("255")) || ip.size() <= 4;
+}
+
+bool UdpTcpHandler::isValidPort(int port)
+{
+    return port >= 0 && port <= 65535;
+}
+
+bool UdpTcpHandler::bindSocket(QString ip, int port)
+{
+    if (!m_udpSocket) {
+        qDebug() << "CRITICAL: The socket was deleted while we were waiting!";
+        m_udpSocket = new QUdpSocket(this);
+    }
+    if (!isValidPort(port)) {
+        qDebug() << "Refusing to bind UDP: port out of range" << port;
+        m_connected = false;
+        return false;
+    }
+    const QHostAddress address = meansAnyAddress(ip) ? QHostAddress(QHostAddress::Any)
+                                                     : QHostAddress(ip);
+    const bool bound = m_udpSocket->bind(address, static_cast<quint16>(port));
+    m_connected = bound;
+    connect(m_udpSocket, &QUdpSocket::readyRead, this, &UdpTcpHandler::processPendingDatagrams,
+            Qt::UniqueConnection);
+    connect(this, &UdpTcpHandler::sendLocation, LocationHandler::instance(),
+            &LocationHandler::locationReceived, Qt::UniqueConnection);
+    return bound;
+}
+
+bool UdpTcpHandler::bindTCPSocket(QString ip, int port)
+{
+    if (!m_tcpSocket) {
+        qDebug() << "CRITICAL: The socket was deleted while we were waiting!";
+        m_tcpSocket = new QTcpSocket(this);
+    }
+    if (m_tcpSocket->isOpen() || m_tcpSocket->state() != QAbstractSocket::UnconnectedState) {
+        disconnect(m_tcpSocket, &QTcpSocket::connected, this,
+                   &UdpTcpHandler::handleNewTCPConnection);
+        // Closing on purpose must not delete the socket that is about to be reused.
+        disconnect(m_tcpSocket, &QTcpSocket::disconnected, m_tcpSocket, &QObject::deleteLater);
+        m_tcpSocket->abort();
+    }
+    if (!isValidPort(port)) {
+        qDebug() << "Refusing to connect over TCP: port out of range" << port;
+        return false;
+    }
+    m_tcpLines.clear();
+    // A server on this computer is meant when the address names none in particular.
+    const QString host = meansAnyAddress(ip) ? QStringLiteral("127.0.0.1") : ip;
+    connect(m_tcpSocket, &QTcpSocket::connected, this, &UdpTcpHandler::handleNewTCPConnection,
+            Qt::UniqueConnection);
+    m_tcpSocket->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite);
+    return true;
+}
+
+void UdpTcpHandler::handleNewTCPConnection()
+{
+    m_connected = true;
+    connect(m_tcpSocket, &QTcpSocket::readyRead, this, &UdpTcpHandler::processTCPPackets,
+            Qt::UniqueConnection);
+    connect(this, &UdpTcpHandler::sendLocation, LocationHandler::instance(),
+            &LocationHandler::locationReceived, Qt::UniqueConnection);
+    connect(m_tcpSocket, &QTcpSocket::disconnected, m_tcpSocket, &QObject::deleteLater,
+            Qt::UniqueConnection);
+}
+
+void UdpTcpHandler::processPendingDatagrams()
+{
+    while (m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udpSocket->receiveDatagram();
+        QByteArray bytes = datagram.data();
+        const qsizetype zero = bytes.indexOf('\0');
+        if (zero >= 0) {
+            bytes.truncate(zero);
+        }
+        parseNmeaText(QString::fromUtf8(bytes));
+        qDebug() << "Received datagram from" << datagram.senderAddress().toString() << ":"
+                 << datagram.senderPort() << "Data:" << datagram.data();
+    }
+}
+
+void UdpTcpHandler::processTCPPackets()
+{
+    auto* socket = qobject_cast<QTcpSocket*>(sender());
+    if (!socket) {
+        return;
+    }
+    const QByteArray bytes = socket->readAll();
+    qDebug() << "Received data from client:" << bytes;
+    // The stream arrives in arbitrary pieces: only whole lines are decoded.
+    for (const QString& line : m_tcpLines.append(bytes)) {
+        parseNmeaText(line);
+    }
+}
+
+void UdpTcpHandler::parseNmeaText(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \\r\\n]"));
+    for (const QString& piece : text.split(separators, Qt::SkipEmptyParts)) {
+        if (!isNmeaPositionSentence(piece)) {
+            continue;
+        }
+        const LocationHandler::Location location = parseNmeaSentence(piece);
+        if (location.invalid) {
+            continue;
+        }
+        const bool first = m_lastDataTime < 0;
+        m_lastDataTime = QDateTime::currentSecsSinceEpoch();
+        if (first) {
+            emit ipDataStateChange();
+        }
+        emit sendLocation(location);
+    }
+}
+
+void UdpTcpHandler::close()
+{
+    if (m_udpSocket) {
+        m_udpSocket->close();
+    }
+    if (m_tcpSocket) {
+        m_tcpSocket->close();
+    }
+    m_tcpLines.clear();
+    m_connected = false;
+    m_lastDataTime = -1;
+    emit ipDataStateChange();
+}

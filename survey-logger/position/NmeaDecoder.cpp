@@ -1,0 +1,121 @@
+#include "NmeaDecoder.h"
+
+#include <QDebug>
+#include <QStringList>
+#include <QTime>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 halfDay = 12 * 60 * 60;
+constexpr qint64 oneDay = 24 * 60 * 60;
+
+double degreesFromNmea(double value)
+{
+    const double degrees = std::trunc(value / 100.0);
+    const double minutes = value - degrees * 100.0;
+    return degrees + minutes / 60.0;
+}
+
+// The sentence without its "*hh" suffix.
+QString sentenceBody(const QString& text)
+{
+    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    return star < 0 ? text : text.left(star);
+}
+
+bool reportsNoFix(const QStringList& fields, bool gga)
+{
+    return gga ? fields.at(6) == QLatin1String("0") : fields.at(2) == QLatin1String("V");
+}
+
+} // namespace
+
+bool isNmeaPositionSentence(const QString& text)
+{
+    return text.startsWith(QLatin1String("$GPGGA")) || text.startsWith(QLatin1String("$GPRMC")) ||
+           text.startsWith(QLatin1String("$GNGGA")) || text.startsWith(QLatin1String("$GNRMC"));
+}
+
+bool nmeaChecksumMatches(const QString& text)
+{
+    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    if (star < 0) {
+        return true;
+    }
+    bool isHex = false;
+    const QString given = text.mid(star + 1);
+    const uint expected = given.toUInt(&isHex, 16);
+    if (given.size() != 2 || !isHex) {
+        return false;
+    }
+    const qsizetype start = text.startsWith(QLatin1Char('$')) ? 1 : 0;
+    uint sum = 0;
+    for (qsizetype i = start; i < star; ++i) {
+        sum ^= text.at(i).unicode() & 0xFF;
+    }
+    return sum == expected;
+}
+
+LocationHandler::Location parseNmeaSentence(const QString& text)
+{
+    return parseNmeaSentence(text, QDateTime::currentDateTimeUtc());
+}
+
+LocationHandler::Location parseNmeaSentence(const QString& text, const QDateTime& nowUtc)
+{
+    LocationHandler::Location location;
+    const QStringList fields = sentenceBody(text).split(QLatin1Char(','));
+    if (fields.size() < 8 || !nmeaChecksumMatches(text)) {
+        location.invalid = true;
+        return location;
+    }
+    location.timestamp = nmeaTimeToEpoch(fields.at(1), nowUtc);
+
+    const bool gga = fields.at(0).startsWith(QLatin1String("$GPGGA")) ||
+                     fields.at(0).startsWith(QLatin1String("$GNGGA"));
+    if (reportsNoFix(fields, gga)) {
+        location.invalid = true;
+        return location;
+    }
+    const int first = gga ? 2 : 3; // index of the latitude field
+    double latitude = degreesFromNmea(fields.at(first).toDouble());
+    double longitude = degreesFromNmea(fields.at(first + 2).toDouble());
+    if (fields.at(first + 1) == QLatin1String("S")) {
+        latitude = -latitude;
+    }
+    if (fields.at(first + 3) == QLatin1String("W")) {
+        longitude = -longitude;
+    }
+    if (latitude == 0.0 || longitude == 0.0) {
+        location.invalid = true;
+        return location;
+    }
+    location.latitude = latitude;
+    location.longitude = longitude;
+    location.speed = gga ? -999.0f : fields.at(7).toFloat();
+    return location;
+}
+
+qint64 nmeaTimeToEpoch(const QString& field)
+{
+    return nmeaTimeToEpoch(field, QDateTime::currentDateTimeUtc());
+}
+
+qint64 nmeaTimeToEpoch(const QString& field, const QDateTime& nowUtc)
+{
+    const QTime time = QTime::fromString(field.left(6), QStringLiteral("HHmmss"));
+    if (!time.isValid()) {
+        qWarning().noquote() << "Invalid NMEA Date/Time:" << field;
+        return 0;
+    }
+    const qint64 now = nowUtc.toSecsSinceEpoch();
+    qint64 moment = QDateTime(nowUtc.date(), time, Qt::UTC).toSecsSinceEpoch();
+    // A time of day read across midnight belongs to the neighbouring day.
+    if (moment - now > halfDay) {
+        moment -= oneDay;
+    } else if (now - moment > halfDay) {
+        moment += oneDay;
+    }
+    return moment;
+}

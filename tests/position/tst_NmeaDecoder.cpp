@@ -1,0 +1,214 @@
+#include "MessageCapture.h"
+#include "position/NmeaDecoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+// The decoder's clock in these tests.
+const QDateTime noon(QDate(2026, 12, 16), QTime(12, 0, 0), Qt::UTC);
+
+qint64 at(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+}
+
+struct Expected
+{
+    double latitude;
+    double longitude;
+};
+
+} // namespace
+
+class TestNmeaDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sentences_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<float>("speed");
+        QTest::addColumn<qint64>("timestamp");
+        QTest::addColumn<bool>("timeWarning");
+
+        const qint64 t123519 = at(noon.date(), QTime(12, 35, 19));
+        QTest::newRow("GGA, good checksum")
+            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47" << true
+            << 48.1173 << 11.516667 << -999.0f << t123519 << false;
+        QTest::newRow("RMC, date ignored")
+            << "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A" << true
+            << 48.1173 << 11.516667 << 22.4f << t123519 << false;
+        QTest::newRow("GN talker, no checksum")
+            << "$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," << true
+            << 48.1173 << 11.516667 << -999.0f << t123519 << false;
+        QTest::newRow("south and west")
+            << "$GPGGA,123519,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,," << true
+            << -48.1173 << -11.516667 << -999.0f << t123519 << false;
+        QTest::newRow("lower-case s and w stay positive")
+            << "$GPGGA,123519,4807.038,s,01131.000,w,1,08,0.9,545.4,M,46.9,M,," << true
+            << 48.1173 << 11.516667 << -999.0f << t123519 << false;
+        QTest::newRow("time with fraction")
+            << "$GPRMC,123519.00,A,4807.038,N,01131.000,E,0.0,,230394,," << true << 48.1173
+            << 11.516667 << 0.0f << t123519 << false;
+        QTest::newRow("short time field")
+            << "$GPRMC,1235,A,4807.038,N,01131.000,E,5.5,,230394,," << true << 48.1173
+            << 11.516667 << 5.5f << qint64(0) << true;
+        QTest::newRow("wrong checksum")
+            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48" << false
+            << 0.0 << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("checksum not hexadecimal")
+            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*ZZ" << false
+            << 0.0 << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("RMC status void")
+            << "$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,," << false << 0.0
+            << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("GGA quality 0 with a stale position")
+            << "$GPGGA,123519,4807.038,N,01131.000,E,0,00,99.9,545.4,M,46.9,M,," << false << 0.0
+            << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("receiver without a fix")
+            << "$GPGGA,,,,,,0,00,99.99,,,,,,*48" << false << 0.0 << 0.0 << -999.0f << qint64(0)
+            << true;
+        QTest::newRow("seven fields") << "$GPGGA,123519,4807.038,N,01131.000,E,1" << false
+                                      << 0.0 << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("latitude zero")
+            << "$GPGGA,123519,0000.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," << false << 0.0
+            << 0.0 << -999.0f << qint64(0) << false;
+    }
+
+    void sentences()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(bool, valid);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(float, speed);
+        QFETCH(qint64, timestamp);
+        QFETCH(bool, timeWarning);
+
+        MessageCapture output;
+        const LocationHandler::Location fix = parseNmeaSentence(sentence, noon);
+        QCOMPARE(!fix.invalid, valid);
+        QCOMPARE(output.lines().join('\n').contains("Invalid NMEA Date/Time:"), timeWarning);
+        if (!valid) {
+            return;
+        }
+        QCOMPARE(qRound64(fix.latitude * 1e6), qRound64(latitude * 1e6));
+        QCOMPARE(qRound64(fix.longitude * 1e6), qRound64(longitude * 1e6));
+        QCOMPARE(fix.speed, speed);
+        QCOMPARE(fix.timestamp, timestamp);
+    }
+
+    void timeOfDayNearMidnight_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QDateTime>("expected");
+
+        const QDate day(2026, 12, 16);
+        QTest::newRow("just before midnight, read just after")
+            << QDateTime(day, QTime(0, 0, 1), Qt::UTC) << "235959"
+            << QDateTime(day.addDays(-1), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("just after midnight, clock still before")
+            << QDateTime(day, QTime(23, 59, 59), Qt::UTC) << "000001"
+            << QDateTime(day.addDays(1), QTime(0, 0, 1), Qt::UTC);
+        QTest::newRow("same day, 11 hours apart")
+            << QDateTime(day, QTime(23, 0, 0), Qt::UTC) << "120000"
+            << QDateTime(day, QTime(12, 0, 0), Qt::UTC);
+    }
+
+    void timeOfDayNearMidnight()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, field);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(nmeaTimeToEpoch(field, now), expected.toSecsSinceEpoch());
+    }
+
+    // Every GGA and RMC line of real receiver captures decodes to the position that
+    // gpsd reported for it; lines gpsd refused (bad checksums) are refused too.
+    void realReceiverCaptures()
+    {
+        const QDir data(QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/nmea"));
+        const QStringList logs = data.entryList({"*.log"});
+        QCOMPARE(logs.size(), 7);
+        int decoded = 0;
+        for (const QString& log : logs) {
+            decoded += checkCapture(data.filePath(log));
+        }
+        QVERIFY(decoded > 350);
+    }
+
+private:
+    int checkCapture(const QString& logPath)
+    {
+        QFile chkFile(logPath + ".chk");
+        QFile logFile(logPath);
+        if (!chkFile.open(QIODevice::ReadOnly) || !logFile.open(QIODevice::ReadOnly)) {
+            qWarning() << "cannot read" << logPath;
+            return -1000;
+        }
+        const QList<QByteArray> chk = chkFile.readAll().split('\n');
+        QList<QPair<qsizetype, Expected>> reported; // line index in the check file, fix
+        QHash<QString, qsizetype> accepted;         // sentence, line index
+        for (qsizetype i = 0; i < chk.size(); ++i) {
+            const QByteArray line = chk.at(i).trimmed();
+            if (line.startsWith('$')) {
+                accepted.insert(QString::fromLatin1(line), i);
+            } else if (line.startsWith("{\"class\":\"TPV\"")) {
+                const QJsonObject tpv = QJsonDocument::fromJson(line).object();
+                if (tpv.contains("lat")) {
+                    reported.append({i, {tpv["lat"].toDouble(), tpv["lon"].toDouble()}});
+                }
+            }
+        }
+        int decoded = 0;
+        for (const QByteArray& raw : logFile.readAll().split('\n')) {
+            const QString sentence = QString::fromLatin1(raw.trimmed());
+            if (!isNmeaPositionSentence(sentence)) {
+                continue;
+            }
+            const LocationHandler::Location fix = parseNmeaSentence(sentence, noon);
+            if (!accepted.contains(sentence)) {
+                if (!fix.invalid) {
+                    qWarning() << "accepted a sentence gpsd refused:" << sentence;
+                    return -1000;
+                }
+                continue;
+            }
+            if (fix.invalid) {
+                continue; // no fix in this sentence
+            }
+            ++decoded;
+            const QStringList fields = sentence.split(',');
+            if (fields.at(0).endsWith("GGA") && fields.at(6) == "8") {
+                continue; // simulated fix: gpsd reports no position for it
+            }
+            const qsizetype at = accepted.value(sentence);
+            bool laterReport = false;
+            bool matches = false;
+            for (const auto& report : reported) {
+                laterReport = laterReport || report.first > at;
+                matches = matches || (qAbs(report.second.latitude - fix.latitude) < 1e-6 &&
+                                      qAbs(report.second.longitude - fix.longitude) < 1e-6);
+            }
+            if (laterReport && !matches) {
+                qWarning() << "position differs from gpsd's:" << sentence << fix.latitude
+                           << fix.longitude;
+                return -1000;
+            }
+        }
+        return decoded;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNmeaDecoder)
+#include "tst_NmeaDecoder.moc"

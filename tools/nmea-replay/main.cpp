@@ -1,0 +1,168 @@
+// nmea-replay: plays NMEA 0183 sentences, from a log file or from a built-in
+// synthetic cruise stamped with the current time, to a UDP port, as a TCP server,
+// or into a serial device or pseudo-terminal, at real time or faster.
+#include "NmeaSentenceWriter.h"
+#include "ReplayScript.h"
+#include "ReplaySink.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "nmea-replay: " << message << Qt::endl;
+    return 2;
+}
+
+bool writeScript(const ReplayScript& script, const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = file.errorString();
+        return false;
+    }
+    for (int i = 0; i < script.size(); ++i) {
+        for (const QString& sentence : script.batch(i)) {
+            file.write(sentence.toLatin1() + "\r\n");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nmea-replay"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Plays NMEA sentences from FILE, or a synthetic cruise when no file is "
+                       "given, to UDP, TCP clients or a serial device."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("NMEA log to play"),
+                                 QStringLiteral("[FILE]"));
+    const QCommandLineOption udp(QStringLiteral("udp"), QStringLiteral("Send datagrams to HOST:PORT."),
+                                 QStringLiteral("HOST:PORT"));
+    const QCommandLineOption tcp(QStringLiteral("tcp-server"),
+                                 QStringLiteral("Serve the stream to TCP clients on PORT."),
+                                 QStringLiteral("PORT"));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Write into the serial device DEVICE."),
+                                    QStringLiteral("DEVICE"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Serial speed (4800)."),
+                                  QStringLiteral("BAUD"), QStringLiteral("4800"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Play RATE times faster than real time (1)."),
+                                  QStringLiteral("RATE"), QStringLiteral("1"));
+    const QCommandLineOption loop(QStringLiteral("loop"), QStringLiteral("Start again at the end."));
+    const QCommandLineOption restamp(QStringLiteral("restamp"),
+                                     QStringLiteral("Stamp the log's sentences with the current time."));
+    const QCommandLineOption limit(QStringLiteral("limit"),
+                                   QStringLiteral("Stop after N seconds of data."),
+                                   QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption talker(QStringLiteral("talker"),
+                                    QStringLiteral("Synthetic cruise talker: GP, GN or mixed (GP)."),
+                                    QStringLiteral("TALKER"), QStringLiteral("GP"));
+    const QCommandLineOption write(QStringLiteral("write"),
+                                   QStringLiteral("Write the synthetic cruise to FILE and stop."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption wait(QStringLiteral("wait-for-client"),
+                                  QStringLiteral("With --tcp-server, start once a client is connected."));
+    parser.addOptions({udp, tcp, serial, baud, rate, loop, restamp, limit, talker, write, wait});
+    parser.process(app);
+
+    const int seconds = parser.value(limit).toInt();
+    ReplayScript script;
+    QString error;
+    const bool fromLog = !parser.positionalArguments().isEmpty();
+    if (fromLog) {
+        if (!script.loadLog(parser.positionalArguments().first(), &error)) {
+            return fail(error);
+        }
+    } else {
+        script.makeCruise(QDateTime::currentDateTimeUtc(), seconds > 0 ? seconds : 3600,
+                          parser.value(talker));
+    }
+    if (parser.isSet(write)) {
+        return writeScript(script, parser.value(write), &error) ? 0 : fail(error);
+    }
+
+    ReplaySink sink;
+    bool anySink = false;
+    if (parser.isSet(udp)) {
+        const QString target = parser.value(udp);
+        const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
+        if (!sink.addUdpTarget(QHostAddress(target.left(colon)), target.mid(colon + 1).toUShort(),
+                               &error)) {
+            return fail(error);
+        }
+        anySink = true;
+    }
+    if (parser.isSet(tcp)) {
+        if (!sink.listenTcp(parser.value(tcp).toUShort(), &error)) {
+            return fail(error);
+        }
+        anySink = true;
+    }
+    if (parser.isSet(serial)) {
+        if (!sink.openSerial(parser.value(serial), parser.value(baud).toInt(), &error)) {
+            return fail(error);
+        }
+        anySink = true;
+    }
+    if (!anySink) {
+        return fail(QStringLiteral("give --udp, --tcp-server or --serial (see --help)"));
+    }
+
+    const double speedUp = qMax(0.01, parser.value(rate).toDouble());
+    const bool restampLog = fromLog && parser.isSet(restamp);
+    const bool repeat = parser.isSet(loop);
+    const bool waitForClient = parser.isSet(tcp) && parser.isSet(wait);
+    int next = 0;
+    int played = 0;
+    QTimer timer;
+    timer.setInterval(static_cast<int>(1000.0 / speedUp));
+    QObject::connect(&timer, &QTimer::timeout, &app, [&] {
+        if (waitForClient && sink.tcpClientCount() == 0) {
+            return;
+        }
+        if (next >= script.size()) {
+            if (!repeat) {
+                QCoreApplication::quit();
+                return;
+            }
+            next = 0;
+        }
+        QByteArray bytes;
+        for (const QString& sentence : script.batch(next)) {
+            const QString text = restampLog
+                                     ? NmeaSentenceWriter::restamped(sentence,
+                                                                      QDateTime::currentDateTimeUtc())
+                                     : sentence;
+            bytes += text.toLatin1() + "\r\n";
+        }
+        sink.send(bytes);
+        out() << bytes << Qt::flush;
+        ++next;
+        if (seconds > 0 && ++played >= seconds) {
+            QTimer::singleShot(200, &app, &QCoreApplication::quit);
+            timer.stop();
+        }
+    });
+    timer.start();
+    return QCoreApplication::exec();
+}
