@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import PelagrinWidgetLibrary 1.0
 
-// The main window's tool bar. Actions are forwarded by name to the window.
+// The main window's tool bar: settings, the Data and Map menus, the review date,
+// the vessel speed, the GPS indicator, help, clearing and leaving.
 ToolBar {
     id: toolBar
 
-    signal actionRequested(string action)
-    signal exitRequested()
+    signal helpRequested()
+    signal resetSerialPortRequested()
+
+    property alias editDataInput: editDataInput
 
     padding: 4
 
@@ -16,47 +19,82 @@ ToolBar {
 
         PelagrinToolButton {
             text: "Settings"
-            onClicked: toolBar.actionRequested("Settings")
+            onClicked: pendingActions.openSettings()
         }
 
         PelagrinMenuButton {
             text: "Data"
-            Action { text: "Edit Data"; onTriggered: toolBar.actionRequested(text) }
-            Action { text: "export CSV"; onTriggered: toolBar.actionRequested(text) }
-            Action { text: "Import Data"; onTriggered: toolBar.actionRequested(text) }
-            Action { text: "Clear Data"; onTriggered: toolBar.actionRequested(text) }
+            Action { text: "Edit Data"; onTriggered: pendingActions.editData(editDataInput.currentText) }
+            Action { text: "export CSV"; onTriggered: pendingActions.exportCsv() }
+            Action { text: "Import Data"; onTriggered: pendingActions.importData() }
+            Action { text: "Clear Data"; onTriggered: pendingActions.clearData() }
         }
 
         PelagrinMenuButton {
             text: "Map"
-            Action { text: "Download Tiles"; onTriggered: toolBar.actionRequested(text) }
-            Action { text: "Recenter"; onTriggered: toolBar.actionRequested(text) }
-            Action { text: "Clear Tracklog"; onTriggered: toolBar.actionRequested(text) }
-            Action { text: "Reset Serial Port"; onTriggered: toolBar.actionRequested(text) }
+            Action { text: "Download Tiles"; onTriggered: pendingActions.downloadTiles() }
+            Action { text: "Recenter"; onTriggered: mapHandler.recenter() }
+            Action { text: "Clear Tracklog"; onTriggered: pendingActions.clearTracklog() }
+            Action { text: "Reset Serial Port"; onTriggered: toolBar.resetSerialPortRequested() }
         }
 
-        ComboBox {
+        MyComboBox {
             id: editDataInput
             objectName: "editDataInput"
-            width: 140
+            width: 120
             height: 30
             model: []
         }
 
+        Text {
+            text: "Vessel speed (knots): "
+            font.pixelSize: 14
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Rectangle {
+            width: 50
+            height: 30
+            color: "transparent"
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                objectName: "vesselSpeedText"
+                anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 14
+                font.bold: true
+                text: mapHandler.vesselSpeed < 0 ? "N/A"
+                                                 : String(Math.round(mapHandler.vesselSpeed * 100) / 100)
+                color: mapHandler.vesselSpeedSource === "gps" ? "green"
+                     : mapHandler.vesselSpeedSource === "calculated" ? "yellow" : "black"
+            }
+            PelagrinTooltip {
+                text: "Vessel speed in knots. Yellow indicates value was calculated from gps position. Green indicates value was included in GPS NMEA stream."
+            }
+        }
+
+        Button {
+            objectName: "gpsIndicator"
+            text: "GPS"
+            enabled: false
+            height: 30
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Text { text: "GPS"; color: "black"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 14 }
+            background: Rectangle { radius: 5; implicitWidth: 50; color: mapHandler.gpsStatus ? "#55ff55" : "#ff5555" }
+        }
+
         PelagrinToolButton {
             text: "?"
-            onClicked: toolBar.actionRequested("Help")
+            onClicked: toolBar.helpRequested()
             PelagrinTooltip { field: "help" }
         }
 
         PelagrinToolButton {
             text: "Clear Fields"
-            onClicked: toolBar.actionRequested("Clear Fields")
+            onClicked: observationLifecycle.clearObs()
         }
 
         PelagrinToolButton {
             text: "Exit"
-            onClicked: toolBar.exitRequested()
+            onClicked: Qt.quit()
         }
     }
 }

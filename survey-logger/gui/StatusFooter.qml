@@ -1,29 +1,68 @@
 import QtQuick
 import QtQuick.Layouts
+import PelagrinWidgetLibrary 1.0
 
-// The main window's footer: the status cell with the latest INFO message.
+// The main window's footer: the status line, the countdown with its reset, and
+// the current position, red while no fixes arrive.
 RowLayout {
     id: footer
 
-    property string message: ""
     property int lpad: 10
+    readonly property int cellWidth: metrics.advanceWidth + 2 * lpad
+    readonly property color goodColor: "#55ff55"
+    readonly property color badColor: "#ff5555"
 
     spacing: 5
 
-    Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: 24
-        color: "lightgrey"
+    TextMetrics {
+        id: metrics
+        font.family: "Courier New"
+        font.pixelSize: 14
+        text: "-123.456789"
+    }
 
+    component Cell: Rectangle {
+        property alias text: label.text
+        implicitWidth: footer.cellWidth
+        implicitHeight: 24
         Text {
-            objectName: "statusText"
+            id: label
             anchors.fill: parent
             leftPadding: footer.lpad
             verticalAlignment: Text.AlignVCenter
-            text: footer.message
             font.family: "Courier New"
             font.pixelSize: 14
             elide: Text.ElideRight
         }
+    }
+
+    Cell {
+        objectName: "statusCell"
+        Layout.fillWidth: true
+        color: "lightgrey"
+        text: diagnosticLog.messageText
+    }
+    Cell {
+        objectName: "countdownCell"
+        color: countdown.nearlyDone ? footer.badColor : footer.goodColor
+        text: countdown.text
+        PelagrinTooltip { text: "Countdown timer. Turns red just before the timer sound plays." }
+    }
+    PelagrinToolButton {
+        text: "Reset Timer"
+        Layout.preferredHeight: 24
+        onClicked: countdown.resetTimer()
+    }
+    Cell {
+        objectName: "latitudeCell"
+        color: mapHandler.gpsStatus ? footer.goodColor : footer.badColor
+        text: mapHandler.currentPosition.latitude.toFixed(6)
+        PelagrinTooltip { text: "Current latitude. Red indicates GPS locations are not being received." }
+    }
+    Cell {
+        objectName: "longitudeCell"
+        color: mapHandler.gpsStatus ? footer.goodColor : footer.badColor
+        text: mapHandler.currentPosition.longitude.toFixed(6)
+        PelagrinTooltip { text: "Current longitude. Red indicates GPS locations are not being received." }
     }
 }

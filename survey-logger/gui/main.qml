@@ -1,45 +1,175 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtMultimedia
 import PelagrinWidgetLibrary 1.0
 import SerialPortManager 1.0
 import UdpTcpHandler 1.0
 import PelagrinPrepHandler 1.0
 
+// The main window: observation and survey forms on the left, the map in the
+// centre, the recent observations on the right, tool bar above, read-outs below.
+// Its state and logic live in the core objects it binds to.
 ApplicationWindow {
     id: mainWindow
 
     readonly property string version: "3.0.0"
+    property int fontSize: 10
     readonly property int lpad: 10
-    property var helpFieldsJson: ({})
+    readonly property int leftColWidth: fontSize * 40
+    readonly property int fieldLabelWidth: fontSize * 9 + 1
+    readonly property var helpFieldsJson: entryConfiguration.helpFieldsJson
+    readonly property var optionalFieldsJson: entryConfiguration.optionalFieldsJson
+    // A text-entry control has the keyboard: the hotkeys are off.
+    readonly property bool textInputFocused: activeFocusItem !== null
+                                             && (activeFocusItem instanceof TextInput
+                                                 || activeFocusItem instanceof TextEdit)
+
+    property alias userFields: userFields
+    property alias surveyFields: surveyFields
+    property alias helpDialog: helpDialog
+    property alias serialPort: serialPort
+    property alias udpTcpBind: udpTcpBind
 
     title: "Pelagrin " + version
-    width: 1280
-    height: 800
+    width: appSettings.width
+    height: appSettings.height
     visible: true
-
-    function notAvailableYet(action) {
-        diagnosticLog.logger("DEBUG", action + " is not available yet")
-    }
+    onWidthChanged: appSettings.width = width
+    onHeightChanged: appSettings.height = height
 
     SerialPortManager { id: serialPort }
     UdpTcpHandler { id: udpTcpBind }
     PelagrinPrepHandler { id: pelagrinPrep }
 
+    // One shortcut per key of the hotkey file.
+    Instantiator {
+        model: entryConfiguration.shortcutKeys
+        delegate: Shortcut {
+            required property string modelData
+            sequence: modelData
+            enabled: !mainWindow.textInputFocused
+            context: Qt.ApplicationShortcut
+            onActivated: hotkeyEngine.processKey(modelData)
+        }
+    }
+
+    Connections {
+        target: hotkeyEngine
+        function onHotkeyModeRequested() { mainWindow.contentItem.forceActiveFocus() }
+    }
+
+    Connections {
+        target: entryConfiguration
+        function onHotkeysMissing() { invalidShortcutsDialog.open() }
+    }
+
+    MediaPlayer {
+        id: timerSound
+        source: appSettings.timerSoundFilename
+        audioOutput: AudioOutput { volume: 1.0 }
+        onErrorOccurred: (error, errorString) =>
+            countdown.reportSoundError(String(source), errorString, error)
+    }
+
+    Connections {
+        target: countdown
+        function onPlayRequested() {
+            timerSound.stop()
+            timerSound.play()
+        }
+    }
+
     header: MainToolBar {
-        onActionRequested: action => mainWindow.notAvailableYet(action)
-        onExitRequested: Qt.quit()
+        id: toolBar
+        onHelpRequested: helpDialog.open()
+        onResetSerialPortRequested: acquisition.resetSerialPort(serialPort)
     }
 
-    Rectangle {
+    RowLayout {
         anchors.fill: parent
-        color: "blue"
+        spacing: 0
+
+        Rectangle {
+            Layout.preferredWidth: mainWindow.leftColWidth
+            Layout.fillHeight: true
+            color: "lightblue"
+
+            ScrollView {
+                anchors.fill: parent
+                contentWidth: availableWidth
+                ScrollBar.vertical.interactive: false
+                ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                Column {
+                    width: parent.width
+                    spacing: mainWindow.fontSize
+                    UserFields {
+                        id: userFields
+                        form: userFieldsForm
+                        fontSize: mainWindow.fontSize
+                        lpad: mainWindow.lpad
+                        labelWidth: mainWindow.fieldLabelWidth
+                        width: parent.width
+                    }
+                    SurveyFields {
+                        id: surveyFields
+                        form: surveyFieldsForm
+                        fontSize: mainWindow.fontSize
+                        lpad: mainWindow.lpad
+                        labelWidth: mainWindow.fieldLabelWidth
+                        width: parent.width
+                    }
+                }
+            }
+        }
+
+        MapHolder {
+            id: mapHolder
+            objectName: "mapHolder"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !appSettings.noMap
+            useTPK: appSettings.useTPK
+        }
+
+        RecentObservations {
+            Layout.preferredWidth: 325
+            Layout.fillHeight: true
+        }
     }
 
-    footer: StatusFooter {
-        message: diagnosticLog.messageText
-        lpad: mainWindow.lpad
+    footer: StatusFooter { lpad: mainWindow.lpad }
+
+    HelpDialog {
+        id: helpDialog
+        helpTexts: mainWindow.helpFieldsJson
+        x: (mainWindow.width - width) / 2
+        y: 40
     }
 
-    Component.onCompleted: observationDatabase.dbInit()
+    Dialog {
+        id: invalidShortcutsDialog
+        objectName: "invalidShortcutsDialog"
+        title: "Invalid Shortcuts"
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok
+        Label { text: "Missing or Invalid Shortcuts File!" }
+    }
+
+    StartupModeChooser {
+        id: modeChooser
+        transientParent: mainWindow
+        onAcquisitionChosen: acquisition.startAcquisition(serialPort, udpTcpBind)
+        onEditChosen: {
+            acquisition.startEditMode()
+            pendingActions.chooseRecords()
+        }
+    }
+
+    Component.onCompleted: {
+        appCore.runStartupWork()
+        mapHolder.loader.active = true
+        modeChooser.show()
+    }
 }

@@ -1,23 +1,106 @@
 #include "AppSettings.h"
 
-AppSettings::AppSettings(QObject* parent) : QObject(parent), m_store(new QSettings) {}
+#include "PlatformPaths.h"
+#include "position/MapHandler.h"
+
+namespace {
+
+struct Setting
+{
+    const char* name;
+    const char* key;
+    QVariant defaultValue;
+};
+
+// Defaults of the radii and the marker cap are those of the map configuration.
+QList<Setting> settingsTable()
+{
+    const MapHandler& map = *MapHandler::instance();
+    return {
+        {"height", "height", QVariant(int(800))},
+        {"width", "width", QVariant(int(1280))},
+        {"record", "record", QVariant(int(0))},
+        {"shortcutsFilename", "shortcutsFileName", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/hotkeys.json"))))},
+        {"userListsFilename", "userListsFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/userLists.json"))))},
+        {"optionalFieldsFilename", "optionalFieldsFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/optionalFields.json"))))},
+        {"helpFieldsFilename", "helpFieldsFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/helpFields.json"))))},
+        {"speciesCodeMapFilename", "speciesCodeMapFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/speciesCodeMap.json"))))},
+        {"speciesValidationListFilename", "speciesValidationListFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/speciesValidationList.json"))))},
+        {"useTPK", "useTPK", QVariant(bool(false))},
+        {"noMap", "noMap", QVariant(bool(false))},
+        {"serialGPS", "serialGPS", QVariant(bool(true))},
+        {"internalGPS", "internalGPS", QVariant(bool(false))},
+        {"exportDirName", "exportDirName", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("export"))))},
+        {"tilePackageFilename", "tilePackageFilename", QVariant(QString(QString()))},
+        {"tileFolderName", "tileFolderName", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("tile_folder"))))},
+        {"geoJSONFilename", "geoJSONFilename", QVariant(QString(QString()))},
+        {"timerSoundFilename", "timerSoundFilename", QVariant(QString(PlatformPaths::defaultFileUrl(QStringLiteral("sounds/hawk_call_2x.wav"))))},
+        {"trackLogInterval", "trackLogInterval", QVariant(int(10))},
+        {"startTimerSeconds", "startTimerSeconds", QVariant(int(120))},
+        {"playTimerSound", "playTimerSound", QVariant(bool(true))},
+        {"drawMapTrack", "drawMapTrack", QVariant(bool(true))},
+        {"selectedSerialPort", "selectedSerialPort", QVariant(QString(QString()))},
+        {"udpSelected", "udpSelected", QVariant(bool(false))},
+        {"tcpSelected", "tcpSelected", QVariant(bool(true))},
+        {"ipv4", "ipv4", QVariant(QString(QStringLiteral("127.0.0.1")))},
+        {"ipPort", "ipPort", QVariant(int(0))},
+        {"bufferOneRadius", "bufferOneRadius", QVariant(int(map.bufferOneRadius()))},
+        {"bufferTwoRadius", "bufferTwoRadius", QVariant(int(map.bufferTwoRadius()))},
+        {"bufferThreeRadius", "bufferThreeRadius", QVariant(int(map.bufferThreeRadius()))},
+        {"bufferFourRadius", "bufferFourRadius", QVariant(int(map.bufferFourRadius()))},
+        {"maxMarkerSize", "maxMarkerSize", QVariant(int(map.maxMarkerSize()))},
+        {"mapPath", "mapPath", QVariant(QString(QString()))},
+    };
+}
+
+} // namespace
+
+AppSettings::AppSettings(QObject* parent) : QObject(parent), m_store(new QSettings)
+{
+    restore();
+}
 
 AppSettings::AppSettings(const QString& iniFilePath, QObject* parent)
     : QObject(parent), m_store(new QSettings(iniFilePath, QSettings::IniFormat))
 {
+    restore();
 }
 
-int AppSettings::record() const
+AppSettings::~AppSettings()
 {
-    return m_store->value(QStringLiteral("record"), 0).toInt();
+    m_store->sync();
 }
 
-void AppSettings::setRecord(int record)
+QString AppSettings::storeKey(const QString& propertyName)
 {
-    if (m_store->contains(QStringLiteral("record")) && this->record() == record) {
+    return propertyName == QLatin1String("shortcutsFilename") ? QStringLiteral("shortcutsFileName")
+                                                              : propertyName;
+}
+
+QVariantMap AppSettings::values() const
+{
+    return m_values;
+}
+
+void AppSettings::restore()
+{
+    for (const Setting& setting : settingsTable()) {
+        const QString name = QString::fromLatin1(setting.name);
+        QVariant value = m_store->value(QString::fromLatin1(setting.key), setting.defaultValue);
+        // Values come back from the store as text: give them the property's type.
+        value.convert(setting.defaultValue.metaType());
+        m_values.insert(name, value);
+    }
+}
+
+void AppSettings::assign(const QString& name, const QVariant& value,
+                         void (AppSettings::*changed)())
+{
+    if (m_values.value(name) == value) {
         return;
     }
-    m_store->setValue(QStringLiteral("record"), record);
+    m_values.insert(name, value);
+    m_store->setValue(storeKey(name), value);
     m_store->sync();
-    emit recordChanged();
+    emit(this->*changed)();
 }

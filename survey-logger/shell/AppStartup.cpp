@@ -1,11 +1,9 @@
 #include "AppStartup.h"
 
-#include "AppSettings.h"
-#include "DiagnosticLog.h"
+#include "AppCore.h"
 #include "QmlRegistration.h"
 #include "WidgetLibraryLocator.h"
 #include "position/MapHandler.h"
-#include "store/ObservationDatabase.h"
 
 #include <QDebug>
 #include <QQmlApplicationEngine>
@@ -15,7 +13,7 @@ AppStartup::AppStartup() = default;
 AppStartup::~AppStartup() = default;
 
 bool AppStartup::start(QQmlApplicationEngine& engine, const QString& executableDirectory,
-                       const QUrl& mainWindow)
+                       const QUrl& mainWindow, const QString& settingsFile)
 {
     addWidgetLibraryImportPath(engine, executableDirectory);
     QQmlContext* context = engine.rootContext();
@@ -25,10 +23,10 @@ bool AppStartup::start(QQmlApplicationEngine& engine, const QString& executableD
     mapHandler->tileFolder(); // the read writes the current folder to the debug output
     context->setContextProperty(QStringLiteral("mapHandler"), mapHandler);
 
-    createCore(engine.offlineStoragePath());
-    context->setContextProperty(QStringLiteral("diagnosticLog"), m_log.get());
-    context->setContextProperty(QStringLiteral("observationDatabase"), m_database.get());
-    context->setContextProperty(QStringLiteral("appSettings"), m_settings.get());
+    m_core = std::make_unique<AppCore>(engine.offlineStoragePath(), settingsFile);
+    for (const auto& [name, object] : m_core->published()) {
+        context->setContextProperty(name, object);
+    }
 
     engine.load(mainWindow);
     if (engine.rootObjects().isEmpty()) {
@@ -46,14 +44,4 @@ void AppStartup::addWidgetLibraryImportPath(QQmlApplicationEngine& engine,
     const QString importDirectory = WidgetLibraryLocator::findImportDirectory(executableDirectory);
     qDebug().noquote() << importDirectory;
     engine.addImportPath(importDirectory);
-}
-
-void AppStartup::createCore(const QString& offlineStoragePath)
-{
-    const DatabaseConnection connection(offlineStoragePath);
-    m_log = std::make_unique<DiagnosticLog>(connection);
-    m_database = std::make_unique<ObservationDatabase>(connection, *m_log);
-    m_settings = std::make_unique<AppSettings>();
-    QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
-                     [settings = m_settings.get()] { settings->setRecord(0); });
 }

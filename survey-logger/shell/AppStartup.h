@@ -4,14 +4,12 @@
 #include <QUrl>
 #include <memory>
 
-class AppSettings;
-class DiagnosticLog;
-class ObservationDatabase;
+class AppCore;
 class QQmlApplicationEngine;
 
 // The composition root of Pelagrin: finds the shared widget module, registers the
-// component types, creates the core objects once, publishes them to the views and
-// loads the main window. It holds no logic of its own.
+// component types, creates the core once, publishes it to the views and loads the
+// main window. It holds no logic of its own.
 class AppStartup
 {
 public:
@@ -21,20 +19,15 @@ public:
     static QUrl mainWindowUrl() { return QUrl(QStringLiteral("qrc:/gui/main.qml")); }
 
     // Returns false, after a line on the debug output, when the main window could
-    // not be created.
+    // not be created. The core's settings come from settingsFile when one is given.
     bool start(QQmlApplicationEngine& engine, const QString& executableDirectory,
-               const QUrl& mainWindow = mainWindowUrl());
+               const QUrl& mainWindow = mainWindowUrl(), const QString& settingsFile = QString());
 
-    DiagnosticLog* diagnosticLog() const { return m_log.get(); }
-    ObservationDatabase* observationDatabase() const { return m_database.get(); }
-    AppSettings* appSettings() const { return m_settings.get(); }
+    AppCore* core() const { return m_core.get(); }
 
 private:
     void addWidgetLibraryImportPath(QQmlApplicationEngine& engine,
                                     const QString& executableDirectory);
-    void createCore(const QString& offlineStoragePath);
 
-    std::unique_ptr<DiagnosticLog> m_log;
-    std::unique_ptr<ObservationDatabase> m_database;
-    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<AppCore> m_core;
 };

@@ -1,5 +1,7 @@
 #include "MessageCapture.h"
 #include "position/MapHandler.h"
+#include "shell/AppCore.h"
+#include "shell/DiagnosticLog.h"
 #include "shell/AppIdentity.h"
 #include "shell/AppSettings.h"
 #include "shell/AppStartup.h"
@@ -55,16 +57,16 @@ private slots:
 
         // The window's start-up work created the database in the engine's storage folder.
         QString error;
-        QSqlQuery query(startup.observationDatabase()->connection().open(&error));
+        QSqlQuery query(startup.core()->database().connection().open(&error));
         QVERIFY(query.exec("SELECT count(*) FROM sqlite_master WHERE name IN "
                            "('observations', 'log', 'observation_id_key')"));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), 3);
 
         // The status cell follows the INFO messages.
-        auto* status = window->findChild<QObject*>("statusText");
+        auto* status = window->findChild<QObject*>("statusCell");
         QVERIFY(status);
-        QCOMPARE(status->property("text").toString(), QString("Version 3.0.0"));
+        QCOMPARE(status->property("text").toString(), startup.core()->log().messageText());
         QMetaObject::invokeMethod(engine.rootContext()->contextProperty("diagnosticLog")
                                       .value<QObject*>(),
                                   "logger", Q_ARG(QString, "INFO"), Q_ARG(QString, "hello"));
@@ -109,9 +111,9 @@ private slots:
         engine.setOfflineStoragePath(storage.path());
         QVERIFY(startup.start(engine, programDirectory()));
 
-        startup.appSettings()->setRecord(41);
-        QVERIFY(startup.observationDatabase()->clearData());
-        QCOMPARE(startup.appSettings()->record(), 0);
+        startup.core()->settings().setRecord(41);
+        QVERIFY(startup.core()->database().clearData());
+        QCOMPARE(startup.core()->settings().record(), 0);
     }
 
     void programWithoutItsWidgetModuleLeavesWithAnError()

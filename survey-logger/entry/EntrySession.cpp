@@ -1,0 +1,33 @@
+#include "EntrySession.h"
+
+void EntrySession::setAcquisitionMode(bool on)
+{
+    if (on != m_acquisitionMode) {
+        m_acquisitionMode = on;
+        emit acquisitionModeChanged();
+    }
+}
+
+void EntrySession::setEditing(bool editing)
+{
+    if (editing != m_editing) {
+        m_editing = editing;
+        emit isEditingChanged();
+    }
+}
+
+void EntrySession::setLastFlockId(const QString& id)
+{
+    if (id != m_lastFlockId) {
+        m_lastFlockId = id;
+        emit lastFlockIdChanged();
+    }
+}
+
+void EntrySession::setMappingTriggered(bool triggered)
+{
+    if (triggered != m_mappingTriggered) {
+        m_mappingTriggered = triggered;
+        emit mappingTriggeredChanged();
+    }
+}

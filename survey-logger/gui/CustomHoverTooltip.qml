@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A hint above an item, closing itself after three seconds.
+Popup {
+    id: hint
+
+    property string text: ""
+    property Item target: null
+    property bool required: false
+
+    parent: target
+    x: 0
+    y: -height - 5
+    padding: 10
+    width: label.implicitWidth + 20
+    height: label.implicitHeight + 10
+    opacity: 0.95
+    closePolicy: Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: hint.required ? "red" : "yellow"
+        border.color: hint.required ? "darkred" : "grey"
+        border.width: 1
+        radius: 5
+    }
+    contentItem: Text { id: label; text: hint.text }
+
+    Timer {
+        running: hint.visible
+        interval: 3000
+        onTriggered: hint.close()
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Layouts
+
+// Heading band of an entry form, with the white separator line below it.
+ColumnLayout {
+    property alias text: heading.text
+    property int fontSize: 12
+    spacing: 0
+    Layout.columnSpan: 2
+    Layout.fillWidth: true
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: heading.implicitHeight + 6
+        color: "#cde7f0"
+        Text {
+            id: heading
+            anchors.verticalCenter: parent.verticalCenter
+            leftPadding: 10
+            font.pointSize: parent.parent.fontSize
+            font.bold: true
+        }
+    }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "white" }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The right column: observations of the last 24 hours.
+Rectangle {
+    id: column
+    color: "lightgreen"
+
+    property alias list: observationList
+
+    Column {
+        id: heading
+        width: parent.width
+        spacing: 2
+        Text { text: "Observations in the last 24 hrs"; leftPadding: 6; font.pointSize: 11 }
+        Text {
+            text: "Time     Species  Count  Behavior"
+            font.family: "Courier New"
+            font.bold: true
+            leftPadding: 6
+        }
+        Rectangle { width: parent.width; height: 1; color: "white" }
+    }
+
+    ListView {
+        id: observationList
+        objectName: "observationList"
+        anchors.top: heading.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        highlight: Rectangle { color: "lightsteelblue"; radius: 5 }
+        ScrollBar.vertical: ScrollBar {}
+    }
+}

@@ -1,0 +1,123 @@
+#include "AppCore.h"
+
+#include "AcquisitionControl.h"
+#include "AppSettings.h"
+#include "CountdownTimer.h"
+#include "DiagnosticLog.h"
+#include "PendingActions.h"
+#include "PeriodicTasks.h"
+#include "PlatformPaths.h"
+#include "SampleConfigInstaller.h"
+#include "entry/EntryConfiguration.h"
+#include "entry/EntrySession.h"
+#include "entry/HotkeyEngine.h"
+#include "entry/ObservationForm.h"
+#include "entry/ObservationLifecycle.h"
+#include "entry/SpeciesValidator.h"
+#include "entry/SurveyForm.h"
+#include "position/MapHandler.h"
+#include "store/ObservationDatabase.h"
+
+AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
+{
+    const DatabaseConnection connection(offlineStoragePath);
+    MapHandler& map = *MapHandler::instance();
+    m_settings = settingsFile.isEmpty() ? std::make_unique<AppSettings>()
+                                        : std::make_unique<AppSettings>(settingsFile);
+    m_log = std::make_unique<DiagnosticLog>(connection);
+    m_database = std::make_unique<ObservationDatabase>(connection, *m_log);
+    m_session = std::make_unique<EntrySession>();
+    m_configuration = std::make_unique<EntryConfiguration>(*m_settings, *m_log);
+    m_userFields = std::make_unique<ObservationForm>(false, *m_session);
+    m_surveyFields = std::make_unique<SurveyForm>(false, *m_session);
+    m_editUserFields = std::make_unique<ObservationForm>(true, *m_session);
+    m_editSurveyFields = std::make_unique<SurveyForm>(true, *m_session);
+    m_editMultipleUserFields = std::make_unique<ObservationForm>(true, *m_session);
+    m_editMultipleSurveyFields = std::make_unique<SurveyForm>(true, *m_session);
+    m_speciesValidator = std::make_unique<SpeciesValidator>(
+        *m_configuration, *m_session, *m_userFields, *m_editUserFields, *m_editMultipleUserFields,
+        *m_log);
+    m_hotkeyEngine = std::make_unique<HotkeyEngine>(*m_log);
+    m_lifecycle = std::make_unique<ObservationLifecycle>(*m_userFields, *m_log);
+    m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
+    m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map);
+    m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map);
+    m_pendingActions = std::make_unique<PendingActions>(*m_log);
+    wire();
+}
+
+AppCore::~AppCore() = default;
+
+void AppCore::wire()
+{
+    QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
+                     [settings = m_settings.get()] { settings->setRecord(0); });
+    // Rebuilt lists keep each form's selection while its text is still offered.
+    for (ObservationForm* form : {m_userFields.get(), m_editUserFields.get(),
+                                  m_editMultipleUserFields.get()}) {
+        QObject::connect(m_configuration.get(), &EntryConfiguration::listsRebuilt, form,
+                         [form, config = m_configuration.get()] { form->keepSelections(*config); });
+    }
+    for (SurveyForm* form : {m_surveyFields.get(), m_editSurveyFields.get(),
+                             m_editMultipleSurveyFields.get()}) {
+        QObject::connect(m_configuration.get(), &EntryConfiguration::listsRebuilt, form,
+                         [form, config = m_configuration.get()] { form->keepSelections(*config); });
+    }
+}
+
+QList<QPair<QString, QObject*>> AppCore::published()
+{
+    return {
+        {QStringLiteral("appCore"), this},
+        {QStringLiteral("appSettings"), m_settings.get()},
+        {QStringLiteral("diagnosticLog"), m_log.get()},
+        {QStringLiteral("observationDatabase"), m_database.get()},
+        {QStringLiteral("entrySession"), m_session.get()},
+        {QStringLiteral("entryConfiguration"), m_configuration.get()},
+        {QStringLiteral("userFieldsForm"), m_userFields.get()},
+        {QStringLiteral("surveyFieldsForm"), m_surveyFields.get()},
+        {QStringLiteral("editUserFieldsForm"), m_editUserFields.get()},
+        {QStringLiteral("editSurveyFieldsForm"), m_editSurveyFields.get()},
+        {QStringLiteral("editMultipleUserFieldsForm"), m_editMultipleUserFields.get()},
+        {QStringLiteral("editMultipleSurveyFieldsForm"), m_editMultipleSurveyFields.get()},
+        {QStringLiteral("speciesValidator"), m_speciesValidator.get()},
+        {QStringLiteral("hotkeyEngine"), m_hotkeyEngine.get()},
+        {QStringLiteral("observationLifecycle"), m_lifecycle.get()},
+        {QStringLiteral("countdown"), m_countdown.get()},
+        {QStringLiteral("acquisition"), m_acquisition.get()},
+        {QStringLiteral("periodicTasks"), m_periodicTasks.get()},
+        {QStringLiteral("pendingActions"), m_pendingActions.get()},
+    };
+}
+
+void AppCore::runStartupWork()
+{
+    m_database->dbInit();
+    QString problem;
+    const QStringList installed =
+        SampleConfigInstaller::installIfMissing(PlatformPaths::defaultFolder(), &problem);
+    if (!problem.isEmpty()) {
+        m_log->logger(QStringLiteral("ERROR"),
+                      QStringLiteral("error installing the sample configuration: ") + problem);
+    } else if (!installed.isEmpty()) {
+        m_log->logger(QStringLiteral("INFO"), QStringLiteral("Installed the sample configuration in ") +
+                                                  PlatformPaths::defaultFolder());
+    }
+    pushMapConfiguration();
+    m_configuration->loadAll();
+    MapHandler::instance()->replaceGeoJsonFile(m_settings->geoJSONFilename());
+    m_countdown->start();
+    m_periodicTasks->start();
+}
+
+void AppCore::pushMapConfiguration()
+{
+    MapHandler& map = *MapHandler::instance();
+    map.setTilePackagePath(m_settings->tilePackageFilename());
+    map.setTilePath(m_settings->tileFolderName());
+    map.setMaxMarkerSize(m_settings->maxMarkerSize());
+    map.setBufferOneRadius(m_settings->bufferOneRadius());
+    map.setBufferTwoRadius(m_settings->bufferTwoRadius());
+    map.setBufferThreeRadius(m_settings->bufferThreeRadius());
+    map.setBufferFourRadius(m_settings->bufferFourRadius());
+}

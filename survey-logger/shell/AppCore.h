@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class AcquisitionControl;
+class AppSettings;
+class CountdownTimer;
+class DiagnosticLog;
+class EntryConfiguration;
+class EntrySession;
+class HotkeyEngine;
+class ObservationDatabase;
+class ObservationForm;
+class ObservationLifecycle;
+class PendingActions;
+class PeriodicTasks;
+class SpeciesValidator;
+class SurveyForm;
+
+// Every core object of the logger, made once and wired together. The views reach
+// them through the names that publish() lists; tests use them directly.
+class AppCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The database lies below offlineStoragePath; settings in the user's store, or in
+    // settingsFile when one is given.
+    explicit AppCore(const QString& offlineStoragePath, const QString& settingsFile = QString());
+    ~AppCore();
+
+    // The objects under the names the views use.
+    QList<QPair<QString, QObject*>> published();
+
+    // The main window's start-up work, in order: database, sample configuration,
+    // map configuration, configuration files, timers.
+    Q_INVOKABLE void runStartupWork();
+
+    AppSettings& settings() { return *m_settings; }
+    DiagnosticLog& log() { return *m_log; }
+    ObservationDatabase& database() { return *m_database; }
+    EntrySession& session() { return *m_session; }
+    EntryConfiguration& configuration() { return *m_configuration; }
+    ObservationForm& userFields() { return *m_userFields; }
+    SurveyForm& surveyFields() { return *m_surveyFields; }
+    ObservationForm& editUserFields() { return *m_editUserFields; }
+    SurveyForm& editSurveyFields() { return *m_editSurveyFields; }
+    ObservationForm& editMultipleUserFields() { return *m_editMultipleUserFields; }
+    SurveyForm& editMultipleSurveyFields() { return *m_editMultipleSurveyFields; }
+    SpeciesValidator& speciesValidator() { return *m_speciesValidator; }
+    CountdownTimer& countdown() { return *m_countdown; }
+    AcquisitionControl& acquisition() { return *m_acquisition; }
+    PeriodicTasks& periodicTasks() { return *m_periodicTasks; }
+
+private:
+    void wire();
+    void pushMapConfiguration();
+
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<DiagnosticLog> m_log;
+    std::unique_ptr<ObservationDatabase> m_database;
+    std::unique_ptr<EntrySession> m_session;
+    std::unique_ptr<EntryConfiguration> m_configuration;
+    std::unique_ptr<ObservationForm> m_userFields, m_editUserFields, m_editMultipleUserFields;
+    std::unique_ptr<SurveyForm> m_surveyFields, m_editSurveyFields, m_editMultipleSurveyFields;
+    std::unique_ptr<SpeciesValidator> m_speciesValidator;
+    std::unique_ptr<HotkeyEngine> m_hotkeyEngine;
+    std::unique_ptr<ObservationLifecycle> m_lifecycle;
+    std::unique_ptr<CountdownTimer> m_countdown;
+    std::unique_ptr<AcquisitionControl> m_acquisition;
+    std::unique_ptr<PeriodicTasks> m_periodicTasks;
+    std::unique_ptr<PendingActions> m_pendingActions;
+};

@@ -1,0 +1,54 @@
+#include "CountdownTimer.h"
+
+#include "AppSettings.h"
+#include "DiagnosticLog.h"
+
+CountdownTimer::CountdownTimer(AppSettings& settings, DiagnosticLog& log, QObject* parent)
+    : QObject(parent), m_settings(settings), m_log(log), m_seconds(settings.startTimerSeconds())
+{
+    m_ticker.setInterval(1000);
+    connect(&m_ticker, &QTimer::timeout, this, &CountdownTimer::tick);
+}
+
+QString CountdownTimer::secondsToMMSS(int seconds)
+{
+    const int minutes = seconds / 60;
+    return QStringLiteral("%1:%2")
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds - minutes * 60, 2, 10, QLatin1Char('0'));
+}
+
+void CountdownTimer::tick()
+{
+    setSeconds(m_seconds - 1);
+    if (m_seconds > 0) {
+        return;
+    }
+    if (m_settings.playTimerSound()) {
+        m_log.logger(QStringLiteral("INFO"), QStringLiteral("main timerTimer: playing timer sound"));
+        emit playRequested();
+    }
+    setSeconds(m_settings.startTimerSeconds());
+}
+
+void CountdownTimer::resetTimer()
+{
+    setSeconds(m_settings.startTimerSeconds());
+}
+
+void CountdownTimer::reportSoundError(const QString& source, const QString& errorText,
+                                      int errorNumber)
+{
+    m_log.logger(QStringLiteral("ERROR"),
+                 QStringLiteral("main timerDone: cannot play timer sound \"%1\": %2 (error %3)")
+                     .arg(source, errorText)
+                     .arg(errorNumber));
+}
+
+void CountdownTimer::setSeconds(int seconds)
+{
+    if (seconds != m_seconds) {
+        m_seconds = seconds;
+        emit timerSecondsChanged();
+    }
+}

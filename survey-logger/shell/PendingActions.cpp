@@ -1,0 +1,50 @@
+#include "PendingActions.h"
+
+#include "DiagnosticLog.h"
+
+PendingActions::PendingActions(DiagnosticLog& log, QObject* parent) : QObject(parent), m_log(log) {}
+
+void PendingActions::notAvailable(const QString& operation)
+{
+    m_log.logger(QStringLiteral("DEBUG"), operation + QStringLiteral(" is not available yet"));
+}
+
+void PendingActions::openSettings()
+{
+    notAvailable(QStringLiteral("Settings"));
+}
+
+void PendingActions::editData(const QString& date)
+{
+    notAvailable(QStringLiteral("Edit Data (") + date + QLatin1Char(')'));
+}
+
+void PendingActions::exportCsv()
+{
+    notAvailable(QStringLiteral("export CSV"));
+}
+
+void PendingActions::importData()
+{
+    notAvailable(QStringLiteral("Import Data"));
+}
+
+void PendingActions::clearData()
+{
+    notAvailable(QStringLiteral("Clear Data"));
+}
+
+void PendingActions::downloadTiles()
+{
+    notAvailable(QStringLiteral("Download Tiles"));
+}
+
+void PendingActions::clearTracklog()
+{
+    notAvailable(QStringLiteral("Clear Tracklog"));
+}
+
+void PendingActions::chooseRecords()
+{
+    notAvailable(QStringLiteral("Choose Records"));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DiagnosticLog;
+
+// Menu and tool-bar operations whose work is not in this release yet. Each says
+// so in the log instead of doing nothing unnoticed.
+class PendingActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PendingActions(DiagnosticLog& log, QObject* parent = nullptr);
+
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void editData(const QString& date);
+    Q_INVOKABLE void exportCsv();
+    Q_INVOKABLE void importData();
+    Q_INVOKABLE void clearData();
+    Q_INVOKABLE void downloadTiles();
+    Q_INVOKABLE void clearTracklog();
+    Q_INVOKABLE void chooseRecords();
+
+private:
+    void notAvailable(const QString& operation);
+
+    DiagnosticLog& m_log;
+};

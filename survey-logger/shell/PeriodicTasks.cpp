@@ -1,0 +1,31 @@
+#include "PeriodicTasks.h"
+
+#include "AppSettings.h"
+#include "position/MapHandler.h"
+
+PeriodicTasks::PeriodicTasks(AppSettings& settings, MapHandler& map, QObject* parent)
+    : QObject(parent), m_settings(settings), m_map(map)
+{
+    m_gpsPoll.setInterval(10000);
+    connect(&m_gpsPoll, &QTimer::timeout, this, &PeriodicTasks::pollGpsStatus);
+    m_trackLogTimer.setInterval(settings.trackLogInterval() * 1000);
+    connect(&m_trackLogTimer, &QTimer::timeout, this, &PeriodicTasks::trackPointDue);
+    // A changed interval takes effect at once.
+    connect(&settings, &AppSettings::trackLogIntervalChanged, this,
+            [this] { m_trackLogTimer.setInterval(m_settings.trackLogInterval() * 1000); });
+}
+
+void PeriodicTasks::start()
+{
+    m_gpsPoll.start();
+    m_trackLogTimer.start();
+}
+
+void PeriodicTasks::pollGpsStatus()
+{
+    const bool good = m_map.isReceivingLocations();
+    if (good != m_gpsStatusGood) {
+        m_gpsStatusGood = good;
+        emit gpsStatusGoodChanged();
+    }
+}
