@@ -64,9 +64,10 @@ ApplicationWindow {
         function onHotkeysMissing() { invalidShortcutsDialog.open() }
     }
 
+    // The source is given when the sound is first due, so that a missing file is
+    // reported when the countdown ends, not at start.
     MediaPlayer {
         id: timerSound
-        source: appSettings.timerSoundFilename
         audioOutput: AudioOutput { volume: 1.0 }
         onErrorOccurred: (error, errorString) =>
             countdown.reportSoundError(String(source), errorString, error)
@@ -75,6 +76,7 @@ ApplicationWindow {
     Connections {
         target: countdown
         function onPlayRequested() {
+            timerSound.source = appSettings.timerSoundFilename
             timerSound.stop()
             timerSound.play()
         }
@@ -170,6 +172,6 @@ ApplicationWindow {
     Component.onCompleted: {
         appCore.runStartupWork()
         mapHolder.loader.active = true
-        modeChooser.show()
+        Qt.callLater(modeChooser.show) // once the main window is up, above it
     }
 }

@@ -1,3 +1,37 @@
-#include <QtQuickTest>
+#include "shell/AppCore.h"
+#include "shell/QmlRegistration.h"
+#include "store/ObservationDatabase.h"
 
-QUICK_TEST_MAIN(pelagrin_views)
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+#include <memory>
+
+// Gives the views under test the same core objects and component types as the
+// program, started as on a first start, with their database and settings in a
+// temporary folder.
+class ViewTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        QmlRegistration::registerTypes();
+        m_core = std::make_unique<AppCore>(m_dir.path(), m_dir.filePath("settings.ini"));
+        m_core->runStartupWork(); // with the sample configuration of a first start
+        for (const auto& [name, object] : m_core->published()) {
+            engine->rootContext()->setContextProperty(name, object);
+        }
+    }
+
+    void cleanupTestCase() { m_core.reset(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppCore> m_core;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pelagrin_views, ViewTestSetup)
+#include "tst_qml.moc"

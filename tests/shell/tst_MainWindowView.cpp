@@ -1,0 +1,155 @@
+#include "LogGuard.h"
+#include "shell/AppCore.h"
+#include "shell/AppIdentity.h"
+#include "shell/AppStartup.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/PlatformPaths.h"
+
+#include <QFontMetricsF>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// The real main window, started as the program starts it.
+struct RunningWindow
+{
+    QTemporaryDir storage;
+    AppStartup startup;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<LogGuard> guard;
+
+    bool start()
+    {
+        engine.setOfflineStoragePath(storage.path());
+        if (!startup.start(engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
+                           AppStartup::mainWindowUrl(), storage.filePath("settings.ini"))) {
+            return false;
+        }
+        window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        guard = std::make_unique<LogGuard>(startup.core()->log());
+        return window && QTest::qWaitForWindowExposed(window);
+    }
+
+    QWindow* modeChooser() const
+    {
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            if (other != window && other->isVisible() && other->width() == 500 &&
+                other->height() == 100) {
+                return other;
+            }
+        }
+        return nullptr;
+    }
+
+    QQuickItem* item(const char* name) const { return window->findChild<QQuickItem*>(name); }
+
+    QStringList processedKeys() const
+    {
+        QStringList keys;
+        for (const QString& message : guard->messages("DEBUG")) {
+            if (message.startsWith("processKey: ")) {
+                keys << message.mid(12);
+            }
+        }
+        return keys;
+    }
+};
+
+class TestMainWindowView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppIdentity::apply(); }
+
+    void firstStartShowsTheWindowWithTheSampleConfiguration()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        QVERIFY(QFile::exists(PlatformPaths::defaultPath("config/hotkeys.json")));
+        QVERIFY(w.modeChooser());
+        QCOMPARE(w.window->title(), QString("Pelagrin 3.0.0"));
+
+        QTest::qWait(300);
+        const QImage image = w.window->grabWindow();
+        QVERIFY(!image.isNull());
+        image.save(QStringLiteral(PELAGRIN_BINARY_DIR "/main-window-offscreen.png"));
+        const qreal dpr = image.devicePixelRatio();
+        auto colourAt = [&](QQuickItem* item, qreal x, qreal y) {
+            const QPointF p = item->mapToScene(QPointF(x, y)) * dpr;
+            return image.pixelColor(p.toPoint());
+        };
+        auto colourOfWindowAt = [&](qreal x, qreal y) {
+            return image.pixelColor(QPointF(x * dpr, y * dpr).toPoint());
+        };
+        // Light blue left column, light green right column, blue centre.
+        QCOMPARE(colourOfWindowAt(5, 790 - 60), QColor("lightblue"));
+        QCOMPARE(colourOfWindowAt(1280 - 5, 400), QColor("lightgreen"));
+        QCOMPARE(colourOfWindowAt(800, 400), QColor("blue"));
+        // Footer: grey status, green countdown, red position without fixes.
+        QQuickItem* status = w.item("statusCell");
+        QQuickItem* countdown = w.item("countdownCell");
+        QQuickItem* latitude = w.item("latitudeCell");
+        QVERIFY(status && countdown && latitude);
+        QCOMPARE(colourAt(status, 2, 2), QColor("lightgrey"));
+        QCOMPARE(colourAt(countdown, 2, 2), QColor("#55ff55"));
+        QCOMPARE(colourAt(latitude, 2, 2), QColor("#ff5555"));
+        // Each read-out cell is as wide as "-123.456789" in the footer font plus the paddings.
+        QFont courier("Courier New");
+        courier.setPixelSize(14);
+        const qreal expected = QFontMetricsF(courier).horizontalAdvance("-123.456789") + 20;
+        QVERIFY2(qAbs(latitude->width() - expected) < 1.0,
+                 qPrintable(QString("%1 vs %2").arg(latitude->width()).arg(expected)));
+        QCOMPARE(latitude->height(), 24.0);
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    void hotkeysStopWhileATextFieldHasTheKeyboard()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close(); // closed by other means: edit mode, no GPS source
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+
+        QTest::keyClick(w.window, Qt::Key_A);
+        QTRY_COMPARE(w.processedKeys(), QStringList({"A"}));
+
+        QQuickItem* species = w.item("speciesInput");
+        species->forceActiveFocus();
+        QTest::keyClick(w.window, Qt::Key_B);
+        QTest::qWait(50);
+        QCOMPARE(w.processedKeys(), QStringList({"A"}));
+        QCOMPARE(species->property("text").toString(), QString("B"));
+
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        QTest::keyClick(w.window, Qt::Key_C);
+        QTRY_COMPARE(w.processedKeys(), QStringList({"A", "C"}));
+
+        // A focused drop-down leaves the hotkeys on.
+        w.item("beaufortInput")->forceActiveFocus();
+        QTest::keyClick(w.window, Qt::Key_D);
+        QTRY_COMPARE(w.processedKeys(), QStringList({"A", "C", "D"}));
+    }
+
+    void missingHotkeysAreShown()
+    {
+        QString error;
+        QFile::remove(PlatformPaths::defaultPath("config/hotkeys.json"));
+        QDir().mkpath(PlatformPaths::defaultPath("config"));
+        RunningWindow w;
+        w.startup.core(); // the check runs during start-up
+        QVERIFY(w.start());
+        auto* dialog = w.window->findChild<QObject*>("invalidShortcutsDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(w.startup.core()->log().messageText() != QString());
+    }
+};
+
+QTEST_MAIN(TestMainWindowView)
+#include "tst_MainWindowView.moc"
