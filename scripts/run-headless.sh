@@ -30,18 +30,19 @@ echo "No display found: running Pelagrin on the virtual display $DISPLAY"
 "$program" "$@" &
 program_pid=$!
 
-# Wait until a window titled "Pelagrin ..." is mapped, then give it a moment to paint.
+# Wait until the main window ("Pelagrin <version>") is mapped, then give it a moment to paint.
 window_id=""
 for _ in $(seq 1 100); do
   if ! kill -0 "$program_pid" 2>/dev/null; then
     wait "$program_pid"; exit $?
   fi
-  window_id=$(xwininfo -root -tree 2>/dev/null | grep '"Pelagrin' | awk '{print $1}' | head -n 1)
+  window_id=$(xwininfo -root -tree 2>/dev/null | grep '"Pelagrin [0-9]' | awk '{print $1}' | head -n 1 || true)
   [ -n "$window_id" ] && break
   sleep 0.2
 done
 sleep 2
-if [ -n "$window_id" ] && import -window "$window_id" "$screenshot" 2>/dev/null; then
+# The whole screen: the main window with the start-up mode chooser over it.
+if [ -n "$window_id" ] && import -window root "$screenshot" 2>/dev/null; then
   echo "Screenshot of the main window written to $screenshot"
 else
   echo "Could not take a screenshot of the main window" >&2

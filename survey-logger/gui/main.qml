@@ -162,6 +162,8 @@ ApplicationWindow {
     StartupModeChooser {
         id: modeChooser
         transientParent: mainWindow
+        x: mainWindow.x + (mainWindow.width - width) / 2
+        y: mainWindow.y + (mainWindow.height - height) / 2
         onAcquisitionChosen: acquisition.startAcquisition(serialPort, udpTcpBind)
         onEditChosen: {
             acquisition.startEditMode()
