@@ -109,6 +109,12 @@ const ChoiceListModel* EntryConfiguration::listFor(const QString& field) const
     return member ? &(this->*member) : nullptr;
 }
 
+bool EntryConfiguration::offers(const QString& field, const QString& text) const
+{
+    const ChoiceListModel* list = listFor(field);
+    return list && list->find(text) >= 0;
+}
+
 void EntryConfiguration::loadAll()
 {
     loadSpeciesFiles();

@@ -70,6 +70,8 @@ public:
     ChoiceListModel* recordTypeList() { return &m_recordType; }
     // The list a form's drop-down field shows, by the field's name; null for others.
     const ChoiceListModel* listFor(const QString& field) const;
+    // Whether the field's list holds an entry of exactly that text.
+    bool offers(const QString& field, const QString& text) const;
 
     // Everything, in start-up order: species files, user lists, fixed lists,
     // hotkeys, optional fields, help texts.

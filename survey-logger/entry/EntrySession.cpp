@@ -31,3 +31,11 @@ void EntrySession::setMappingTriggered(bool triggered)
         emit mappingTriggeredChanged();
     }
 }
+
+void EntrySession::setEditingRecord(int record)
+{
+    if (record != m_editingRecord) {
+        m_editingRecord = record;
+        emit editingRecordChanged();
+    }
+}

@@ -15,6 +15,8 @@ class EntrySession : public QObject
     Q_PROPERTY(QString lastFlockId READ lastFlockId WRITE setLastFlockId NOTIFY lastFlockIdChanged)
     Q_PROPERTY(bool mappingTriggered READ mappingTriggered WRITE setMappingTriggered NOTIFY
                    mappingTriggeredChanged)
+    Q_PROPERTY(int editingRecord READ editingRecord WRITE setEditingRecord NOTIFY
+                   editingRecordChanged)
 
 public:
     explicit EntrySession(QObject* parent = nullptr) : QObject(parent) {}
@@ -27,16 +29,21 @@ public:
     void setLastFlockId(const QString& id);
     bool mappingTriggered() const { return m_mappingTriggered; }
     void setMappingTriggered(bool triggered);
+    // Record number of the observation open in the single edit dialog.
+    int editingRecord() const { return m_editingRecord; }
+    void setEditingRecord(int record);
 
 signals:
     void acquisitionModeChanged();
     void isEditingChanged();
     void lastFlockIdChanged();
     void mappingTriggeredChanged();
+    void editingRecordChanged();
 
 private:
     bool m_acquisitionMode = false;
     bool m_editing = false;
     QString m_lastFlockId;
     bool m_mappingTriggered = false;
+    int m_editingRecord = 0;
 };

@@ -4,22 +4,80 @@
 #include <QString>
 
 class DiagnosticLog;
+class EntryConfiguration;
+class EntrySession;
+class ObservationForm;
+class ObservationLifecycle;
+class SpeciesValidator;
+class SurveyForm;
 
-// Turns hotkey presses into form entries. For now it records each key it receives.
+// Turns hotkey presses into entries of the main forms: typed letters build the
+// species code, digits the count, function-style keys pick list values, toggle
+// flags, move the focus, submit, clear or copy. What each key does comes from the
+// hotkey file.
 class HotkeyEngine : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString shortcutField READ shortcutField NOTIFY stateChanged)
+    Q_PROPERTY(QString lastShortcutKey READ lastShortcutKey NOTIFY stateChanged)
 
 public:
-    explicit HotkeyEngine(DiagnosticLog& log, QObject* parent = nullptr);
+    struct Parts
+    {
+        EntryConfiguration& configuration;
+        EntrySession& session;
+        ObservationForm& userFields;
+        SurveyForm& surveyFields;
+        SpeciesValidator& validator;
+        ObservationLifecycle& lifecycle;
+        DiagnosticLog& log;
+    };
+
+    explicit HotkeyEngine(const Parts& parts, QObject* parent = nullptr);
+
+    QString shortcutField() const { return m_shortcutField; }
+    QString lastShortcutKey() const { return m_lastShortcutKey; }
 
     Q_INVOKABLE void processKey(const QString& key);
-    // Gives the keyboard back to the hotkeys: no text field keeps the focus.
+    Q_INVOKABLE void backspace();
+    Q_INVOKABLE void del();
+    // Gives the keyboard back to the hotkeys: no entry field keeps the focus.
     Q_INVOKABLE void setHotkeyMode();
 
+    Q_INVOKABLE void setBehavior(const QString& behavior, const QString& selector);
+    Q_INVOKABLE void setBin(const QString& bin);
+    Q_INVOKABLE void setUserSelectOne(const QString& value);
+    Q_INVOKABLE void setUserSelectTwo(const QString& value);
+    Q_INVOKABLE void setSex(const QString& sex);
+    Q_INVOKABLE void setAge(const QString& age);
+    Q_INVOKABLE void setPlumage(const QString& plumage);
+
+    // The action name of an action string: its leading run up to a space or colon.
+    static QString actionName(const QString& action);
+    // The value of a field action: the text after the first ": " that follows a
+    // non-space character, or the whole string when there is none.
+    static QString actionValue(const QString& action);
+    static bool isTypingAction(const QString& action);
+
 signals:
+    void stateChanged();
     void hotkeyModeRequested();
+    // A focus command: the main window moves the keyboard focus to that field.
+    void focusRequested(const QString& field);
 
 private:
-    DiagnosticLog& m_log;
+    void carryOut(const QString& key, const QString& action);
+    void type(const QString& key);
+    void speciesHotkey(const QString& key, const QString& code);
+    void applyLetter(const QString& letter, bool fromSpeciesHotkey);
+    bool runCommand(const QString& name);
+    bool runFieldAction(const QString& name, const QString& value);
+    void selectListed(const char* field, const QString& value);
+    void setShortcutField(const QString& field);
+    void setLastShortcutKey(const QString& key);
+    void debug(const QString& message);
+
+    Parts m_parts;
+    QString m_shortcutField = QStringLiteral("species");
+    QString m_lastShortcutKey;
 };

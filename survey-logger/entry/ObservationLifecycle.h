@@ -1,24 +1,89 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
 
+class AppSettings;
 class DiagnosticLog;
+class EntryConfiguration;
+class EntrySession;
+class MapHandler;
+class ObservationDatabase;
 class ObservationForm;
+class ObservationModel;
+class ObservationRow;
+class SpeciesValidator;
+class SurveyForm;
 
-// The life of an observation: started by its first entry, stored by submission,
-// cleared for the next one. Starting and storing are not available yet; clearing is.
+// The life of an observation in the main forms: started by its first entry (which
+// captures position, date, time and a record number), stored by submission, copied
+// from today's last one, cleared for the next. Each stored observation joins
+// today's list and is offered to the map.
 class ObservationLifecycle : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(double obsLatitude READ obsLatitude NOTIFY observationStarted)
+    Q_PROPERTY(double obsLongitude READ obsLongitude NOTIFY observationStarted)
+    Q_PROPERTY(QString locationTimestamp READ locationTimestamp)
 
 public:
-    ObservationLifecycle(ObservationForm& mainForm, DiagnosticLog& log, QObject* parent = nullptr);
+    struct Parts
+    {
+        AppSettings& settings;
+        EntrySession& session;
+        ObservationForm& userFields;
+        SurveyForm& surveyFields;
+        EntryConfiguration& configuration;
+        SpeciesValidator& validator;
+        ObservationDatabase& database;
+        ObservationModel& observations;
+        MapHandler& map;
+        DiagnosticLog& log;
+    };
 
+    explicit ObservationLifecycle(const Parts& parts, QObject* parent = nullptr);
+
+    // The clock of the stamps; tests set their own.
+    void setClock(std::function<QDateTime()> now);
+
+    double obsLatitude() const { return m_obsLatitude; }
+    double obsLongitude() const { return m_obsLongitude; }
+    QString locationTimestamp() const { return m_locationTimestamp; }
+
+    Q_INVOKABLE void setLatLonTsShortcut();
     Q_INVOKABLE void setLatLonTsComboBox();
     Q_INVOKABLE void submitObs();
+    Q_INVOKABLE void copyLastObs();
     Q_INVOKABLE void clearObs();
+    // Fills today's list from the database and offers each observation to the map.
+    Q_INVOKABLE void getAllObservations();
+
+signals:
+    void observationStarted();
+    // The keyboard should go back to the hotkeys.
+    void hotkeyModeRequested();
+    // Requests to the loaded map view.
+    void displayObservationPoint(const QString& tripId, const QString& lon, const QString& lat,
+                                 const QString& species, const QString& count,
+                                 const QString& timestamp);
+    void deleteObservationPoint(const QString& timestamp);
+    void clearGraphics();
 
 private:
-    ObservationForm& m_mainForm;
-    DiagnosticLog& m_log;
+    bool started() const;
+    // A date and time for a new observation: now, or the next second without one.
+    QDateTime freeMoment(QDateTime moment) const;
+    QString store(int record);
+    ObservationRow observationRow(int record, const QDateTime& now) const;
+    QVariantMap listItem(int record) const;
+    void fillFromRow(const QVariantMap& row);
+
+    Parts m_parts;
+    std::function<QDateTime()> m_now;
+    double m_obsLatitude = 0.0;
+    double m_obsLongitude = 0.0;
+    QString m_locationTimestamp;
 };

@@ -34,7 +34,7 @@ ToolBar {
             text: "Map"
             Action { text: "Download Tiles"; onTriggered: pendingActions.downloadTiles() }
             Action { text: "Recenter"; onTriggered: mapHandler.recenter() }
-            Action { text: "Clear Tracklog"; onTriggered: pendingActions.clearTracklog() }
+            Action { text: "Clear Tracklog"; onTriggered: trackLogger.clearTrack() }
             Action { text: "Reset Serial Port"; onTriggered: toolBar.resetSerialPortRequested() }
         }
 

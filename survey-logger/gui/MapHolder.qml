@@ -9,6 +9,46 @@ Rectangle {
 
     property alias loader: mapLoader
     property bool useTPK: false
+    readonly property bool viewReady: mapLoader.status === Loader.Ready && mapLoader.item !== null
+    readonly property var view: viewReady ? mapLoader.item : null
+
+    Binding {
+        target: trackLogger
+        property: "mapViewLoaded"
+        value: holder.viewReady
+    }
+
+    // Requests of the core to whichever map view is loaded; ignored without one.
+    Connections {
+        target: observationLifecycle
+        function onDisplayObservationPoint(tripId, lon, lat, species, count, timestamp) {
+            if (holder.view && holder.view.displayObservation)
+                holder.view.displayObservation(tripId, lon, lat, species, count, timestamp)
+        }
+        function onDeleteObservationPoint(timestamp) {
+            if (holder.view && holder.view.deleteObservation)
+                holder.view.deleteObservation(timestamp)
+        }
+        function onClearGraphics() {
+            if (holder.view && holder.view.deleteGraphics)
+                holder.view.deleteGraphics()
+        }
+    }
+    Connections {
+        target: trackLogger
+        function onTilePackageTrackUpdated(coordinates) {
+            if (holder.view && holder.view.updateMapTrack)
+                holder.view.updateMapTrack(coordinates)
+        }
+        function onTrackClearRequested() {
+            if (!holder.view)
+                return
+            if (holder.useTPK && holder.view.clearTrack)
+                holder.view.clearTrack()
+            else if (!holder.useTPK && holder.view.deleteTrack)
+                holder.view.deleteTrack()
+        }
+    }
 
     Loader {
         id: mapLoader

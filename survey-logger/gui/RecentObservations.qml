@@ -24,11 +24,14 @@ Rectangle {
 
     ListView {
         id: observationList
-        objectName: "observationList"
+        objectName: "observationsListView"
         anchors.top: heading.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: observationModel
+        delegate: ObservationMapDelegate {}
         highlight: Rectangle { color: "lightsteelblue"; radius: 5 }
         ScrollBar.vertical: ScrollBar {}
     }

@@ -57,6 +57,11 @@ ApplicationWindow {
     Connections {
         target: hotkeyEngine
         function onHotkeyModeRequested() { mainWindow.contentItem.forceActiveFocus() }
+        function onFocusRequested(field) {
+            const target = userFields[field] !== undefined ? userFields[field] : surveyFields[field]
+            if (target)
+                target.forceActiveFocus()
+        }
     }
 
     Connections {

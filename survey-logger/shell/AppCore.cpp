@@ -13,9 +13,11 @@
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
+#include "entry/ObservationModel.h"
 #include "entry/SpeciesValidator.h"
 #include "entry/SurveyForm.h"
 #include "position/MapHandler.h"
+#include "position/TrackLogger.h"
 #include "store/ObservationDatabase.h"
 
 AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
@@ -37,8 +39,15 @@ AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
     m_speciesValidator = std::make_unique<SpeciesValidator>(
         *m_configuration, *m_session, *m_userFields, *m_editUserFields, *m_editMultipleUserFields,
         *m_log);
-    m_hotkeyEngine = std::make_unique<HotkeyEngine>(*m_log);
-    m_lifecycle = std::make_unique<ObservationLifecycle>(*m_userFields, *m_log);
+    m_observations = std::make_unique<ObservationModel>();
+    m_lifecycle = std::make_unique<ObservationLifecycle>(ObservationLifecycle::Parts{
+        *m_settings, *m_session, *m_userFields, *m_surveyFields, *m_configuration,
+        *m_speciesValidator, *m_database, *m_observations, map, *m_log});
+    m_hotkeyEngine = std::make_unique<HotkeyEngine>(HotkeyEngine::Parts{
+        *m_configuration, *m_session, *m_userFields, *m_surveyFields, *m_speciesValidator,
+        *m_lifecycle, *m_log});
+    m_trackLogger = std::make_unique<TrackLogger>(TrackLogger::Parts{
+        *m_settings, *m_session, *m_surveyFields, *m_userFields, *m_database, map, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map);
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map);
@@ -50,6 +59,10 @@ AppCore::~AppCore() = default;
 
 void AppCore::wire()
 {
+    QObject::connect(m_lifecycle.get(), &ObservationLifecycle::hotkeyModeRequested,
+                     m_hotkeyEngine.get(), &HotkeyEngine::setHotkeyMode);
+    QObject::connect(m_periodicTasks.get(), &PeriodicTasks::trackPointDue, m_trackLogger.get(),
+                     &TrackLogger::submitTrackPoint);
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
                      [settings = m_settings.get()] { settings->setRecord(0); });
     // Rebuilt lists keep each form's selection while its text is still offered.
@@ -83,6 +96,8 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("speciesValidator"), m_speciesValidator.get()},
         {QStringLiteral("hotkeyEngine"), m_hotkeyEngine.get()},
         {QStringLiteral("observationLifecycle"), m_lifecycle.get()},
+        {QStringLiteral("observationModel"), m_observations.get()},
+        {QStringLiteral("trackLogger"), m_trackLogger.get()},
         {QStringLiteral("countdown"), m_countdown.get()},
         {QStringLiteral("acquisition"), m_acquisition.get()},
         {QStringLiteral("periodicTasks"), m_periodicTasks.get()},
@@ -105,6 +120,7 @@ void AppCore::runStartupWork()
     }
     pushMapConfiguration();
     m_configuration->loadAll();
+    m_lifecycle->getAllObservations();
     MapHandler::instance()->replaceGeoJsonFile(m_settings->geoJSONFilename());
     m_countdown->start();
     m_periodicTasks->start();

@@ -14,6 +14,8 @@ class HotkeyEngine;
 class ObservationDatabase;
 class ObservationForm;
 class ObservationLifecycle;
+class ObservationModel;
+class TrackLogger;
 class PendingActions;
 class PeriodicTasks;
 class SpeciesValidator;
@@ -53,6 +55,10 @@ public:
     CountdownTimer& countdown() { return *m_countdown; }
     AcquisitionControl& acquisition() { return *m_acquisition; }
     PeriodicTasks& periodicTasks() { return *m_periodicTasks; }
+    ObservationModel& observations() { return *m_observations; }
+    ObservationLifecycle& lifecycle() { return *m_lifecycle; }
+    HotkeyEngine& hotkeyEngine() { return *m_hotkeyEngine; }
+    TrackLogger& trackLogger() { return *m_trackLogger; }
 
 private:
     void wire();
@@ -66,8 +72,10 @@ private:
     std::unique_ptr<ObservationForm> m_userFields, m_editUserFields, m_editMultipleUserFields;
     std::unique_ptr<SurveyForm> m_surveyFields, m_editSurveyFields, m_editMultipleSurveyFields;
     std::unique_ptr<SpeciesValidator> m_speciesValidator;
-    std::unique_ptr<HotkeyEngine> m_hotkeyEngine;
+    std::unique_ptr<ObservationModel> m_observations;
     std::unique_ptr<ObservationLifecycle> m_lifecycle;
+    std::unique_ptr<HotkeyEngine> m_hotkeyEngine;
+    std::unique_ptr<TrackLogger> m_trackLogger;
     std::unique_ptr<CountdownTimer> m_countdown;
     std::unique_ptr<AcquisitionControl> m_acquisition;
     std::unique_ptr<PeriodicTasks> m_periodicTasks;

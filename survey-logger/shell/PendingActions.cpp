@@ -39,11 +39,6 @@ void PendingActions::downloadTiles()
     notAvailable(QStringLiteral("Download Tiles"));
 }
 
-void PendingActions::clearTracklog()
-{
-    notAvailable(QStringLiteral("Clear Tracklog"));
-}
-
 void PendingActions::chooseRecords()
 {
     notAvailable(QStringLiteral("Choose Records"));

@@ -20,7 +20,6 @@ public:
     Q_INVOKABLE void importData();
     Q_INVOKABLE void clearData();
     Q_INVOKABLE void downloadTiles();
-    Q_INVOKABLE void clearTracklog();
     Q_INVOKABLE void chooseRecords();
 
 private:

@@ -4,7 +4,9 @@
 #include "ObservationSchema.h"
 #include "SqlTransaction.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -19,6 +21,29 @@ bool tableExists(QSqlDatabase& db, const QString& table, QString* error)
     }
     return query.next();
 }
+
+QString insertStatement(const ObservationRow& row, const QString& verb)
+{
+    QStringList placeholders;
+    placeholders.fill(QStringLiteral("?"), row.columns().size());
+    return verb + QStringLiteral(" observations (") + row.columns().join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+bool userRowAt(QSqlDatabase& db, const QString& date, const QString& time, bool* exists,
+               QString* error)
+{
+    QSqlQuery query(db);
+    if (!SqlTransaction::exec(query,
+                              QStringLiteral("SELECT 1 FROM observations WHERE type = 'USER' "
+                                             "AND date = ? AND time = ?"),
+                              {date, time}, error)) {
+        return false;
+    }
+    *exists = query.next();
+    return true;
+}
+
 
 } // namespace
 
@@ -168,12 +193,96 @@ QString ObservationDatabase::insertRow(const ObservationRow& row, const QString&
         return QStringLiteral("no values to store");
     }
     // Column names are checked against the table when the row is built.
-    QStringList placeholders;
-    placeholders.fill(QStringLiteral("?"), row.columns().size());
-    const QString sql = verb + QStringLiteral(" observations (") +
-                        row.columns().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString sql = insertStatement(row, verb);
     return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* error) {
         return SqlTransaction::exec(db, sql, row.values(), error);
     });
+}
+
+QString ObservationDatabase::insertNewObservation(ObservationRow& row)
+{
+    QDateTime moment = QDateTime(QDate::fromString(row.value(QStringLiteral("date")).toString(),
+                                                   QStringLiteral("yyyy-MM-dd")),
+                                 QTime::fromString(row.value(QStringLiteral("time")).toString(),
+                                                   QStringLiteral("HH:mm:ss")));
+    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* error) {
+        // Two observations of one second would share the row's key: the later one
+        // moves on to the next second that is free.
+        bool taken = true;
+        while (moment.isValid()) {
+            if (!userRowAt(db, row.value(QStringLiteral("date")).toString(),
+                           row.value(QStringLiteral("time")).toString(), &taken, error)) {
+                return false;
+            }
+            if (!taken) {
+                break;
+            }
+            moment = moment.addSecs(1);
+            row.set(QStringLiteral("date"), moment.toString(QStringLiteral("yyyy-MM-dd")));
+            row.set(QStringLiteral("time"), moment.toString(QStringLiteral("HH:mm:ss")));
+        }
+        return SqlTransaction::exec(db, insertStatement(row, QStringLiteral("INSERT INTO")),
+                                    row.values(), error);
+    });
+}
+
+bool ObservationDatabase::observationExistsAt(const QString& date, const QString& time,
+                                              QString* error)
+{
+    bool exists = false;
+    *error = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* failure) {
+        return userRowAt(db, date, time, &exists, failure);
+    });
+    return exists;
+}
+
+QList<QVariantMap> ObservationDatabase::selectRows(const QString& sql, const QVariantList& values,
+                                                   QString* error)
+{
+    QList<QVariantMap> rows;
+    *error = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* failure) {
+        QSqlQuery query(db);
+        if (!SqlTransaction::exec(query, sql, values, failure)) {
+            return false;
+        }
+        while (query.next()) {
+            QVariantMap row;
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i) {
+                row.insert(record.fieldName(i), query.value(i));
+            }
+            rows << row;
+        }
+        return true;
+    });
+    return rows;
+}
+
+QVariantMap ObservationDatabase::lastObservationOn(const QString& date, QString* error)
+{
+    const QList<QVariantMap> rows = selectRows(
+        QStringLiteral("SELECT * FROM observations WHERE type = 'USER' AND date = ? "
+                       "ORDER BY time DESC LIMIT 1"),
+        {date}, error);
+    return rows.isEmpty() ? QVariantMap() : rows.first();
+}
+
+QList<QVariantMap> ObservationDatabase::observationsAfter(const QString& date, QString* error)
+{
+    return selectRows(QStringLiteral("SELECT * FROM observations WHERE type = 'USER' AND date > ? "
+                                     "ORDER BY date DESC, time DESC"),
+                      {date}, error);
+}
+
+QList<QVariantList> ObservationDatabase::positionsOn(const QString& date, int limit, QString* error)
+{
+    QList<QVariantList> positions;
+    for (const QVariantMap& row :
+         selectRows(QStringLiteral("SELECT latitude_wgs84, longitude_wgs84 FROM observations "
+                                   "WHERE date = ? ORDER BY date, time DESC LIMIT ?"),
+                    {date, limit}, error)) {
+        positions << QVariantList{row.value(QStringLiteral("latitude_wgs84")),
+                                  row.value(QStringLiteral("longitude_wgs84"))};
+    }
+    return positions;
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QVariantMap>
 
 class DiagnosticLog;
 
@@ -32,8 +33,21 @@ public:
     // Stores an observation row; a row of the same date, time and type is replaced.
     // Returns the error text, empty on success.
     QString insertObservation(const ObservationRow& row);
+    // Stores a new observation row at its date and time or, when a "USER" row is
+    // already stored at that second, at the next free second; `row` then holds the
+    // date and time it was stored at. Returns the error text, empty on success.
+    QString insertNewObservation(ObservationRow& row);
     // Stores a track-point row; a row of the same date, time and type makes it fail.
     QString insertTrackPoint(const ObservationRow& row);
+
+    // Whether a "USER" row is stored at that date and time.
+    bool observationExistsAt(const QString& date, const QString& time, QString* error);
+    // The latest "USER" row of the date (by time), every column by name; empty when none.
+    QVariantMap lastObservationOn(const QString& date, QString* error);
+    // The "USER" rows dated after `date`, newest first, every column by name.
+    QList<QVariantMap> observationsAfter(const QString& date, QString* error);
+    // Latitude and longitude of the rows of one date, newest first, at most `limit`.
+    QList<QVariantList> positionsOn(const QString& date, int limit, QString* error);
 
     const DatabaseConnection& connection() const { return m_connection; }
 
@@ -43,6 +57,7 @@ signals:
 
 private:
     QString insertRow(const ObservationRow& row, const QString& verb);
+    QList<QVariantMap> selectRows(const QString& sql, const QVariantList& values, QString* error);
     QString createObservationsTable();
     QString createLogTable();
 

@@ -3,46 +3,46 @@
 const QList<ObservationSchema::Column>& ObservationSchema::columns()
 {
     static const QList<Column> list = {
-        {"vessel", "text"},
-        {"tx_width", "text"},
-        {"trip_id", "text"},
-        {"transect", "text"},
-        {"record", "integer"},
-        {"port_observer", "text"},
-        {"starboard_observer", "text"},
-        {"port_condition", "text"},
-        {"starboard_condition", "text"},
-        {"beaufort", "integer"},
-        {"weather", "text"},
-        {"cloud_cover", "text"},
-        {"fog_conc", "text"},
-        {"ice_type", "text"},
-        {"ice_conc", "text"},
-        {"on_off_transect", "text"},
-        {"obs_side_io", "text"},
-        {"obs_side_ps", "text"},
-        {"species", "text"},
-        {"count", "integer"},
-        {"behavior", "text"},
-        {"behavior_secondary", "text"},
-        {"age", "text"},
-        {"sex", "text"},
-        {"plumage", "text"},
-        {"distance", "integer"},
-        {"angle", "integer"},
-        {"bin", "text"},
-        {"user_select_1", ""},
-        {"user_select_2", ""},
-        {"user_text", ""},
-        {"user_numeric", ""},
-        {"latitude_wgs84", "text"},
-        {"longitude_wgs84", "text"},
-        {"date", "text"},
-        {"time", "text"},
-        {"comments", "text"},
-        {"flock_id", "text"},
-        {"gps_time", "text"},
-        {"type", "text"},
+        {"vessel", "text", "vessel"},
+        {"tx_width", "text", "txWidth"},
+        {"trip_id", "text", "tripId"},
+        {"transect", "text", "transect"},
+        {"record", "integer", "record"},
+        {"port_observer", "text", "portObserver"},
+        {"starboard_observer", "text", "starboardObserver"},
+        {"port_condition", "text", "portCondition"},
+        {"starboard_condition", "text", "starboardCondition"},
+        {"beaufort", "integer", "beaufort"},
+        {"weather", "text", "weather"},
+        {"cloud_cover", "text", "cloudCover"},
+        {"fog_conc", "text", "fogConc"},
+        {"ice_type", "text", "iceType"},
+        {"ice_conc", "text", "iceConc"},
+        {"on_off_transect", "text", "onOffTransect"},
+        {"obs_side_io", "text", "obsSideIO"},
+        {"obs_side_ps", "text", "obsSidePS"},
+        {"species", "text", "species"},
+        {"count", "integer", "count"},
+        {"behavior", "text", "primaryBehavior"},
+        {"behavior_secondary", "text", "secondaryBehavior"},
+        {"age", "text", "age"},
+        {"sex", "text", "sex"},
+        {"plumage", "text", "plumage"},
+        {"distance", "integer", "distance"},
+        {"angle", "integer", "angle"},
+        {"bin", "text", "bin"},
+        {"user_select_1", "", "userSelectOne"},
+        {"user_select_2", "", "userSelectTwo"},
+        {"user_text", "", "userText"},
+        {"user_numeric", "", "userNumeric"},
+        {"latitude_wgs84", "text", "latitude"},
+        {"longitude_wgs84", "text", "longitude"},
+        {"date", "text", "date"},
+        {"time", "text", "time"},
+        {"comments", "text", "comments"},
+        {"flock_id", "text", "flockId"},
+        {"gps_time", "text", ""},
+        {"type", "text", "type"},
     };
     return list;
 }
@@ -91,4 +91,17 @@ QStringList ObservationSchema::droppedOnRecreate()
 {
     return {QStringLiteral("observations"), QStringLiteral("log"), QStringLiteral("settings"),
             QStringLiteral("track_log")};
+}
+
+QVariantMap ObservationSchema::itemFromRow(const QVariantMap& row)
+{
+    QVariantMap item;
+    for (const Column& column : columns()) {
+        if (*column.key) {
+            const QVariant value = row.value(QString::fromLatin1(column.name));
+            item.insert(QString::fromLatin1(column.key),
+                        value.isNull() ? QString() : value.toString());
+        }
+    }
+    return item;
 }

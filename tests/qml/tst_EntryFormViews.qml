@@ -81,19 +81,23 @@ Item {
         }
 
         function test_returnInCommentsSubmitsOnTheMainFormOnly() {
+            const listed = observationModel.count
             mouseClick(mainForm.commentsInput)
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_Return)
             verify(!mainForm.commentsInput.activeFocus)
-            compare(userFieldsForm.comments, "a") // no line break
             verify(root.entries.indexOf("DEBUG UserFields commentsInput onReturnPressed, submitObs") >= 0)
-            verify(root.entries.indexOf("DEBUG submitObs is not available yet") >= 0)
+            verify(root.entries.indexOf("INFO submitted obs , ") >= 0) // a comment-only observation
+            compare(observationModel.count, listed + 1)
+            compare(userFieldsForm.comments, "") // stored, then cleared
 
             root.entries = []
             mouseClick(editForm.commentsInput)
+            keyClick(Qt.Key_B)
             keyClick(Qt.Key_Return)
+            compare(editUserFieldsForm.comments, "b") // no line break, nothing stored
             verify(root.entries.indexOf("DEBUG UserFields commentsInput onReturnPressed, submitObs") >= 0)
-            verify(root.entries.indexOf("DEBUG submitObs is not available yet") < 0)
+            compare(observationModel.count, listed + 1)
         }
 
         function test_hiddenFieldsKeepTakingValues() {

@@ -4,6 +4,7 @@
 #include "shell/AppStartup.h"
 #include "shell/DiagnosticLog.h"
 #include "shell/PlatformPaths.h"
+#include "entry/ObservationForm.h"
 
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
@@ -47,16 +48,7 @@ struct RunningWindow
 
     QQuickItem* item(const char* name) const { return window->findChild<QQuickItem*>(name); }
 
-    QStringList processedKeys() const
-    {
-        QStringList keys;
-        for (const QString& message : guard->messages("DEBUG")) {
-            if (message.startsWith("processKey: ")) {
-                keys << message.mid(12);
-            }
-        }
-        return keys;
-    }
+    QString species() const { return startup.core()->userFields().species(); }
 };
 
 class TestMainWindowView : public QObject
@@ -117,23 +109,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.window));
 
         QTest::keyClick(w.window, Qt::Key_A);
-        QTRY_COMPARE(w.processedKeys(), QStringList({"A"}));
+        QTRY_COMPARE(w.species(), QString("A")); // a typing key of the sample hotkeys
 
         QQuickItem* species = w.item("speciesInput");
         species->forceActiveFocus();
-        QTest::keyClick(w.window, Qt::Key_B);
-        QTest::qWait(50);
-        QCOMPARE(w.processedKeys(), QStringList({"A"}));
-        QCOMPARE(species->property("text").toString(), QString("B"));
+        QTest::keyClick(w.window, Qt::Key_End);
+        QTest::keyClick(w.window, Qt::Key_B); // typed into the field, not a hotkey
+        QTRY_COMPARE(w.species(), QString("AB"));
+        QCOMPARE(w.startup.core()->userFields().count(), QString("1"));
 
         QTest::keyClick(w.window, Qt::Key_Escape);
+        QVERIFY(!species->hasActiveFocus());
         QTest::keyClick(w.window, Qt::Key_C);
-        QTRY_COMPARE(w.processedKeys(), QStringList({"A", "C"}));
+        QTRY_COMPARE(w.species(), QString("ABC"));
 
         // A focused drop-down leaves the hotkeys on.
         w.item("beaufortInput")->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_D);
-        QTRY_COMPARE(w.processedKeys(), QStringList({"A", "C", "D"}));
+        QTRY_COMPARE(w.species(), QString("ABCD"));
     }
 
     void missingHotkeysAreShown()

@@ -1,0 +1,92 @@
+#include "ObservationModel.h"
+
+#include "TextFormats.h"
+
+ObservationModel::ObservationModel(QObject* parent) : QAbstractListModel(parent) {}
+
+const QStringList& ObservationModel::keys()
+{
+    static const QStringList names = {
+        "vessel", "txWidth", "tripId", "transect", "record", "portObserver",
+        "starboardObserver", "portCondition", "starboardCondition", "beaufort", "weather",
+        "cloudCover", "fogConc", "iceType", "iceConc", "onOffTransect", "obsSideIO", "obsSidePS",
+        "species", "count", "primaryBehavior", "secondaryBehavior", "age", "sex", "plumage",
+        "distance", "angle", "bin", "userSelectOne", "userSelectTwo", "userText", "userNumeric",
+        "latitude", "longitude", "timestamp", "timeValue", "comments", "flockId"};
+    return names;
+}
+
+int ObservationModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant ObservationModel::data(const QModelIndex& index, int role) const
+{
+    const int key = role - Qt::UserRole - 1;
+    if (!index.isValid() || index.row() >= count() || key < 0 || key > keys().size()) {
+        return {};
+    }
+    if (key == keys().size()) {
+        return rowText(m_items.at(index.row()));
+    }
+    return m_items.at(index.row()).value(keys().at(key), QString());
+}
+
+QHash<int, QByteArray> ObservationModel::roleNames() const
+{
+    QHash<int, QByteArray> roles;
+    for (int i = 0; i < keys().size(); ++i) {
+        roles.insert(Qt::UserRole + 1 + i, keys().at(i).toUtf8());
+    }
+    roles.insert(Qt::UserRole + 1 + static_cast<int>(keys().size()), "rowText");
+    return roles;
+}
+
+QString ObservationModel::rowText(const QVariantMap& item)
+{
+    auto cell = [&item](const char* key, int width) {
+        return TextFormats::leftPad(item.value(QString::fromLatin1(key)).toString(), width);
+    };
+    return cell("timeValue", 8) + QLatin1Char(' ') + cell("species", 5) + QLatin1Char(' ') +
+           cell("count", 4) + QLatin1Char(' ') + cell("primaryBehavior", 8);
+}
+
+QVariantMap ObservationModel::get(int row) const
+{
+    return row >= 0 && row < count() ? m_items.at(row) : QVariantMap();
+}
+
+void ObservationModel::insertIntoObservationListModel(const QVariantMap& observation)
+{
+    const QString timestamp = observation.value(QStringLiteral("timestamp")).toString();
+    int position = count();
+    for (int row = 0; row < count(); ++row) {
+        const QString other = m_items.at(row).value(QStringLiteral("timestamp")).toString();
+        if (other == timestamp) {
+            // The row is made anew, so that its view works out its colours again.
+            beginRemoveRows(QModelIndex(), row, row);
+            m_items.removeAt(row);
+            endRemoveRows();
+            beginInsertRows(QModelIndex(), row, row);
+            m_items.insert(row, observation);
+            endInsertRows();
+            return;
+        }
+        if (other < timestamp && position == count()) {
+            position = row;
+        }
+    }
+    beginInsertRows(QModelIndex(), position, position);
+    m_items.insert(position, observation);
+    endInsertRows();
+    emit countChanged();
+}
+
+void ObservationModel::clear()
+{
+    beginResetModel();
+    m_items.clear();
+    endResetModel();
+    emit countChanged();
+}

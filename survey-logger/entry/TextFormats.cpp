@@ -1,0 +1,42 @@
+#include "TextFormats.h"
+
+QString TextFormats::zeroPadTwo(int value)
+{
+    return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
+}
+
+QString TextFormats::leftPad(const QString& text, int length)
+{
+    return text.rightJustified(length, QLatin1Char(' '), false);
+}
+
+QString TextFormats::fieldToString(const QVariant& value)
+{
+    return value.isNull() || !value.isValid() ? QString() : value.toString();
+}
+
+QString TextFormats::localDateFromTimestamp(const QDateTime& moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TextFormats::localTimeFromTimestamp(const QDateTime& moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString TextFormats::localTimestampFromTimestamp(const QDateTime& moment)
+{
+    const QDateTime local = moment.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return localDateFromTimestamp(local) + QLatin1Char('T') + localTimeFromTimestamp(local) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + zeroPadTwo(minutes / 60) +
+           zeroPadTwo(minutes % 60);
+}
+
+QStringList TextFormats::getTodayISO8601(const QDateTime& now)
+{
+    const QDate today = now.toLocalTime().date();
+    return {QString::number(today.year()), zeroPadTwo(today.month()), zeroPadTwo(today.day())};
+}

@@ -1,0 +1,34 @@
+import QtQuick
+
+// One observation in the list of the main window: its time, species, count and
+// behaviour. Green for a species in the validation list, pink otherwise.
+Rectangle {
+    id: row
+
+    required property string rowText
+    required property string species
+    required property int index
+
+    width: ListView.view ? ListView.view.width : 325
+    height: 20
+    color: mouse.pressed ? "white" : mouse.containsMouse ? "steelblue"
+         : speciesValidator.isValidSpeciesCode(species) ? "lightgreen" : "pink"
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        leftPadding: 4
+        text: row.rowText
+        font.family: "Courier New"
+        font.bold: true
+        font.pointSize: 12
+        color: mouse.containsMouse && !mouse.pressed ? "white" : "black"
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.ListView.view.currentIndex = row.index
+    }
+}

@@ -1,0 +1,161 @@
+#include "TrackLogger.h"
+
+#include "MapHandler.h"
+#include "entry/EntrySession.h"
+#include "entry/ObservationForm.h"
+#include "entry/SurveyForm.h"
+#include "entry/TextFormats.h"
+#include "shell/AppSettings.h"
+#include "shell/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationRow.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace {
+
+bool awayFromZero(double degrees)
+{
+    return degrees > 0.0001 || degrees < -0.0001; // false for not-a-number too
+}
+
+QDateTime momentOf(const QString& timestamp)
+{
+    QDateTime moment = QDateTime::fromString(timestamp, Qt::ISODate);
+    if (!moment.isValid()) { // a stamp with a basic offset, +hhmm
+        moment = QDateTime::fromString(timestamp.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        const QString offset = timestamp.mid(19);
+        const int sign = offset.startsWith(QLatin1Char('-')) ? -1 : 1;
+        const int seconds = sign * (offset.mid(1, 2).toInt() * 3600 + offset.mid(3, 2).toInt() * 60);
+        moment.setOffsetFromUtc(seconds);
+    }
+    return moment;
+}
+
+} // namespace
+
+TrackLogger::TrackLogger(const Parts& parts, QObject* parent)
+    : QObject(parent), m_parts(parts), m_now([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void TrackLogger::setClock(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+}
+
+void TrackLogger::setMapViewLoaded(bool loaded)
+{
+    if (loaded != m_mapViewLoaded) {
+        m_mapViewLoaded = loaded;
+        emit mapViewLoadedChanged();
+    }
+}
+
+void TrackLogger::submitTrackPoint()
+{
+    // Evaluated on every tick, so that the GPS status keeps following the fixes.
+    const bool receiving = m_parts.map.isReceivingLocations();
+    if (!m_parts.session.acquisitionMode() || !receiving) {
+        return;
+    }
+    const QDateTime now = m_now();
+    const double latitude = m_parts.map.currentPosition().latitude();
+    const double longitude = m_parts.map.currentPosition().longitude();
+    AppSettings& settings = m_parts.settings;
+    settings.setRecord(settings.record() + 1);
+    if (!awayFromZero(latitude) || !awayFromZero(longitude)) {
+        return;
+    }
+    const SurveyForm& survey = m_parts.surveyFields;
+    const QString timestamp = TextFormats::localTimestampFromTimestamp(now);
+    ObservationRow row;
+    for (const auto& [column, value] : QList<QPair<QString, QString>>{
+             {"vessel", survey.vessel()}, {"tx_width", survey.txWidth()},
+             {"trip_id", survey.tripId()}, {"transect", survey.transect()},
+             {"port_observer", survey.portObserver()},
+             {"starboard_observer", survey.starboardObserver()},
+             {"port_condition", survey.portCondition()},
+             {"starboard_condition", survey.starboardCondition()},
+             {"beaufort", survey.beaufort()}, {"weather", survey.weather()},
+             {"cloud_cover", survey.cloudCover()}, {"fog_conc", survey.fogConc()},
+             {"ice_type", survey.iceType()}, {"ice_conc", survey.iceConc()},
+             {"on_off_transect", survey.onOffTransect()},
+             {"flock_id", m_parts.userFields.flockId()}}) {
+        row.set(column, value);
+    }
+    row.set(QStringLiteral("record"), QString::number(settings.record()));
+    row.set(QStringLiteral("latitude_wgs84"), latitude);
+    row.set(QStringLiteral("longitude_wgs84"), longitude);
+    row.set(QStringLiteral("date"), TextFormats::localDateFromTimestamp(now));
+    row.set(QStringLiteral("time"), TextFormats::localTimeFromTimestamp(now));
+    row.set(QStringLiteral("gps_time"), timestamp);
+    row.set(QStringLiteral("type"), QStringLiteral("GPS"));
+    const QString error = m_parts.database.insertTrackPoint(row);
+    if (!error.isEmpty()) {
+        m_parts.log.logger(QStringLiteral("ERROR"),
+                           QStringLiteral("error in submitTrackPoint: ") + error);
+        return;
+    }
+    if (settings.drawMapTrack()) {
+        updateMapTrack(timestamp);
+    }
+}
+
+void TrackLogger::updateMapTrack(const QString& timestamp)
+{
+    const QDateTime moment = momentOf(timestamp);
+    if (moment.toSecsSinceEpoch() - momentOf(m_lastMapTrackTimestamp).toSecsSinceEpoch() <=
+        mapTrackInterval) {
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const QList<QVariantList> positions = m_parts.database.positionsOn(
+        TextFormats::localDateFromTimestamp(moment), m_parts.map.getMaxTrackVertices(), &error);
+    if (!error.isEmpty()) {
+        m_parts.log.logger(QStringLiteral("ERROR"), QStringLiteral("error in updateMapTrack: ") + error);
+        return;
+    }
+    if (m_mapViewLoaded && !positions.isEmpty()) {
+        drawTrack(positions);
+    }
+    m_lastMapTrackTimestamp = timestamp;
+    const qint64 elapsed = clock.elapsed();
+    if (elapsed > 500) {
+        m_parts.log.logger(QStringLiteral("DEBUG"), QStringLiteral("updateMapTrack warning: ") +
+                                                        QString::number(elapsed) +
+                                                        QStringLiteral(" ms to create track"));
+    }
+    if (QRandomGenerator::global()->generateDouble() > 0.9) {
+        m_parts.log.logger(QStringLiteral("DEBUG"),
+                           QString::number(elapsed) + QStringLiteral(" ms to create track"));
+    }
+}
+
+void TrackLogger::drawTrack(const QList<QVariantList>& positions)
+{
+    if (m_parts.settings.noMap()) {
+        return;
+    }
+    if (m_parts.settings.useTPK()) {
+        QVariantList coordinates;
+        for (const QVariantList& position : positions) {
+            coordinates.append(QVariant(QVariantList{position.at(1), position.at(0)}));
+        }
+        emit tilePackageTrackUpdated(coordinates);
+        return;
+    }
+    // The tile-cache view appends only the newest position.
+    m_parts.map.addTrackPoint({positions.first().at(1), positions.first().at(0)});
+}
+
+void TrackLogger::clearTrack()
+{
+    if (m_mapViewLoaded) {
+        emit trackClearRequested();
+    }
+}

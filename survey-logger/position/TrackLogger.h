@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+class AppSettings;
+class DiagnosticLog;
+class EntrySession;
+class MapHandler;
+class ObservationDatabase;
+class ObservationForm;
+class SurveyForm;
+
+// Stores the vessel's position as a track point ("GPS" row) at every tick of the
+// track-log timer while acquisition is on and fixes arrive, and keeps the track of
+// the loaded map view up to date.
+class TrackLogger : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool mapViewLoaded READ mapViewLoaded WRITE setMapViewLoaded NOTIFY mapViewLoadedChanged)
+
+public:
+    struct Parts
+    {
+        AppSettings& settings;
+        EntrySession& session;
+        SurveyForm& surveyFields;
+        ObservationForm& userFields;
+        ObservationDatabase& database;
+        MapHandler& map;
+        DiagnosticLog& log;
+    };
+
+    // Minimum seconds, exclusive, between two updates of the drawn track.
+    static constexpr int mapTrackInterval = 5;
+
+    explicit TrackLogger(const Parts& parts, QObject* parent = nullptr);
+
+    // The clock of the stamps; tests set their own.
+    void setClock(std::function<QDateTime()> now);
+
+    // Whether the map holder has a view loaded; the main window keeps it current.
+    bool mapViewLoaded() const { return m_mapViewLoaded; }
+    void setMapViewLoaded(bool loaded);
+    QString lastMapTrackTimestamp() const { return m_lastMapTrackTimestamp; }
+
+    Q_INVOKABLE void submitTrackPoint();
+    Q_INVOKABLE void updateMapTrack(const QString& timestamp);
+    Q_INVOKABLE void clearTrack();
+
+signals:
+    void mapViewLoadedChanged();
+    // The tile-package view replaces its whole track with these [lon, lat] pairs.
+    void tilePackageTrackUpdated(const QVariantList& coordinates);
+    // The loaded view removes its drawn track.
+    void trackClearRequested();
+
+private:
+    void drawTrack(const QList<QVariantList>& positions);
+
+    Parts m_parts;
+    std::function<QDateTime()> m_now;
+    bool m_mapViewLoaded = false;
+    QString m_lastMapTrackTimestamp = QStringLiteral("1970-01-01T00:00:00Z");
+};
