@@ -1,0 +1,179 @@
+#include "EngineFixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// Keys of these tests: letters and digits type, M is a species hotkey, Return submits.
+static const QByteArray testHotkeys = R"({
+    "A": "", "B": "", "F": "", "K": "", "L": "", "N": "", "O": "", "U": "", "I": "",
+    "0": "", "1": "", "2": "", "3": "", "4": "", "5": "", "6": "", "7": "", "8": "", "9": "",
+    "M": "species: NOFU", "Ctrl+2": "species: BLKI",
+    "Return": "submit", "Backspace": "backspace", "Delete": "delete",
+    "F1": ["primaryBehavior: Sitting", "bin: 2"], "F2": "bin: nonexistent",
+    "F3": "wave", "F4": "", "#": "", "F5": "species:NOFU",
+    "F6": "transectToggle", "F7": "obsSideIOToggle", "F8": "flockToggle",
+    "F9": "primaryBehavior Sitting", "F10": "countFocus", "F11": "clear"
+})";
+
+class TestHotkeyEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { EngineFixture::moveTo(57.123456789, -170.987654321); }
+
+    // The worked sequence: M fills the code, 3 and 0 the count, Return stores.
+    void workedSequenceStoresOneRow()
+    {
+        EngineFixture f(testHotkeys);
+        f.settings.setRecord(41);
+        f.press({"M"});
+        QCOMPARE(f.userFields.species(), QString("NOFU"));
+        QCOMPARE(f.userFields.count(), QString("1"));
+        QCOMPARE(f.userFields.date(), QString("2026-07-14"));
+        QCOMPARE(f.userFields.time(), QString("10:15:03"));
+        QCOMPARE(f.userFields.lat(), QString("57.123457"));
+        QCOMPARE(f.userFields.lon(), QString("-170.98765"));
+        QCOMPARE(f.settings.record(), 42);
+
+        f.now = f.now.addSecs(37); // stored 37 seconds after the first key
+        f.press({"3", "0", "Return"});
+
+        const QList<QVariantMap> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        const QVariantMap row = rows.first();
+        QCOMPARE(row.value("species").toString(), QString("NOFU"));
+        QCOMPARE(row.value("count").toInt(), 30);
+        QCOMPARE(row.value("record").toInt(), 42);
+        QCOMPARE(row.value("date").toString(), QString("2026-07-14"));
+        QCOMPARE(row.value("time").toString(), QString("10:15:03"));
+        QVERIFY2(row.value("gps_time").toString().startsWith("2026-07-14T10:15:40"),
+                 qPrintable(row.value("gps_time").toString()));
+        QVERIFY(row.value("gps_time").toString().contains(QRegularExpression("[+-]\\d{4}$")));
+        QCOMPARE(row.value("latitude_wgs84").toDouble(), 57.123456789);
+        QCOMPARE(row.value("type").toString(), QString("USER"));
+        QVERIFY(row.value("comments").isNull());
+
+        // The form is empty for the next one; the engine starts over at the species.
+        QCOMPARE(f.userFields.species(), QString());
+        QCOMPARE(f.engine.shortcutField(), QString("species"));
+        QCOMPARE(f.engine.lastShortcutKey(), QString());
+        QCOMPARE(f.observations.count(), 1);
+        QCOMPARE(f.guard.messages("INFO").last(), QString("submitted obs NOFU, 30"));
+        QVERIFY(f.session.acquisitionMode());
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void keySequences_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("species");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("errors");
+
+        QTest::newRow("species hotkey, then a letter: an abbreviation")
+            << QStringList{"M", "A"} << "MA" << "1" << QStringList{};
+        QTest::newRow("expanded abbreviation, redundant third and fourth letters")
+            << QStringList{"N", "F", "F", "U"} << "NOFU" << "1" << QStringList{};
+        QTest::newRow("after the expansion another letter is appended")
+            << QStringList{"N", "F", "K"} << "NOFUK" << "1" << QStringList{};
+        QTest::newRow("a digit after a letter replaces the count")
+            << QStringList{"B", "L", "3"} << "BL" << "3" << QStringList{};
+        QTest::newRow("a digit after a digit appends")
+            << QStringList{"3", "4"} << "" << "34" << QStringList{};
+        QTest::newRow("backspace after a species hotkey erases the code")
+            << QStringList{"M", "Backspace"} << "" << "1" << QStringList{};
+        QTest::newRow("backspace after a typed letter erases the letter")
+            << QStringList{"B", "L", "Backspace"} << "B" << "1" << QStringList{};
+        QTest::newRow("backspace in the count")
+            << QStringList{"B", "4", "5", "Backspace"} << "B" << "4" << QStringList{};
+        QTest::newRow("delete empties the species")
+            << QStringList{"B", "L", "Delete"} << "" << "1" << QStringList{};
+        QTest::newRow("delete empties the count")
+            << QStringList{"B", "4", "Delete"} << "B" << "" << QStringList{};
+        QTest::newRow("typing key without letter or digit")
+            << QStringList{"#"} << "" << ""
+            << QStringList{"error in processKey: not a hotkey or letter/number, #"};
+        QTest::newRow("two-character key name with a letter")
+            << QStringList{"F4"} << "F4" << "1" << QStringList{};
+        QTest::newRow("species action without the blank takes the whole string")
+            << QStringList{"F5"} << "SPECIES:NOFU" << "1" << QStringList{};
+        QTest::newRow("second species hotkey adds its key name")
+            << QStringList{"M", "Ctrl+2"} << "MCTRL+2" << "1" << QStringList{};
+    }
+
+    void keySequences()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, species);
+        QFETCH(QString, count);
+        QFETCH(QStringList, errors);
+
+        EngineFixture f(testHotkeys);
+        f.write("speciesCodeMap", R"({"NF": "NOFU"})");
+        f.configuration.loadSpeciesFiles();
+        for (const QString& error : errors) {
+            f.guard.expectError(error);
+        }
+        f.press(keys);
+        QCOMPARE(f.userFields.species(), species);
+        QCOMPARE(f.userFields.count(), count);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void listValuedKeySetsBothFields()
+    {
+        EngineFixture f(testHotkeys);
+        f.press({"F1"});
+        QCOMPARE(f.userFields.primaryBehavior(), QString("Sitting"));
+        QCOMPARE(f.userFields.bin(), QString("2"));
+        f.press({"F2", "F9"}); // no such entry; a value without ": "
+        QCOMPARE(f.userFields.bin(), QString("2"));
+        QCOMPARE(f.userFields.primaryBehavior(), QString("Sitting"));
+    }
+
+    void commandsAndFocus()
+    {
+        EngineFixture f(testHotkeys);
+        QSignalSpy focus(&f.engine, &HotkeyEngine::focusRequested);
+        f.press({"F3"});
+        QVERIFY(f.guard.messages("DEBUG").contains("unmatched hotkey F3"));
+        f.press({"F6"});
+        QCOMPARE(f.surveyFields.onOffTransect(), QString("ON"));
+        f.press({"F6"});
+        QCOMPARE(f.surveyFields.onOffTransect(), QString("OFF"));
+        f.press({"F7", "F7"});
+        QCOMPARE(f.userFields.obsSideIO(), QString("Offshore"));
+        f.press({"F7"});
+        QCOMPARE(f.userFields.obsSideIO(), QString());
+        f.press({"F8"});
+        QVERIFY(f.userFields.flockChecked());
+        f.press({"F10"});
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.first().first().toString(), QString("countInput"));
+        f.press({"M", "F11"});
+        QCOMPARE(f.userFields.species(), QString());
+        QCOMPARE(f.engine.lastShortcutKey(), QString());
+    }
+
+    void submitWithoutSpeciesOrCommentsStoresNothing()
+    {
+        EngineFixture f(testHotkeys);
+        f.press({"3", "Return"});
+        QVERIFY(f.rows().isEmpty());
+        QCOMPARE(f.engine.shortcutField(), QString("species"));
+        QVERIFY(f.session.acquisitionMode());
+        QCOMPARE(f.userFields.count(), QString("3")); // not cleared
+    }
+
+    void behaviourSelectorMustBeKnown()
+    {
+        EngineFixture f(testHotkeys);
+        f.engine.setBehavior("Sitting", "tertiary");
+        QCOMPARE(f.guard.messages("INFO"),
+                 QStringList({"invalid behavior config! Please check the config file."}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHotkeyEngine)
+#include "tst_HotkeyEngine.moc"

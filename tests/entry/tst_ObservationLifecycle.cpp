@@ -1,0 +1,199 @@
+#include "EngineFixture.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+#include <cmath>
+
+class TestObservationLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { EngineFixture::moveTo(57.5, -170.25); }
+
+    void offTransectBinStoresOff()
+    {
+        EngineFixture f;
+        f.surveyFields.setOnOffTransect("ON");
+        f.userFields.setSpecies("NOFU");
+        f.userFields.setBin("OFF-TX");
+        f.lifecycle.submitObs();
+        QCOMPARE(f.rows().first().value("on_off_transect").toString(), QString("OFF"));
+        QCOMPARE(f.rows().first().value("bin").toString(), QString("OFF-TX"));
+    }
+
+    void commentOnlyObservationIsStoredAtTheMomentOfSubmission()
+    {
+        EngineFixture f;
+        f.settings.setRecord(7);
+        f.userFields.setComments("whale blow to the north");
+        f.lifecycle.submitObs();
+        const QVariantMap row = f.rows().first();
+        QVERIFY(row.value("species").isNull());
+        QCOMPARE(row.value("comments").toString(), QString("whale blow to the north"));
+        QCOMPARE(row.value("date").toString(), QString("2026-07-14"));
+        QCOMPARE(row.value("time").toString(), QString("10:15:03"));
+        QCOMPARE(row.value("record").toInt(), 7); // the counter before this start
+        QCOMPARE(f.settings.record(), 8);
+        QCOMPARE(row.value("latitude_wgs84").toDouble(), 57.5);
+    }
+
+    void storedValueRules()
+    {
+        EngineFixture f;
+        f.userFields.setSpecies("BLKI");
+        f.userFields.setCount("0");
+        f.userFields.setDistance("");
+        f.surveyFields.setBeaufort("0");
+        f.lifecycle.submitObs();
+        const QVariantMap row = f.rows().first();
+        QCOMPARE(row.value("count").toString(), QString("0")); // "0" typed stays
+        QVERIFY(!row.value("count").isNull());
+        QCOMPARE(row.value("beaufort").toString(), QString("0"));
+        QVERIFY(row.value("distance").isNull());
+        QVERIFY(row.value("obs_side_io").isNull());
+        QVERIFY(row.value("record").isNull()); // record number 0 means none
+    }
+
+    void zeroOrMissingPositionIsStoredAsNull_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("not a number") << std::nan("") << std::nan("");
+    }
+
+    void zeroOrMissingPositionIsStoredAsNull()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        EngineFixture::moveTo(latitude, longitude);
+        EngineFixture f;
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.submitObs();
+        QVERIFY(f.rows().first().value("latitude_wgs84").isNull());
+        QVERIFY(f.rows().first().value("longitude_wgs84").isNull());
+    }
+
+    // Two observations started within one second are both kept.
+    void sameSecondObservationsAreBothStored()
+    {
+        EngineFixture f;
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.submitObs();
+        f.userFields.setSpecies("BLKI");
+        f.lifecycle.submitObs(); // the clock has not moved
+        const QList<QVariantMap> rows = f.rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value("time").toString(), QString("10:15:03"));
+        QCOMPARE(rows.at(0).value("species").toString(), QString("NOFU"));
+        QCOMPARE(rows.at(1).value("time").toString(), QString("10:15:04"));
+        QCOMPARE(rows.at(1).value("species").toString(), QString("BLKI"));
+        QCOMPARE(f.observations.count(), 2);
+        QCOMPARE(f.observations.get(0).value("timestamp").toString(), QString("2026-07-14 10:15:04"));
+    }
+
+    void copyOfTheLastObservation()
+    {
+        EngineFixture f;
+        f.userFields.setSpecies("TBMU");
+        f.userFields.setCount("12");
+        f.userFields.setObsSideIO("Offshore");
+        f.userFields.setPrimaryBehavior("Flying");
+        f.userFields.setFlockId("F3");
+        f.lifecycle.submitObs();
+        const qlonglong record = f.settings.record();
+
+        f.now = f.now.addSecs(120);
+        EngineFixture::moveTo(58.0, -171.0);
+        f.lifecycle.copyLastObs();
+        QCOMPARE(f.guard.messages("INFO").last(),
+                 QString("Copied and submitting last observation data: TBMU"));
+        QTRY_COMPARE(f.rows().size(), 2);
+        const QVariantMap copy = f.rows().at(1);
+        QCOMPARE(copy.value("species").toString(), QString("TBMU"));
+        QCOMPARE(copy.value("count").toInt(), 12);
+        QCOMPARE(copy.value("obs_side_io").toString(), QString("Offshore"));
+        QCOMPARE(copy.value("behavior").toString(), QString("Flying"));
+        QCOMPARE(copy.value("time").toString(), QString("10:17:03"));
+        QCOMPARE(copy.value("latitude_wgs84").toDouble(), 57.5); // the old position
+        QVERIFY(copy.value("gps_time").toString().startsWith("2026-07-14T10:17:03"));
+        QCOMPARE(f.settings.record(), record); // a copy takes no new number
+
+        // The next ordinary observation carries its own moment again.
+        f.now = f.now.addSecs(30);
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.setLatLonTsShortcut();
+        f.now = f.now.addSecs(5);
+        f.lifecycle.submitObs();
+        QVERIFY(f.rows().at(2).value("gps_time").toString().startsWith("2026-07-14T10:17:38"));
+    }
+
+    void copyWithoutAnObservationTodayWarns()
+    {
+        EngineFixture f;
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.submitObs();
+        f.now = f.now.addDays(1);
+        f.lifecycle.copyLastObs();
+        QCOMPARE(f.guard.messages("WARNING"), QStringList({"No previous observation to copy for today"}));
+        QTest::qWait(30);
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.userFields.species(), QString());
+    }
+
+    void failedStorageKeepsTheForm()
+    {
+        EngineFixture f;
+        f.userFields.setSpecies("NOFU");
+        QString error;
+        QSqlQuery(f.connection.open(&error)).exec("DROP TABLE observations");
+        f.guard.expectError("error in submitObs: ");
+        f.lifecycle.submitObs();
+        QCOMPARE(f.userFields.species(), QString("NOFU"));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void todaysObservationsFillTheListAtStart()
+    {
+        EngineFixture f;
+        for (const char* species : {"NOFU", "BLKI", "TBMU"}) {
+            f.userFields.setSpecies(species);
+            f.userFields.setCount("1");
+            f.lifecycle.submitObs();
+            f.now = f.now.addSecs(60);
+        }
+        ObservationModel list;
+        ObservationLifecycle restarted({f.settings, f.session, f.userFields, f.surveyFields,
+                                        f.configuration, f.validator, f.database, list,
+                                        *MapHandler::instance(), f.log});
+        restarted.setClock([&f] { return f.now; });
+        QSignalSpy drawn(&restarted, &ObservationLifecycle::displayObservationPoint);
+        restarted.getAllObservations();
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.get(0).value("species").toString(), QString("TBMU"));
+        QCOMPARE(list.get(2).value("species").toString(), QString("NOFU"));
+        QCOMPARE(list.get(0).value("timeValue").toString(), QString("10:17:03"));
+        QCOMPARE(drawn.count(), 3);
+        QCOMPARE(ObservationModel::rowText(list.get(0)), QString("10:17:03  TBMU    1         "));
+    }
+
+    // Run once per time zone, with TZ and the expected offset from the test's environment.
+    void gpsTimeCarriesTheZoneOffset()
+    {
+        const QString expected = qEnvironmentVariable("PELAGRIN_EXPECTED_OFFSET");
+        if (expected.isEmpty()) {
+            QSKIP("runs under a time zone chosen by the test runner");
+        }
+        EngineFixture f;
+        f.now = QDateTime(QDate(2026, 1, 14), QTime(10, 15, 3)); // no daylight saving
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.submitObs();
+        QCOMPARE(f.rows().first().value("gps_time").toString(),
+                 QString("2026-01-14T10:15:03") + expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObservationLifecycle)
+#include "tst_ObservationLifecycle.moc"

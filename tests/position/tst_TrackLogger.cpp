@@ -1,0 +1,166 @@
+#include "EngineFixture.h"
+#include "position/TrackLogger.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// Track logging over the real hub, fed with fixes, under a clock the test moves.
+struct TrackFixture : EngineFixture
+{
+    TrackLogger logger{TrackLogger::Parts{settings, session, surveyFields, userFields, database,
+                                          *MapHandler::instance(), log}};
+
+    TrackFixture()
+    {
+        logger.setClock([this] { return now; });
+        MapHandler::instance()->setClock([this] { return now.toSecsSinceEpoch(); });
+        session.setAcquisitionMode(true);
+        logger.setMapViewLoaded(true);
+        settings.setRecord(100);
+    }
+    ~TrackFixture() { MapHandler::instance()->setClock([] { return QDateTime::currentSecsSinceEpoch(); }); }
+
+    // A fix at the current moment, `age` seconds old.
+    void fix(double latitude, double longitude, int age = 0)
+    {
+        LocationHandler::Location location;
+        location.latitude = latitude;
+        location.longitude = longitude;
+        location.speed = 9.5f;
+        location.timestamp = now.toSecsSinceEpoch() - age;
+        MapHandler::instance()->positionChanged(location);
+    }
+};
+
+class TestTrackLogger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void acquisitionOffStoresNothingButChecksTheStatus()
+    {
+        TrackFixture f;
+        f.session.setAcquisitionMode(false);
+        f.fix(57.0, -170.0, 3600);
+        MapHandler::instance()->isReceivingLocations();
+        f.fix(57.0, -170.0);
+        QSignalSpy status(MapHandler::instance(), &MapHandler::GPSStatusChanged);
+        f.logger.submitTrackPoint();
+        QCOMPARE(status.count(), 1); // evaluated on the tick
+        QVERIFY(f.rows("GPS").isEmpty());
+        QCOMPARE(f.settings.record(), 100);
+    }
+
+    void staleFixStoresNothing()
+    {
+        TrackFixture f;
+        f.fix(57.0, -170.0, 70);
+        f.logger.submitTrackPoint();
+        QVERIFY(f.rows("GPS").isEmpty());
+        QCOMPARE(f.settings.record(), 100);
+    }
+
+    void positionNearZeroOnlyAdvancesTheRecord()
+    {
+        TrackFixture f;
+        f.fix(0.00005, 12.3);
+        f.logger.submitTrackPoint();
+        QVERIFY(f.rows("GPS").isEmpty());
+        QCOMPARE(f.settings.record(), 101);
+    }
+
+    void oneMinuteOfFixesGivesSixPoints()
+    {
+        TrackFixture f;
+        f.surveyFields.setVessel("Tiglax");
+        f.surveyFields.setBeaufort("4");
+        QSignalSpy drawn(MapHandler::instance(), &MapHandler::coordinateAdded);
+        for (int tick = 0; tick < 6; ++tick) {
+            f.fix(57.0 + tick * 0.001, -170.0);
+            f.logger.submitTrackPoint();
+            f.now = f.now.addSecs(10);
+        }
+        const QList<QVariantMap> points = f.rows("GPS");
+        QCOMPARE(points.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(points.at(i).value("record").toInt(), 101 + i);
+            QCOMPARE(points.at(i).value("time").toString(),
+                     QTime(10, 15, 3).addSecs(10 * i).toString("HH:mm:ss"));
+        }
+        const QVariantMap first = points.first();
+        QCOMPARE(first.value("vessel").toString(), QString("Tiglax"));
+        QCOMPARE(first.value("beaufort").toInt(), 4);
+        QCOMPARE(first.value("on_off_transect").toString(), QString("OFF"));
+        QVERIFY(first.value("species").isNull());
+        QVERIFY(first.value("trip_id").isNull());
+        QVERIFY(first.value("gps_time").toString().startsWith("2026-07-14T10:15:03"));
+        QCOMPARE(drawn.count(), 6); // every point more than 5 s after the last drawn
+        QCOMPARE(drawn.last().at(0).toDouble(), double(57.005f)); // single precision
+    }
+
+    void trackNotDrawnWhenSwitchedOff()
+    {
+        TrackFixture f;
+        f.settings.setDrawMapTrack(false);
+        QSignalSpy drawn(MapHandler::instance(), &MapHandler::coordinateAdded);
+        f.fix(57.0, -170.0);
+        f.logger.submitTrackPoint();
+        QCOMPARE(f.rows("GPS").size(), 1);
+        QCOMPARE(drawn.count(), 0);
+    }
+
+    void shortIntervalDrawsEveryOtherPoint()
+    {
+        TrackFixture f;
+        QSignalSpy drawn(MapHandler::instance(), &MapHandler::coordinateAdded);
+        for (int tick = 0; tick < 6; ++tick) {
+            f.fix(57.0, -170.0 + tick * 0.001);
+            f.logger.submitTrackPoint();
+            f.now = f.now.addSecs(3);
+        }
+        QCOMPARE(f.rows("GPS").size(), 6);
+        QCOMPARE(drawn.count(), 3); // at 0, 6 and 12 seconds
+    }
+
+    void tilePackageViewGetsTodaysTrack()
+    {
+        TrackFixture f;
+        f.settings.setUseTPK(true);
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.submitObs(); // observations count as track positions too
+        f.now = f.now.addSecs(10);
+        QSignalSpy updates(&f.logger, &TrackLogger::tilePackageTrackUpdated);
+        f.fix(57.25, -170.5);
+        f.logger.submitTrackPoint();
+        QCOMPARE(updates.count(), 1);
+        const QVariantList coordinates = updates.first().first().toList();
+        QCOMPARE(coordinates.size(), 2);
+        QCOMPARE(coordinates.first().toList().at(0).toDouble(), -170.5); // newest first, lon first
+        QCOMPARE(coordinates.first().toList().at(1).toDouble(), 57.25);
+    }
+
+    void refusedPointIsReported()
+    {
+        TrackFixture f;
+        f.fix(57.0, -170.0);
+        f.logger.submitTrackPoint();
+        f.guard.expectError("error in submitTrackPoint: ");
+        f.logger.submitTrackPoint(); // the same second again
+        QCOMPARE(f.rows("GPS").size(), 1);
+        QCOMPARE(f.settings.record(), 102);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void clearTrackAsksTheLoadedView()
+    {
+        TrackFixture f;
+        QSignalSpy clear(&f.logger, &TrackLogger::trackClearRequested);
+        f.logger.clearTrack();
+        f.logger.setMapViewLoaded(false);
+        f.logger.clearTrack();
+        QCOMPARE(clear.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrackLogger)
+#include "tst_TrackLogger.moc"

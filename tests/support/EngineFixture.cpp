@@ -1,0 +1,56 @@
+#include "EngineFixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+EngineFixture::EngineFixture(const QByteArray& hotkeys)
+    : now(QDate(2026, 7, 14), QTime(10, 15, 3))
+{
+    writeSampleConfiguration();
+    if (!hotkeys.isEmpty()) {
+        write("hotkeys", hotkeys);
+    }
+    configuration.loadAll();
+    for (SurveyForm* form : {&surveyFields}) {
+        form->keepSelections(configuration);
+    }
+    for (ObservationForm* form : {&userFields, &editUserFields, &batchUserFields}) {
+        form->keepSelections(configuration);
+    }
+    lifecycle.setClock([this] { return now; });
+}
+
+void EngineFixture::press(const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        engine.processKey(key);
+    }
+}
+
+QList<QVariantMap> EngineFixture::rows(const QString& type)
+{
+    QString error;
+    QSqlQuery query(connection.open(&error));
+    query.prepare("SELECT * FROM observations WHERE type = ? ORDER BY date, time");
+    query.addBindValue(type);
+    query.exec();
+    QList<QVariantMap> result;
+    while (query.next()) {
+        QVariantMap row;
+        for (int i = 0; i < query.record().count(); ++i) {
+            row.insert(query.record().fieldName(i), query.value(i));
+        }
+        result << row;
+    }
+    return result;
+}
+
+void EngineFixture::moveTo(double latitude, double longitude)
+{
+    LocationHandler::Location fix;
+    fix.latitude = latitude;
+    fix.longitude = longitude;
+    fix.speed = 0.0f;
+    fix.timestamp = QDateTime::currentSecsSinceEpoch();
+    MapHandler::instance()->positionChanged(fix);
+}
