@@ -1,7 +1,11 @@
 // One durable observation insert through the observation database (the full
 // 40-column row in its own transaction, as a submission stores it) next to the
 // same row written with the raw SQLite API (prepared once, BEGIN/INSERT/COMMIT),
-// on the same disk, for both journal modes.
+// on the same disk, for both journal modes; and a whole observation keyed through
+// the hotkey engine, next to the same raw insert.
+#include "entry/HotkeyEngine.h"
+#include "entry/ObservationLifecycle.h"
+#include "shell/AppCore.h"
 #include "shell/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
@@ -119,6 +123,25 @@ void rawSqliteInsert(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// A whole keyed observation, as an observer enters it: the Northern Fulmar key,
+// two digits and Return, from the first key to the committed row.
+void keyedObservation(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    AppCore core(dir.path(), dir.filePath(QStringLiteral("settings.ini")));
+    core.runStartupWork();
+    QDateTime now(QDate(2026, 7, 14), QTime(6, 0, 0));
+    core.lifecycle().setClock([&now] { return now; });
+    HotkeyEngine& keys = core.hotkeyEngine();
+    for (auto _ : state) {
+        keys.processKey(QStringLiteral("Ctrl+1"));
+        keys.processKey(QStringLiteral("3"));
+        keys.processKey(QStringLiteral("0"));
+        keys.processKey(QStringLiteral("Return"));
+        now = now.addSecs(1);
+    }
+}
+
 void journalModes(benchmark::internal::Benchmark* b)
 {
     b->ArgName("wal")->Arg(static_cast<int>(Mode::Delete))->Arg(static_cast<int>(Mode::Wal));
@@ -129,9 +152,14 @@ void journalModes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(observationDatabaseInsert)->Apply(journalModes);
 BENCHMARK(rawSqliteInsert)->Apply(journalModes);
+BENCHMARK(keyedObservation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
+    // The sample configuration and settings go to a home of the benchmark's own.
+    QTemporaryDir home(benchFolder());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -20,4 +20,9 @@ for mode, label in (("0", "journal DELETE"), ("1", "journal WAL")):
     if ours and raw:
         print(f"{label}: observation insert {ours:.0f} us, raw SQLite {raw:.0f} us, "
               f"ratio {ours / raw:.2f}")
+keyed = runs.get("keyedObservation")
+raw = runs.get("rawSqliteInsert/wal:1")
+if keyed and raw:
+    print(f"keyed observation (4 keys to committed row): {keyed:.0f} us, raw SQLite insert "
+          f"{raw:.0f} us, ratio {keyed / raw:.2f}")
 PY

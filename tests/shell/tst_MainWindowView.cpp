@@ -4,12 +4,14 @@
 #include "shell/AppStartup.h"
 #include "shell/DiagnosticLog.h"
 #include "shell/PlatformPaths.h"
+#include "store/ObservationDatabase.h"
 #include "entry/ObservationForm.h"
 
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -127,6 +129,63 @@ private slots:
         w.item("beaufortInput")->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_D);
         QTRY_COMPARE(w.species(), QString("ABCD"));
+    }
+
+    void keyedObservationIsStoredFromTheRealWindow()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        auto storedRows = [&w] {
+            QString error;
+            QSqlQuery query(w.startup.core()->database().connection().open(&error));
+            query.exec("SELECT species, count, comments FROM observations WHERE type = 'USER' "
+                       "ORDER BY rowid");
+            QStringList rows;
+            while (query.next()) {
+                rows << query.value(0).toString() + "|" + query.value(1).toString() + "|" +
+                            query.value(2).toString();
+            }
+            return rows;
+        };
+
+        // Ctrl+1 is the sample's Northern Fulmar key.
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(w.window, Qt::Key_3);
+        QTest::keyClick(w.window, Qt::Key_0);
+        QTRY_COMPARE(w.species(), QString("NOFU"));
+        QCOMPARE(w.startup.core()->userFields().count(), QString("30"));
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(storedRows(), QStringList({"NOFU|30|"}));
+        QCOMPARE(w.species(), QString());
+        QCOMPARE(w.startup.core()->userFields().count(), QString());
+
+        // The same keys in the species field type text; Return stays in the field.
+        w.item("speciesInput")->forceActiveFocus();
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(w.window, Qt::Key_3);
+        QTest::keyClick(w.window, Qt::Key_0);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(w.species(), QString("30"));
+        QCOMPARE(storedRows().size(), 1);
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        w.startup.core()->userFields().clear();
+
+        // In the comments field they type text too; Return there stores the comment.
+        w.item("commentsInput")->forceActiveFocus();
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(w.window, Qt::Key_3);
+        QTest::keyClick(w.window, Qt::Key_0);
+        QTest::qWait(50);
+        QCOMPARE(w.species(), QString());
+        QCOMPARE(w.startup.core()->userFields().comments(), QString("30"));
+        QCOMPARE(storedRows().size(), 1);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(storedRows(), QStringList({"NOFU|30|", "||30"}));
+        QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
     void missingHotkeysAreShown()
