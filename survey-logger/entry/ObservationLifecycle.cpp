@@ -106,9 +106,12 @@ QString ObservationLifecycle::store(int record)
     if (!error.isEmpty()) {
         return error; // the form keeps the observation for another try
     }
-    // The stored date and time (moved on when its second was taken).
+    // The stored date and time (moved on when its second was taken); the flock id
+    // stays the one stored even when it was made from the first date and time.
+    const QString flockId = form.flockId();
     form.setDate(row.value(QStringLiteral("date")).toString());
     form.setTime(row.value(QStringLiteral("time")).toString());
+    form.setFlockId(flockId);
     m_locationTimestamp.clear();
     m_parts.session.setLastFlockId(form.flockId());
     m_parts.log.logger(QStringLiteral("INFO"), QStringLiteral("submitted obs ") + form.species() +

@@ -92,6 +92,14 @@ private slots:
         QCOMPARE(rows.at(1).value("species").toString(), QString("BLKI"));
         QCOMPARE(f.observations.count(), 2);
         QCOMPARE(f.observations.get(0).value("timestamp").toString(), QString("2026-07-14 10:15:04"));
+
+        // A new flock made in a taken second keeps the id it was stored with.
+        f.userFields.setSpecies("TBMU");
+        f.userFields.setFlockChecked(true);
+        f.lifecycle.submitObs();
+        QCOMPARE(f.rows().at(2).value("flock_id").toString(), QString("2026-07-14_10:15:03"));
+        QCOMPARE(f.rows().at(2).value("time").toString(), QString("10:15:05"));
+        QCOMPARE(f.session.lastFlockId(), QString("2026-07-14_10:15:03"));
     }
 
     void copyOfTheLastObservation()
