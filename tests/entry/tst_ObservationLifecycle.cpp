@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "store/ObservationRow.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -93,13 +94,24 @@ private slots:
         QCOMPARE(f.observations.count(), 2);
         QCOMPARE(f.observations.get(0).value("timestamp").toString(), QString("2026-07-14 10:15:04"));
 
-        // A new flock made in a taken second keeps the id it was stored with.
+        // The second is checked again when storing: a row that took it meanwhile moves
+        // this one on, and a flock made from its start keeps the id it began with.
         f.userFields.setSpecies("TBMU");
         f.userFields.setFlockChecked(true);
+        f.lifecycle.setLatLonTsShortcut();
+        QCOMPARE(f.userFields.time(), QString("10:15:05"));
+        ObservationRow other;
+        other.set("species", "COMU");
+        other.set("date", "2026-07-14");
+        other.set("time", "10:15:05");
+        other.set("type", "USER");
+        QVERIFY(f.database.insertObservation(other).isEmpty());
         f.lifecycle.submitObs();
-        QCOMPARE(f.rows().at(2).value("flock_id").toString(), QString("2026-07-14_10:15:03"));
-        QCOMPARE(f.rows().at(2).value("time").toString(), QString("10:15:05"));
-        QCOMPARE(f.session.lastFlockId(), QString("2026-07-14_10:15:03"));
+        QCOMPARE(f.rows().size(), 4);
+        QCOMPARE(f.rows().at(3).value("species").toString(), QString("TBMU"));
+        QCOMPARE(f.rows().at(3).value("time").toString(), QString("10:15:06"));
+        QCOMPARE(f.rows().at(3).value("flock_id").toString(), QString("2026-07-14_10:15:05"));
+        QCOMPARE(f.session.lastFlockId(), QString("2026-07-14_10:15:05"));
     }
 
     void copyOfTheLastObservation()
