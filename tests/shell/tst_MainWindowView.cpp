@@ -3,7 +3,9 @@
 #include "shell/AppIdentity.h"
 #include "shell/AppStartup.h"
 #include "shell/DiagnosticLog.h"
+#include "position/MapHandler.h"
 #include "shell/PlatformPaths.h"
+#include "shell/AppSettings.h"
 #include "store/ObservationDatabase.h"
 #include "entry/ObservationForm.h"
 
@@ -186,6 +188,34 @@ private slots:
         QTest::keyClick(w.window, Qt::Key_Return);
         QTRY_COMPARE(storedRows(), QStringList({"NOFU|30|", "||30"}));
         QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    void settingsSurviveARestart()
+    {
+        QTemporaryDir store;
+        const QString settingsFile = store.filePath("Pelagrin.conf");
+        {
+            RunningWindow first;
+            first.engine.setOfflineStoragePath(store.path());
+            QVERIFY(first.startup.start(first.engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
+                                        AppStartup::mainWindowUrl(), settingsFile));
+            auto* window = qobject_cast<QQuickWindow*>(first.engine.rootObjects().first());
+            QCOMPARE(window->width(), 1280); // the default of a first run
+            first.startup.core()->settings().setTileFolderName("/data/tiles");
+            first.startup.core()->settings().setBufferTwoRadius(250);
+            window->setWidth(1100); // the window size is kept too
+            QTRY_COMPARE(first.startup.core()->settings().width(), 1100);
+        }
+        RunningWindow second;
+        second.engine.setOfflineStoragePath(store.path());
+        QVERIFY(second.startup.start(second.engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
+                                     AppStartup::mainWindowUrl(), settingsFile));
+        auto* window = qobject_cast<QQuickWindow*>(second.engine.rootObjects().first());
+        QCOMPARE(window->width(), 1100);
+        QCOMPARE(second.startup.core()->settings().tileFolderName(), QString("/data/tiles"));
+        // The start-up work hands the kept values to the map configuration.
+        QCOMPARE(MapHandler::instance()->property("tileFolder").toString(), QString("/data/tiles"));
+        QCOMPARE(MapHandler::instance()->bufferTwoRadius(), 250);
     }
 
     void missingHotkeysAreShown()
