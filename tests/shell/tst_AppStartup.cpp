@@ -7,6 +7,7 @@
 #include "shell/AppStartup.h"
 #include "store/ObservationDatabase.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -139,5 +140,49 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppStartup)
+// The tile-preparation tool finds the same widget module and opens its window.
+class TestPrepStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsBesideItsWidgetModule()
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(PELAGRIN_PREP_EXECUTABLE), {});
+        QVERIFY(tool.waitForStarted(10000));
+        QTest::qWait(1500);
+        QCOMPARE(tool.state(), QProcess::Running); // the window is up and waits for the user
+        tool.kill();
+        tool.waitForFinished(5000);
+        const QString output = QString::fromLocal8Bit(tool.readAll());
+        QVERIFY2(output.split('\n').contains(
+                     QFileInfo(QStringLiteral(PELAGRIN_PREP_EXECUTABLE)).absolutePath()),
+                 qPrintable(output));
+        QVERIFY2(!output.contains("cannot start"), qPrintable(output));
+    }
+
+    void withoutItsWidgetModuleItLeaves()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("PelagrinPrep");
+        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_PREP_EXECUTABLE), copy));
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(copy, {});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY(tool.exitCode() != 0);
+        QVERIFY(QString::fromLocal8Bit(tool.readAll())
+                    .contains("the main window could not be created from qrc:/PelagrinPrep/main.qml"));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    TestAppStartup startup;
+    TestPrepStartup prep;
+    return QTest::qExec(&startup, argc, argv) | QTest::qExec(&prep, argc, argv);
+}
 #include "tst_AppStartup.moc"
