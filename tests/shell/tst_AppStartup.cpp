@@ -17,6 +17,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Runs a copy of a program in a folder with no widget module up to the root, until it
+// ends; returns what it wrote, with its exit code in *exitCode.
+static QString runWithoutWidgetModule(const QString& program, int* exitCode)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QFileInfo(program).fileName());
+    if (!QFile::copy(program, copy)) {
+        return QStringLiteral("cannot copy ") + program;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(copy, {});
+    process.waitForFinished(60000);
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
 static QString programDirectory()
 {
     return QFileInfo(QStringLiteral(PELAGRIN_EXECUTABLE)).absolutePath();
@@ -119,17 +136,10 @@ private slots:
 
     void programWithoutItsWidgetModuleLeavesWithAnError()
     {
-        QTemporaryDir dir;
-        const QString copy = dir.filePath("Pelagrin");
-        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_EXECUTABLE), copy));
-        QProcess program;
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(copy, {});
-        QVERIFY(program.waitForFinished(60000));
-        const QString output = QString::fromLocal8Bit(program.readAll());
-
-        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(output));
-        QVERIFY2(program.exitCode() != 0, qPrintable(output));
+        int exitCode = 0;
+        const QString output =
+            runWithoutWidgetModule(QStringLiteral(PELAGRIN_EXECUTABLE), &exitCode);
+        QVERIFY2(exitCode != 0 && exitCode != -1000, qPrintable(output));
         QVERIFY2(output.contains("the main window could not be created from qrc:/gui/main.qml"),
                  qPrintable(output));
         // The search ended at the root, which was written first, then the tile folder.
@@ -165,16 +175,11 @@ private slots:
 
     void withoutItsWidgetModuleItLeaves()
     {
-        QTemporaryDir dir;
-        const QString copy = dir.filePath("PelagrinPrep");
-        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_PREP_EXECUTABLE), copy));
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(copy, {});
-        QVERIFY(tool.waitForFinished(60000));
-        QVERIFY(tool.exitCode() != 0);
-        QVERIFY(QString::fromLocal8Bit(tool.readAll())
-                    .contains("the main window could not be created from qrc:/PelagrinPrep/main.qml"));
+        int exitCode = 0;
+        const QString output =
+            runWithoutWidgetModule(QStringLiteral(PELAGRIN_PREP_EXECUTABLE), &exitCode);
+        QVERIFY2(exitCode != 0 && exitCode != -1000, qPrintable(output));
+        QVERIFY(output.contains("the main window could not be created from qrc:/PelagrinPrep/main.qml"));
     }
 };
 
