@@ -10,11 +10,11 @@
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTime>
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
@@ -34,12 +34,46 @@ QString dateOf(int64_t n)
 ObservationRow fullRow(int64_t n)
 {
     ObservationRow row;
-    const QVariantList values = {
-        "RV Tiglax", "300", "TGX-2026-07", "12", static_cast<qlonglong>(n), "KJK", "MLR",
-        "good", "fair", "3", "overcast", "90", "light", "pancake", "2", "ON", "Offshore",
-        "Port", "NOFU", "30", "Flying", "Feeding", "Adult", "Unknown", "Light", "150", "45",
-        "2", "u1", "u2", "free text", "17", 56.123456, -170.654321, dateOf(n), timeOf(n),
-        "a flock of fulmars following the ship", "F12", "2026-01-01T00:00:00-0900", "USER"};
+    const QVariantList values = {"RV Tiglax",
+                                 "300",
+                                 "TGX-2026-07",
+                                 "12",
+                                 static_cast<qlonglong>(n),
+                                 "KJK",
+                                 "MLR",
+                                 "good",
+                                 "fair",
+                                 "3",
+                                 "overcast",
+                                 "90",
+                                 "light",
+                                 "pancake",
+                                 "2",
+                                 "ON",
+                                 "Offshore",
+                                 "Port",
+                                 "NOFU",
+                                 "30",
+                                 "Flying",
+                                 "Feeding",
+                                 "Adult",
+                                 "Unknown",
+                                 "Light",
+                                 "150",
+                                 "45",
+                                 "2",
+                                 "u1",
+                                 "u2",
+                                 "free text",
+                                 "17",
+                                 56.123456,
+                                 -170.654321,
+                                 dateOf(n),
+                                 timeOf(n),
+                                 "a flock of fulmars following the ship",
+                                 "F12",
+                                 "2026-01-01T00:00:00-0900",
+                                 "USER"};
     const QStringList names = ObservationSchema::columnNames();
     for (int i = 0; i < names.size(); ++i) {
         row.set(names.at(i), values.at(i));

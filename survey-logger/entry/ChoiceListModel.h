@@ -13,7 +13,11 @@ class ChoiceListModel : public QAbstractListModel
     Q_PROPERTY(int revision READ revision NOTIFY countChanged)
 
 public:
-    enum Role { TextRole = Qt::UserRole + 1, EnabledRole };
+    enum Role
+    {
+        TextRole = Qt::UserRole + 1,
+        EnabledRole
+    };
 
     explicit ChoiceListModel(QObject* parent = nullptr);
 

@@ -31,8 +31,9 @@ QJsonDocument parseText(const QString& text, QString* error)
 EntryConfiguration::EntryConfiguration(AppSettings& settings, DiagnosticLog& log, QObject* parent)
     : QObject(parent), m_settings(settings), m_log(log)
 {
-    for (FileIO* reader : {&m_shortcutsFile, &m_userListsFile, &m_optionalFieldsFile,
-                           &m_helpFieldsFile, &m_speciesCodeMapFile, &m_speciesValidationListFile}) {
+    for (FileIO* reader :
+         {&m_shortcutsFile, &m_userListsFile, &m_optionalFieldsFile, &m_helpFieldsFile,
+          &m_speciesCodeMapFile, &m_speciesValidationListFile}) {
         connect(reader, &FileIO::error, this, [] { qDebug() << "An error occurred"; });
     }
     followPath(m_shortcutsFile, settings.shortcutsFilename());
@@ -71,11 +72,28 @@ void EntryConfiguration::error(const QString& message)
 QVariantMap EntryConfiguration::builtInOptionalFields()
 {
     QVariantMap flags;
-    for (const char* shown :
-         {"vessel", "tx_width", "trip_id", "transect", "port_observer", "starboard_observer",
-          "port_condition", "starboard_condition", "beaufort", "weather", "on_off_transect",
-          "obs_side_io", "behavior_primary", "behavior_secondary", "age", "sex", "plumage", "bin",
-          "date", "time", "comments", "flock_id"}) {
+    for (const char* shown : {"vessel",
+                              "tx_width",
+                              "trip_id",
+                              "transect",
+                              "port_observer",
+                              "starboard_observer",
+                              "port_condition",
+                              "starboard_condition",
+                              "beaufort",
+                              "weather",
+                              "on_off_transect",
+                              "obs_side_io",
+                              "behavior_primary",
+                              "behavior_secondary",
+                              "age",
+                              "sex",
+                              "plumage",
+                              "bin",
+                              "date",
+                              "time",
+                              "comments",
+                              "flock_id"}) {
         flags.insert(QString::fromLatin1(shown), true);
     }
     for (const char* hidden :
@@ -154,9 +172,9 @@ bool EntryConfiguration::validationListContains(const QString& code, QString* er
 
 void EntryConfiguration::populateUserDefinedModels()
 {
-    for (ChoiceListModel* model : {&m_primaryBehavior, &m_secondaryBehavior, &m_bin,
-                                   &m_userSelectOne, &m_userSelectTwo, &m_iceType, &m_weather,
-                                   &m_age, &m_sex, &m_plumage}) {
+    for (ChoiceListModel* model :
+         {&m_primaryBehavior, &m_secondaryBehavior, &m_bin, &m_userSelectOne, &m_userSelectTwo,
+          &m_iceType, &m_weather, &m_age, &m_sex, &m_plumage}) {
         model->setTexts({QString()});
     }
     QString problem;
@@ -251,7 +269,8 @@ void EntryConfiguration::parseHelpJson()
     }
     m_helpFields = help;
     emit helpFieldsJsonChanged();
-    m_log.logger(QStringLiteral("DEBUG"),
-                 QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(help)).toJson(
-                     QJsonDocument::Compact)));
+    m_log.logger(
+        QStringLiteral("DEBUG"),
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(help)).toJson(QJsonDocument::Compact)));
 }

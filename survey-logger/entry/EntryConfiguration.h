@@ -19,7 +19,8 @@ class DiagnosticLog;
 class EntryConfiguration : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap optionalFieldsJson READ optionalFieldsJson NOTIFY optionalFieldsJsonChanged)
+    Q_PROPERTY(
+        QVariantMap optionalFieldsJson READ optionalFieldsJson NOTIFY optionalFieldsJsonChanged)
     Q_PROPERTY(QVariantMap helpFieldsJson READ helpFieldsJson NOTIFY helpFieldsJsonChanged)
     Q_PROPERTY(QStringList shortcutKeys READ shortcutKeys NOTIFY shortcutsChanged)
     Q_PROPERTY(bool hotkeysLoaded READ hotkeysLoaded NOTIFY shortcutsChanged)

@@ -15,8 +15,8 @@ class EntrySession : public QObject
     Q_PROPERTY(QString lastFlockId READ lastFlockId WRITE setLastFlockId NOTIFY lastFlockIdChanged)
     Q_PROPERTY(bool mappingTriggered READ mappingTriggered WRITE setMappingTriggered NOTIFY
                    mappingTriggeredChanged)
-    Q_PROPERTY(int editingRecord READ editingRecord WRITE setEditingRecord NOTIFY
-                   editingRecordChanged)
+    Q_PROPERTY(
+        int editingRecord READ editingRecord WRITE setEditingRecord NOTIFY editingRecordChanged)
 
 public:
     explicit EntrySession(QObject* parent = nullptr) : QObject(parent) {}

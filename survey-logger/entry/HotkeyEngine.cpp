@@ -4,9 +4,9 @@
 #include "EntrySession.h"
 #include "ObservationForm.h"
 #include "ObservationLifecycle.h"
+#include "shell/DiagnosticLog.h"
 #include "SpeciesValidator.h"
 #include "SurveyForm.h"
-#include "shell/DiagnosticLog.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -17,19 +17,29 @@ namespace {
 // Focus commands and the field of the main forms each one moves to.
 const QHash<QString, QString>& focusTargets()
 {
-    static const QHash<QString, QString> targets = {
-        {"observerFocus", "portObserverInput"},   {"conditionFocus", "portConditionInput"},
-        {"beaufortFocus", "beaufortInput"},       {"vesselFocus", "vesselInput"},
-        {"transectFocus", "transectInput"},       {"cloudCoverFocus", "cloudCoverInput"},
-        {"weatherFocus", "weatherInput"},         {"iceTypeFocus", "iceTypeInput"},
-        {"tripIdFocus", "tripIdInput"},           {"speciesFocus", "speciesInput"},
-        {"countFocus", "countInput"},             {"binFocus", "binInput"},
-        {"angleFocus", "angleInput"},             {"distanceFocus", "distanceInput"},
-        {"userSelectOneFocus", "userSelectOneInput"}, {"userSelectTwoFocus", "userSelectTwoInput"},
-        {"userTextFocus", "userTextInput"},       {"userNumericFocus", "userNumericInput"},
-        {"plumageFocus", "plumageInput"},         {"commentsFocus", "commentsInput"},
-        {"flockIdFocus", "flockIdInput"},         {"ageFocus", "ageInput"},
-        {"sexFocus", "sexInput"}};
+    static const QHash<QString, QString> targets = {{"observerFocus", "portObserverInput"},
+                                                    {"conditionFocus", "portConditionInput"},
+                                                    {"beaufortFocus", "beaufortInput"},
+                                                    {"vesselFocus", "vesselInput"},
+                                                    {"transectFocus", "transectInput"},
+                                                    {"cloudCoverFocus", "cloudCoverInput"},
+                                                    {"weatherFocus", "weatherInput"},
+                                                    {"iceTypeFocus", "iceTypeInput"},
+                                                    {"tripIdFocus", "tripIdInput"},
+                                                    {"speciesFocus", "speciesInput"},
+                                                    {"countFocus", "countInput"},
+                                                    {"binFocus", "binInput"},
+                                                    {"angleFocus", "angleInput"},
+                                                    {"distanceFocus", "distanceInput"},
+                                                    {"userSelectOneFocus", "userSelectOneInput"},
+                                                    {"userSelectTwoFocus", "userSelectTwoInput"},
+                                                    {"userTextFocus", "userTextInput"},
+                                                    {"userNumericFocus", "userNumericInput"},
+                                                    {"plumageFocus", "plumageInput"},
+                                                    {"commentsFocus", "commentsInput"},
+                                                    {"flockIdFocus", "flockIdInput"},
+                                                    {"ageFocus", "ageInput"},
+                                                    {"sexFocus", "sexInput"}};
     return targets;
 }
 
@@ -116,7 +126,8 @@ void HotkeyEngine::type(const QString& key)
         setShortcutField(QStringLiteral("count"));
     } else {
         m_parts.log.logger(QStringLiteral("ERROR"),
-                           QStringLiteral("error in processKey: not a hotkey or letter/number, ") + key);
+                           QStringLiteral("error in processKey: not a hotkey or letter/number, ") +
+                               key);
     }
 }
 
@@ -182,17 +193,20 @@ bool HotkeyEngine::runCommand(const QString& name)
         del();
     } else if (name == QLatin1String("transectToggle")) {
         SurveyForm& survey = m_parts.surveyFields;
-        const ChoiceListModel* list = m_parts.configuration.listFor(QStringLiteral("onOffTransect"));
+        const ChoiceListModel* list =
+            m_parts.configuration.listFor(QStringLiteral("onOffTransect"));
         survey.setOnOffTransect(survey.onOffTransect() == list->textAt(0) ? list->textAt(1)
                                                                           : list->textAt(0));
     } else if (name == QLatin1String("obsSideIOToggle")) {
-        form.setObsSideIO(form.obsSideIO() == QLatin1String("Inshore")    ? QStringLiteral("Offshore")
-                          : form.obsSideIO() == QLatin1String("Offshore") ? QString()
-                                                                          : QStringLiteral("Inshore"));
+        form.setObsSideIO(form.obsSideIO() == QLatin1String("Inshore") ? QStringLiteral("Offshore")
+                          : form.obsSideIO() == QLatin1String("Offshore")
+                              ? QString()
+                              : QStringLiteral("Inshore"));
     } else if (name == QLatin1String("obsSidePSToggle")) {
-        form.setObsSidePS(form.obsSidePS() == QLatin1String("Port")        ? QStringLiteral("Starboard")
-                          : form.obsSidePS() == QLatin1String("Starboard") ? QString()
-                                                                           : QStringLiteral("Port"));
+        form.setObsSidePS(form.obsSidePS() == QLatin1String("Port") ? QStringLiteral("Starboard")
+                          : form.obsSidePS() == QLatin1String("Starboard")
+                              ? QString()
+                              : QStringLiteral("Port"));
     } else if (name == QLatin1String("flockToggle")) {
         form.setFlockChecked(!form.flockChecked());
     } else if (name == QLatin1String("copyLastObs")) {
@@ -242,8 +256,9 @@ void HotkeyEngine::setBehavior(const QString& behavior, const QString& selector)
     } else if (selector == QLatin1String("secondary")) {
         selectListed("secondaryBehavior", behavior);
     } else {
-        m_parts.log.logger(QStringLiteral("INFO"),
-                           QStringLiteral("invalid behavior config! Please check the config file."));
+        m_parts.log.logger(
+            QStringLiteral("INFO"),
+            QStringLiteral("invalid behavior config! Please check the config file."));
     }
 }
 

@@ -67,8 +67,8 @@ QVariantMap HotkeyTable::tooltips() const
         QString text;
         if (pieces.size() >= 2) {
             helpKey = pieces.first().trimmed();
-            text = pieces.size() == 2 ? pieces.at(1).trimmed()
-                                      : pieces.mid(1).join(QLatin1Char(':'));
+            text =
+                pieces.size() == 2 ? pieces.at(1).trimmed() : pieces.mid(1).join(QLatin1Char(':'));
         } else if (!value.isEmpty()) {
             helpKey = QStringLiteral("help");
             text = value;
@@ -77,7 +77,8 @@ QVariantMap HotkeyTable::tooltips() const
         }
         const QString line = entry.key + QLatin1Char(':') + text;
         const QString previous = result.value(helpKey).toString();
-        result.insert(helpKey, previous.isEmpty() ? line : previous + QStringLiteral(", \n") + line);
+        result.insert(helpKey,
+                      previous.isEmpty() ? line : previous + QStringLiteral(", \n") + line);
     }
     return result;
 }

@@ -1,7 +1,7 @@
 #include "JsonMemberOrder.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 
 namespace {

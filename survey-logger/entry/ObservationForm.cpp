@@ -11,7 +11,14 @@ ObservationForm::ObservationForm(bool isEditing, EntrySession& session, QObject*
 
 QStringList ObservationForm::listFields()
 {
-    return {QStringLiteral("bin"), QStringLiteral("primaryBehavior"), QStringLiteral("secondaryBehavior"), QStringLiteral("age"), QStringLiteral("sex"), QStringLiteral("plumage"), QStringLiteral("userSelectOne"), QStringLiteral("userSelectTwo")};
+    return {QStringLiteral("bin"),
+            QStringLiteral("primaryBehavior"),
+            QStringLiteral("secondaryBehavior"),
+            QStringLiteral("age"),
+            QStringLiteral("sex"),
+            QStringLiteral("plumage"),
+            QStringLiteral("userSelectOne"),
+            QStringLiteral("userSelectTwo")};
 }
 
 void ObservationForm::keepSelections(const EntryConfiguration& configuration)
@@ -260,10 +267,28 @@ void ObservationForm::refreshFlockId()
 
 void ObservationForm::clear()
 {
-    for (const char* field : {"obsSideIO", "obsSidePS", "species", "count", "bin", "distance",
-                              "angle", "primaryBehavior", "secondaryBehavior", "age", "sex",
-                              "plumage", "date", "time", "lat", "lon", "userSelectOne",
-                              "userSelectTwo", "userText", "userNumeric", "flockId", "comments"}) {
+    for (const char* field : {"obsSideIO",
+                              "obsSidePS",
+                              "species",
+                              "count",
+                              "bin",
+                              "distance",
+                              "angle",
+                              "primaryBehavior",
+                              "secondaryBehavior",
+                              "age",
+                              "sex",
+                              "plumage",
+                              "date",
+                              "time",
+                              "lat",
+                              "lon",
+                              "userSelectOne",
+                              "userSelectTwo",
+                              "userText",
+                              "userNumeric",
+                              "flockId",
+                              "comments"}) {
         setProperty(field, QString());
     }
     setFlockChecked(false);

@@ -22,8 +22,10 @@ class ObservationForm : public QObject
     Q_PROPERTY(QString bin READ bin WRITE setBin NOTIFY binChanged)
     Q_PROPERTY(QString distance READ distance WRITE setDistance NOTIFY distanceChanged)
     Q_PROPERTY(QString angle READ angle WRITE setAngle NOTIFY angleChanged)
-    Q_PROPERTY(QString primaryBehavior READ primaryBehavior WRITE setPrimaryBehavior NOTIFY primaryBehaviorChanged)
-    Q_PROPERTY(QString secondaryBehavior READ secondaryBehavior WRITE setSecondaryBehavior NOTIFY secondaryBehaviorChanged)
+    Q_PROPERTY(QString primaryBehavior READ primaryBehavior WRITE setPrimaryBehavior NOTIFY
+                   primaryBehaviorChanged)
+    Q_PROPERTY(QString secondaryBehavior READ secondaryBehavior WRITE setSecondaryBehavior NOTIFY
+                   secondaryBehaviorChanged)
     Q_PROPERTY(QString age READ age WRITE setAge NOTIFY ageChanged)
     Q_PROPERTY(QString sex READ sex WRITE setSex NOTIFY sexChanged)
     Q_PROPERTY(QString plumage READ plumage WRITE setPlumage NOTIFY plumageChanged)
@@ -31,14 +33,17 @@ class ObservationForm : public QObject
     Q_PROPERTY(QString time READ time WRITE setTime NOTIFY timeChanged)
     Q_PROPERTY(QString lat READ lat WRITE setLat NOTIFY latChanged)
     Q_PROPERTY(QString lon READ lon WRITE setLon NOTIFY lonChanged)
-    Q_PROPERTY(QString userSelectOne READ userSelectOne WRITE setUserSelectOne NOTIFY userSelectOneChanged)
-    Q_PROPERTY(QString userSelectTwo READ userSelectTwo WRITE setUserSelectTwo NOTIFY userSelectTwoChanged)
+    Q_PROPERTY(
+        QString userSelectOne READ userSelectOne WRITE setUserSelectOne NOTIFY userSelectOneChanged)
+    Q_PROPERTY(
+        QString userSelectTwo READ userSelectTwo WRITE setUserSelectTwo NOTIFY userSelectTwoChanged)
     Q_PROPERTY(QString userText READ userText WRITE setUserText NOTIFY userTextChanged)
     Q_PROPERTY(QString userNumeric READ userNumeric WRITE setUserNumeric NOTIFY userNumericChanged)
     Q_PROPERTY(bool flockChecked READ flockChecked WRITE setFlockChecked NOTIFY flockCheckedChanged)
     Q_PROPERTY(QString flockId READ flockId WRITE setFlockId NOTIFY flockIdChanged)
     Q_PROPERTY(QString comments READ comments WRITE setComments NOTIFY commentsChanged)
-    Q_PROPERTY(QString speciesColor READ speciesColor WRITE setSpeciesColor NOTIFY speciesColorChanged)
+    Q_PROPERTY(
+        QString speciesColor READ speciesColor WRITE setSpeciesColor NOTIFY speciesColorChanged)
 
 public:
     ObservationForm(bool isEditing, EntrySession& session, QObject* parent = nullptr);

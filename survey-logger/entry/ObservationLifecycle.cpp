@@ -4,18 +4,18 @@
 #include "EntrySession.h"
 #include "ObservationForm.h"
 #include "ObservationModel.h"
-#include "SpeciesValidator.h"
-#include "SurveyForm.h"
-#include "TextFormats.h"
 #include "position/MapHandler.h"
 #include "shell/AppSettings.h"
 #include "shell/DiagnosticLog.h"
+#include "SpeciesValidator.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationRow.h"
 #include "store/ObservationSchema.h"
+#include "SurveyForm.h"
+#include "TextFormats.h"
 
-#include <QTimer>
 #include <cmath>
+#include <QTimer>
 
 namespace {
 
@@ -80,14 +80,15 @@ void ObservationLifecycle::setLatLonTsComboBox()
 
 void ObservationLifecycle::submitObs()
 {
-    const int record = m_parts.session.isEditing() ? m_parts.session.editingRecord()
-                                                   : m_parts.settings.record();
+    const int record =
+        m_parts.session.isEditing() ? m_parts.session.editingRecord() : m_parts.settings.record();
     emit hotkeyModeRequested();
     ObservationForm& form = m_parts.userFields;
     if (!form.species().isEmpty() || !form.comments().isEmpty()) {
         const QString error = store(record);
         if (!error.isEmpty()) {
-            m_parts.log.logger(QStringLiteral("ERROR"), QStringLiteral("error in submitObs: ") + error);
+            m_parts.log.logger(QStringLiteral("ERROR"),
+                               QStringLiteral("error in submitObs: ") + error);
         }
     }
     m_parts.session.setAcquisitionMode(true);
@@ -146,9 +147,8 @@ ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime&
     row.set(QStringLiteral("fog_conc"), survey.fogConc());
     row.set(QStringLiteral("ice_type"), survey.iceType());
     row.set(QStringLiteral("ice_conc"), survey.iceConc());
-    row.set(QStringLiteral("on_off_transect"), form.bin() == QLatin1String("OFF-TX")
-                                                   ? QStringLiteral("OFF")
-                                                   : survey.onOffTransect());
+    row.set(QStringLiteral("on_off_transect"),
+            form.bin() == QLatin1String("OFF-TX") ? QStringLiteral("OFF") : survey.onOffTransect());
     row.set(QStringLiteral("obs_side_io"), form.obsSideIO());
     row.set(QStringLiteral("obs_side_ps"), form.obsSidePS());
     row.set(QStringLiteral("species"), form.species());
@@ -167,10 +167,10 @@ ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime&
     row.set(QStringLiteral("user_numeric"), form.userNumeric());
     row.set(QStringLiteral("latitude_wgs84"), numberOrNull(m_obsLatitude));
     row.set(QStringLiteral("longitude_wgs84"), numberOrNull(m_obsLongitude));
-    row.set(QStringLiteral("date"), form.date().isEmpty() ? TextFormats::localDateFromTimestamp(now)
-                                                          : form.date());
-    row.set(QStringLiteral("time"), form.time().isEmpty() ? TextFormats::localTimeFromTimestamp(now)
-                                                          : form.time());
+    row.set(QStringLiteral("date"),
+            form.date().isEmpty() ? TextFormats::localDateFromTimestamp(now) : form.date());
+    row.set(QStringLiteral("time"),
+            form.time().isEmpty() ? TextFormats::localTimeFromTimestamp(now) : form.time());
     row.set(QStringLiteral("comments"), form.comments());
     row.set(QStringLiteral("flock_id"), form.flockId());
     row.set(QStringLiteral("gps_time"), m_locationTimestamp.isEmpty()
@@ -185,16 +185,16 @@ QVariantMap ObservationLifecycle::listItem(int record) const
     const ObservationForm& form = m_parts.userFields;
     const SurveyForm& survey = m_parts.surveyFields;
     QVariantMap item;
-    for (const QString& key : {"vessel", "txWidth", "tripId", "transect", "portObserver",
-                               "starboardObserver", "portCondition", "starboardCondition",
-                               "beaufort", "weather", "cloudCover", "fogConc", "iceType",
-                               "iceConc", "onOffTransect"}) {
+    for (const QString& key :
+         {"vessel", "txWidth", "tripId", "transect", "portObserver", "starboardObserver",
+          "portCondition", "starboardCondition", "beaufort", "weather", "cloudCover", "fogConc",
+          "iceType", "iceConc", "onOffTransect"}) {
         item.insert(key, survey.property(key.toLatin1()).toString());
     }
-    for (const QString& key : {"obsSideIO", "obsSidePS", "species", "count", "primaryBehavior",
-                               "secondaryBehavior", "age", "sex", "plumage", "distance", "angle",
-                               "bin", "userSelectOne", "userSelectTwo", "userText", "userNumeric",
-                               "comments", "flockId"}) {
+    for (const QString& key :
+         {"obsSideIO", "obsSidePS", "species", "count", "primaryBehavior", "secondaryBehavior",
+          "age", "sex", "plumage", "distance", "angle", "bin", "userSelectOne", "userSelectTwo",
+          "userText", "userNumeric", "comments", "flockId"}) {
         item.insert(key, form.property(key.toLatin1()).toString());
     }
     item.insert(QStringLiteral("record"), QString::number(record));
@@ -295,16 +295,14 @@ void ObservationLifecycle::getAllObservations()
     }
     for (const QVariantMap& row : rows) {
         QVariantMap keyed = ObservationSchema::itemFromRow(row);
-        keyed.insert(QStringLiteral("timestamp"), keyed.value(QStringLiteral("date")).toString() +
-                                                      QLatin1Char(' ') +
-                                                      keyed.value(QStringLiteral("time")).toString());
+        keyed.insert(QStringLiteral("timestamp"),
+                     keyed.value(QStringLiteral("date")).toString() + QLatin1Char(' ') +
+                         keyed.value(QStringLiteral("time")).toString());
         keyed.insert(QStringLiteral("timeValue"), keyed.value(QStringLiteral("time")));
         m_parts.observations.insertIntoObservationListModel(keyed);
-        emit displayObservationPoint(keyed.value("tripId").toString(),
-                                     keyed.value("longitude").toString(),
-                                     keyed.value("latitude").toString(),
-                                     keyed.value("species").toString(),
-                                     keyed.value("count").toString(),
-                                     keyed.value("timestamp").toString());
+        emit displayObservationPoint(
+            keyed.value("tripId").toString(), keyed.value("longitude").toString(),
+            keyed.value("latitude").toString(), keyed.value("species").toString(),
+            keyed.value("count").toString(), keyed.value("timestamp").toString());
     }
 }

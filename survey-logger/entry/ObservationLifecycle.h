@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <functional>
 
 class AppSettings;
 class DiagnosticLog;

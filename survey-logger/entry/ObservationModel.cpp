@@ -6,13 +6,44 @@ ObservationModel::ObservationModel(QObject* parent) : QAbstractListModel(parent)
 
 const QStringList& ObservationModel::keys()
 {
-    static const QStringList names = {
-        "vessel", "txWidth", "tripId", "transect", "record", "portObserver",
-        "starboardObserver", "portCondition", "starboardCondition", "beaufort", "weather",
-        "cloudCover", "fogConc", "iceType", "iceConc", "onOffTransect", "obsSideIO", "obsSidePS",
-        "species", "count", "primaryBehavior", "secondaryBehavior", "age", "sex", "plumage",
-        "distance", "angle", "bin", "userSelectOne", "userSelectTwo", "userText", "userNumeric",
-        "latitude", "longitude", "timestamp", "timeValue", "comments", "flockId"};
+    static const QStringList names = {"vessel",
+                                      "txWidth",
+                                      "tripId",
+                                      "transect",
+                                      "record",
+                                      "portObserver",
+                                      "starboardObserver",
+                                      "portCondition",
+                                      "starboardCondition",
+                                      "beaufort",
+                                      "weather",
+                                      "cloudCover",
+                                      "fogConc",
+                                      "iceType",
+                                      "iceConc",
+                                      "onOffTransect",
+                                      "obsSideIO",
+                                      "obsSidePS",
+                                      "species",
+                                      "count",
+                                      "primaryBehavior",
+                                      "secondaryBehavior",
+                                      "age",
+                                      "sex",
+                                      "plumage",
+                                      "distance",
+                                      "angle",
+                                      "bin",
+                                      "userSelectOne",
+                                      "userSelectTwo",
+                                      "userText",
+                                      "userNumeric",
+                                      "latitude",
+                                      "longitude",
+                                      "timestamp",
+                                      "timeValue",
+                                      "comments",
+                                      "flockId"};
     return names;
 }
 

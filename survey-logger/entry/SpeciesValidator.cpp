@@ -61,7 +61,8 @@ void SpeciesValidator::validate(ObservationForm& form, const QString& failure, b
         return;
     }
     if (!listed) {
-        m_log.logger(QStringLiteral("INFO"), code + QStringLiteral(" not in species validation list!"));
+        m_log.logger(QStringLiteral("INFO"),
+                     code + QStringLiteral(" not in species validation list!"));
     }
     form.setSpeciesColor(listed ? acceptedColor : unknownColor);
 }
@@ -74,7 +75,8 @@ bool SpeciesValidator::isValidSpeciesCode(const QString& code) const
     QString problem;
     const bool listed = m_configuration.validationListContains(code, &problem);
     if (!problem.isEmpty()) {
-        m_log.logger(QStringLiteral("ERROR"), QStringLiteral("error in isValidSpeciesCode: ") + problem);
+        m_log.logger(QStringLiteral("ERROR"),
+                     QStringLiteral("error in isValidSpeciesCode: ") + problem);
         return true;
     }
     return listed;

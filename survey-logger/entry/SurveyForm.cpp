@@ -11,7 +11,12 @@ SurveyForm::SurveyForm(bool isEditing, EntrySession& session, QObject* parent)
 
 QStringList SurveyForm::listFields()
 {
-    return {QStringLiteral("onOffTransect"), QStringLiteral("portCondition"), QStringLiteral("starboardCondition"), QStringLiteral("beaufort"), QStringLiteral("weather"), QStringLiteral("iceType")};
+    return {QStringLiteral("onOffTransect"),
+            QStringLiteral("portCondition"),
+            QStringLiteral("starboardCondition"),
+            QStringLiteral("beaufort"),
+            QStringLiteral("weather"),
+            QStringLiteral("iceType")};
 }
 
 void SurveyForm::keepSelections(const EntryConfiguration& configuration)

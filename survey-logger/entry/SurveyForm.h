@@ -17,11 +17,16 @@ class SurveyForm : public QObject
     Q_PROPERTY(bool isEditing READ isEditing CONSTANT)
     Q_PROPERTY(QString transect READ transect WRITE setTransect NOTIFY transectChanged)
     Q_PROPERTY(QString txWidth READ txWidth WRITE setTxWidth NOTIFY txWidthChanged)
-    Q_PROPERTY(QString onOffTransect READ onOffTransect WRITE setOnOffTransect NOTIFY onOffTransectChanged)
-    Q_PROPERTY(QString portObserver READ portObserver WRITE setPortObserver NOTIFY portObserverChanged)
-    Q_PROPERTY(QString starboardObserver READ starboardObserver WRITE setStarboardObserver NOTIFY starboardObserverChanged)
-    Q_PROPERTY(QString portCondition READ portCondition WRITE setPortCondition NOTIFY portConditionChanged)
-    Q_PROPERTY(QString starboardCondition READ starboardCondition WRITE setStarboardCondition NOTIFY starboardConditionChanged)
+    Q_PROPERTY(
+        QString onOffTransect READ onOffTransect WRITE setOnOffTransect NOTIFY onOffTransectChanged)
+    Q_PROPERTY(
+        QString portObserver READ portObserver WRITE setPortObserver NOTIFY portObserverChanged)
+    Q_PROPERTY(QString starboardObserver READ starboardObserver WRITE setStarboardObserver NOTIFY
+                   starboardObserverChanged)
+    Q_PROPERTY(
+        QString portCondition READ portCondition WRITE setPortCondition NOTIFY portConditionChanged)
+    Q_PROPERTY(QString starboardCondition READ starboardCondition WRITE setStarboardCondition NOTIFY
+                   starboardConditionChanged)
     Q_PROPERTY(QString beaufort READ beaufort WRITE setBeaufort NOTIFY beaufortChanged)
     Q_PROPERTY(QString weather READ weather WRITE setWeather NOTIFY weatherChanged)
     Q_PROPERTY(QString cloudCover READ cloudCover WRITE setCloudCover NOTIFY cloudCoverChanged)

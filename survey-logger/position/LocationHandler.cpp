@@ -11,9 +11,8 @@ LocationHandler* LocationHandler::instance()
 }
 
 LocationHandler::LocationHandler()
-    : m_sourceFactory([](QObject* parent) {
-          return QGeoPositionInfoSource::createDefaultSource(parent);
-      })
+    : m_sourceFactory(
+          [](QObject* parent) { return QGeoPositionInfoSource::createDefaultSource(parent); })
 {
     qRegisterMetaType<LocationHandler::Location>("LocationHandler::Location");
 }
@@ -88,11 +87,11 @@ void LocationHandler::handleSourceError(QGeoPositionInfoSource::Error error)
         qWarning().noquote() << "Geolocation Error: The location source was closed.";
         break;
     default:
-        qWarning().noquote() << QStringLiteral("Geolocation Error: An unknown error occurred (") +
-                                    QString::fromLatin1(QMetaEnum::fromType<
-                                                        QGeoPositionInfoSource::Error>()
-                                                            .valueToKey(error)) +
-                                    QLatin1Char(')');
+        qWarning().noquote()
+            << QStringLiteral("Geolocation Error: An unknown error occurred (") +
+                   QString::fromLatin1(
+                       QMetaEnum::fromType<QGeoPositionInfoSource::Error>().valueToKey(error)) +
+                   QLatin1Char(')');
         break;
     }
 }

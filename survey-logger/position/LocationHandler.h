@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
 #include <QMetaType>
 #include <QObject>
-#include <functional>
 
 // The single process-wide relay of positions: every source hands its fixes to
 // locationReceived(), which passes them on unchanged as locationChanged(). It also

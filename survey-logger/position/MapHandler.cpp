@@ -1,8 +1,8 @@
 #include "MapHandler.h"
 
+#include <cmath>
 #include <QDateTime>
 #include <QDebug>
-#include <cmath>
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;

@@ -2,11 +2,11 @@
 
 #include "LocationHandler.h"
 
+#include <functional>
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <functional>
 
 // The single process-wide position hub and map configuration, known to the views
 // as "mapHandler". The position side takes in every fix from the relay and keeps
@@ -33,8 +33,8 @@ class MapHandler : public QObject
                    bufferDistanceChanged)
     Q_PROPERTY(int bufferFourRadius READ bufferFourRadius WRITE setBufferFourRadius NOTIFY
                    bufferDistanceChanged)
-    Q_PROPERTY(int maxMarkerSize READ maxMarkerSize WRITE setMaxMarkerSize NOTIFY
-                   maxMarkerSizeChanged)
+    Q_PROPERTY(
+        int maxMarkerSize READ maxMarkerSize WRITE setMaxMarkerSize NOTIFY maxMarkerSizeChanged)
     Q_PROPERTY(bool autopan READ autopan WRITE setAutopan NOTIFY panStateChanged)
     Q_PROPERTY(float vesselSpeed READ getVesselSpeed NOTIFY vesselSpeedUpdated)
     Q_PROPERTY(QString vesselSpeedSource READ vesselSpeedSource NOTIFY vesselSpeedUpdated)

@@ -1,9 +1,9 @@
 #include "NmeaDecoder.h"
 
+#include <cmath>
 #include <QDebug>
 #include <QStringList>
 #include <QTime>
-#include <cmath>
 
 namespace {
 

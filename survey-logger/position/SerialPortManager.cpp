@@ -156,8 +156,8 @@ void SerialPortManager::reportSerialError(QSerialPort::SerialPortError error)
         qWarning().noquote() << "Serial GPS Error: device not found for port" << port;
         return;
     case QSerialPort::PermissionError:
-        qWarning().noquote() << "Serial GPS Error: permission denied opening/accessing port"
-                             << port << "- port may already be in use by another process or handle.";
+        qWarning().noquote() << "Serial GPS Error: permission denied opening/accessing port" << port
+                             << "- port may already be in use by another process or handle.";
         return;
     case QSerialPort::ResourceError:
         qWarning().noquote() << "Serial GPS Error: the device became unavailable (e.g. unplugged, "
@@ -165,11 +165,13 @@ void SerialPortManager::reportSerialError(QSerialPort::SerialPortError error)
                              << port;
         return;
     case QSerialPort::TimeoutError:
-        qWarning().noquote() << "Serial GPS Error: a read/write operation timed out on port" << port;
+        qWarning().noquote() << "Serial GPS Error: a read/write operation timed out on port"
+                             << port;
         return;
     default:
         qWarning().noquote() << "Serial GPS Error: unexpected serial port error ("
-                             << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error)
+                             << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(
+                                    error)
                              << ")" << m_mainPort->errorString() << "on port" << port;
         return;
     }

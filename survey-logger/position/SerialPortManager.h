@@ -2,13 +2,13 @@
 
 #include "LocationHandler.h"
 
+#include <functional>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
 
 // Reads a GPS receiver that writes NMEA 0183 to a serial port (4800 baud, 8N1,
 // read only) and hands every valid fix to the location relay. When no port has
@@ -18,8 +18,8 @@ class SerialPortManager : public QObject
     Q_OBJECT
     Q_PROPERTY(QStringList availablePorts READ getAvailablePorts NOTIFY portsChanged)
     Q_PROPERTY(QString gpsPortName READ gpsPortName NOTIFY gpsPortChanged)
-    Q_PROPERTY(QString selectedPort READ selectedPort WRITE setSelectedPort NOTIFY
-                   selectedPortChanged)
+    Q_PROPERTY(
+        QString selectedPort READ selectedPort WRITE setSelectedPort NOTIFY selectedPortChanged)
 
 public:
     // Lists the serial port names of the computer; tests supply their own list.

@@ -1,18 +1,18 @@
 #include "TrackLogger.h"
 
-#include "MapHandler.h"
 #include "entry/EntrySession.h"
 #include "entry/ObservationForm.h"
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
+#include "MapHandler.h"
 #include "shell/AppSettings.h"
 #include "shell/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationRow.h"
 
+#include <cmath>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <cmath>
 
 namespace {
 
@@ -28,7 +28,8 @@ QDateTime momentOf(const QString& timestamp)
         moment = QDateTime::fromString(timestamp.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         const QString offset = timestamp.mid(19);
         const int sign = offset.startsWith(QLatin1Char('-')) ? -1 : 1;
-        const int seconds = sign * (offset.mid(1, 2).toInt() * 3600 + offset.mid(3, 2).toInt() * 60);
+        const int seconds =
+            sign * (offset.mid(1, 2).toInt() * 3600 + offset.mid(3, 2).toInt() * 60);
         moment.setOffsetFromUtc(seconds);
     }
     return moment;
@@ -72,18 +73,23 @@ void TrackLogger::submitTrackPoint()
     const SurveyForm& survey = m_parts.surveyFields;
     const QString timestamp = TextFormats::localTimestampFromTimestamp(now);
     ObservationRow row;
-    for (const auto& [column, value] : QList<QPair<QString, QString>>{
-             {"vessel", survey.vessel()}, {"tx_width", survey.txWidth()},
-             {"trip_id", survey.tripId()}, {"transect", survey.transect()},
-             {"port_observer", survey.portObserver()},
-             {"starboard_observer", survey.starboardObserver()},
-             {"port_condition", survey.portCondition()},
-             {"starboard_condition", survey.starboardCondition()},
-             {"beaufort", survey.beaufort()}, {"weather", survey.weather()},
-             {"cloud_cover", survey.cloudCover()}, {"fog_conc", survey.fogConc()},
-             {"ice_type", survey.iceType()}, {"ice_conc", survey.iceConc()},
-             {"on_off_transect", survey.onOffTransect()},
-             {"flock_id", m_parts.userFields.flockId()}}) {
+    for (const auto& [column, value] :
+         QList<QPair<QString, QString>>{{"vessel", survey.vessel()},
+                                        {"tx_width", survey.txWidth()},
+                                        {"trip_id", survey.tripId()},
+                                        {"transect", survey.transect()},
+                                        {"port_observer", survey.portObserver()},
+                                        {"starboard_observer", survey.starboardObserver()},
+                                        {"port_condition", survey.portCondition()},
+                                        {"starboard_condition", survey.starboardCondition()},
+                                        {"beaufort", survey.beaufort()},
+                                        {"weather", survey.weather()},
+                                        {"cloud_cover", survey.cloudCover()},
+                                        {"fog_conc", survey.fogConc()},
+                                        {"ice_type", survey.iceType()},
+                                        {"ice_conc", survey.iceConc()},
+                                        {"on_off_transect", survey.onOffTransect()},
+                                        {"flock_id", m_parts.userFields.flockId()}}) {
         row.set(column, value);
     }
     row.set(QStringLiteral("record"), QString::number(settings.record()));
@@ -117,7 +123,8 @@ void TrackLogger::updateMapTrack(const QString& timestamp)
     const QList<QVariantList> positions = m_parts.database.positionsOn(
         TextFormats::localDateFromTimestamp(moment), m_parts.map.getMaxTrackVertices(), &error);
     if (!error.isEmpty()) {
-        m_parts.log.logger(QStringLiteral("ERROR"), QStringLiteral("error in updateMapTrack: ") + error);
+        m_parts.log.logger(QStringLiteral("ERROR"),
+                           QStringLiteral("error in updateMapTrack: ") + error);
         return;
     }
     if (m_mapViewLoaded && !positions.isEmpty()) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <functional>
 
 class AppSettings;
 class DiagnosticLog;
@@ -20,7 +20,8 @@ class SurveyForm;
 class TrackLogger : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool mapViewLoaded READ mapViewLoaded WRITE setMapViewLoaded NOTIFY mapViewLoadedChanged)
+    Q_PROPERTY(
+        bool mapViewLoaded READ mapViewLoaded WRITE setMapViewLoaded NOTIFY mapViewLoadedChanged)
 
 public:
     struct Parts

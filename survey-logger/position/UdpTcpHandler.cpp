@@ -41,8 +41,8 @@ bool UdpTcpHandler::bindSocket(QString ip, int port)
         m_connected = false;
         return false;
     }
-    const QHostAddress address = meansAnyAddress(ip) ? QHostAddress(QHostAddress::Any)
-                                                     : QHostAddress(ip);
+    const QHostAddress address =
+        meansAnyAddress(ip) ? QHostAddress(QHostAddress::Any) : QHostAddress(ip);
     const bool bound = m_udpSocket->bind(address, static_cast<quint16>(port));
     m_connected = bound;
     connect(m_udpSocket, &QUdpSocket::readyRead, this, &UdpTcpHandler::processPendingDatagrams,

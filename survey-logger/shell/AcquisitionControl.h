@@ -15,7 +15,14 @@ class AcquisitionControl : public QObject
     Q_OBJECT
 
 public:
-    enum class Source { SerialPort, DeviceLocation, Tcp, Udp, SerialSearch };
+    enum class Source
+    {
+        SerialPort,
+        DeviceLocation,
+        Tcp,
+        Udp,
+        SerialSearch
+    };
     Q_ENUM(Source)
 
     AcquisitionControl(AppSettings& settings, EntrySession& session, MapHandler& map,

@@ -4,10 +4,6 @@
 #include "AppSettings.h"
 #include "CountdownTimer.h"
 #include "DiagnosticLog.h"
-#include "PendingActions.h"
-#include "PeriodicTasks.h"
-#include "PlatformPaths.h"
-#include "SampleConfigInstaller.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/HotkeyEngine.h"
@@ -16,8 +12,12 @@
 #include "entry/ObservationModel.h"
 #include "entry/SpeciesValidator.h"
 #include "entry/SurveyForm.h"
+#include "PendingActions.h"
+#include "PeriodicTasks.h"
+#include "PlatformPaths.h"
 #include "position/MapHandler.h"
 #include "position/TrackLogger.h"
+#include "SampleConfigInstaller.h"
 #include "store/ObservationDatabase.h"
 
 AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
@@ -36,16 +36,16 @@ AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
     m_editSurveyFields = std::make_unique<SurveyForm>(true, *m_session);
     m_editMultipleUserFields = std::make_unique<ObservationForm>(true, *m_session);
     m_editMultipleSurveyFields = std::make_unique<SurveyForm>(true, *m_session);
-    m_speciesValidator = std::make_unique<SpeciesValidator>(
-        *m_configuration, *m_session, *m_userFields, *m_editUserFields, *m_editMultipleUserFields,
-        *m_log);
+    m_speciesValidator =
+        std::make_unique<SpeciesValidator>(*m_configuration, *m_session, *m_userFields,
+                                           *m_editUserFields, *m_editMultipleUserFields, *m_log);
     m_observations = std::make_unique<ObservationModel>();
     m_lifecycle = std::make_unique<ObservationLifecycle>(ObservationLifecycle::Parts{
         *m_settings, *m_session, *m_userFields, *m_surveyFields, *m_configuration,
         *m_speciesValidator, *m_database, *m_observations, map, *m_log});
-    m_hotkeyEngine = std::make_unique<HotkeyEngine>(HotkeyEngine::Parts{
-        *m_configuration, *m_session, *m_userFields, *m_surveyFields, *m_speciesValidator,
-        *m_lifecycle, *m_log});
+    m_hotkeyEngine = std::make_unique<HotkeyEngine>(
+        HotkeyEngine::Parts{*m_configuration, *m_session, *m_userFields, *m_surveyFields,
+                            *m_speciesValidator, *m_lifecycle, *m_log});
     m_trackLogger = std::make_unique<TrackLogger>(TrackLogger::Parts{
         *m_settings, *m_session, *m_surveyFields, *m_userFields, *m_database, map, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
@@ -66,13 +66,13 @@ void AppCore::wire()
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
                      [settings = m_settings.get()] { settings->setRecord(0); });
     // Rebuilt lists keep each form's selection while its text is still offered.
-    for (ObservationForm* form : {m_userFields.get(), m_editUserFields.get(),
-                                  m_editMultipleUserFields.get()}) {
+    for (ObservationForm* form :
+         {m_userFields.get(), m_editUserFields.get(), m_editMultipleUserFields.get()}) {
         QObject::connect(m_configuration.get(), &EntryConfiguration::listsRebuilt, form,
                          [form, config = m_configuration.get()] { form->keepSelections(*config); });
     }
-    for (SurveyForm* form : {m_surveyFields.get(), m_editSurveyFields.get(),
-                             m_editMultipleSurveyFields.get()}) {
+    for (SurveyForm* form :
+         {m_surveyFields.get(), m_editSurveyFields.get(), m_editMultipleSurveyFields.get()}) {
         QObject::connect(m_configuration.get(), &EntryConfiguration::listsRebuilt, form,
                          [form, config = m_configuration.get()] { form->keepSelections(*config); });
     }
@@ -115,8 +115,9 @@ void AppCore::runStartupWork()
         m_log->logger(QStringLiteral("ERROR"),
                       QStringLiteral("error installing the sample configuration: ") + problem);
     } else if (!installed.isEmpty()) {
-        m_log->logger(QStringLiteral("INFO"), QStringLiteral("Installed the sample configuration in ") +
-                                                  PlatformPaths::defaultFolder());
+        m_log->logger(QStringLiteral("INFO"),
+                      QStringLiteral("Installed the sample configuration in ") +
+                          PlatformPaths::defaultFolder());
     }
     pushMapConfiguration();
     m_configuration->loadAll();

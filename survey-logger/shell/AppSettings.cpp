@@ -20,21 +20,34 @@ QList<Setting> settingsTable()
         {"height", "height", QVariant(int(800))},
         {"width", "width", QVariant(int(1280))},
         {"record", "record", QVariant(int(0))},
-        {"shortcutsFilename", "shortcutsFileName", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/hotkeys.json"))))},
-        {"userListsFilename", "userListsFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/userLists.json"))))},
-        {"optionalFieldsFilename", "optionalFieldsFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/optionalFields.json"))))},
-        {"helpFieldsFilename", "helpFieldsFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/helpFields.json"))))},
-        {"speciesCodeMapFilename", "speciesCodeMapFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/speciesCodeMap.json"))))},
-        {"speciesValidationListFilename", "speciesValidationListFilename", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/speciesValidationList.json"))))},
+        {"shortcutsFilename", "shortcutsFileName",
+         QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/hotkeys.json"))))},
+        {"userListsFilename", "userListsFilename",
+         QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/userLists.json"))))},
+        {"optionalFieldsFilename", "optionalFieldsFilename",
+         QVariant(
+             QString(PlatformPaths::defaultPath(QStringLiteral("config/optionalFields.json"))))},
+        {"helpFieldsFilename", "helpFieldsFilename",
+         QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("config/helpFields.json"))))},
+        {"speciesCodeMapFilename", "speciesCodeMapFilename",
+         QVariant(
+             QString(PlatformPaths::defaultPath(QStringLiteral("config/speciesCodeMap.json"))))},
+        {"speciesValidationListFilename", "speciesValidationListFilename",
+         QVariant(QString(
+             PlatformPaths::defaultPath(QStringLiteral("config/speciesValidationList.json"))))},
         {"useTPK", "useTPK", QVariant(bool(false))},
         {"noMap", "noMap", QVariant(bool(false))},
         {"serialGPS", "serialGPS", QVariant(bool(true))},
         {"internalGPS", "internalGPS", QVariant(bool(false))},
-        {"exportDirName", "exportDirName", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("export"))))},
+        {"exportDirName", "exportDirName",
+         QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("export"))))},
         {"tilePackageFilename", "tilePackageFilename", QVariant(QString(QString()))},
-        {"tileFolderName", "tileFolderName", QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("tile_folder"))))},
+        {"tileFolderName", "tileFolderName",
+         QVariant(QString(PlatformPaths::defaultPath(QStringLiteral("tile_folder"))))},
         {"geoJSONFilename", "geoJSONFilename", QVariant(QString(QString()))},
-        {"timerSoundFilename", "timerSoundFilename", QVariant(QString(PlatformPaths::defaultFileUrl(QStringLiteral("sounds/hawk_call_2x.wav"))))},
+        {"timerSoundFilename", "timerSoundFilename",
+         QVariant(
+             QString(PlatformPaths::defaultFileUrl(QStringLiteral("sounds/hawk_call_2x.wav"))))},
         {"trackLogInterval", "trackLogInterval", QVariant(int(10))},
         {"startTimerSeconds", "startTimerSeconds", QVariant(int(120))},
         {"playTimerSound", "playTimerSound", QVariant(bool(true))},
@@ -93,8 +106,7 @@ void AppSettings::restore()
     }
 }
 
-void AppSettings::assign(const QString& name, const QVariant& value,
-                         void (AppSettings::*changed)())
+void AppSettings::assign(const QString& name, const QVariant& value, void (AppSettings::*changed)())
 {
     if (m_values.value(name) == value) {
         return;

@@ -17,35 +17,55 @@ class AppSettings : public QObject
     Q_PROPERTY(int height READ height WRITE setHeight NOTIFY heightChanged)
     Q_PROPERTY(int width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(int record READ record WRITE setRecord NOTIFY recordChanged)
-    Q_PROPERTY(QString shortcutsFilename READ shortcutsFilename WRITE setShortcutsFilename NOTIFY shortcutsFilenameChanged)
-    Q_PROPERTY(QString userListsFilename READ userListsFilename WRITE setUserListsFilename NOTIFY userListsFilenameChanged)
-    Q_PROPERTY(QString optionalFieldsFilename READ optionalFieldsFilename WRITE setOptionalFieldsFilename NOTIFY optionalFieldsFilenameChanged)
-    Q_PROPERTY(QString helpFieldsFilename READ helpFieldsFilename WRITE setHelpFieldsFilename NOTIFY helpFieldsFilenameChanged)
-    Q_PROPERTY(QString speciesCodeMapFilename READ speciesCodeMapFilename WRITE setSpeciesCodeMapFilename NOTIFY speciesCodeMapFilenameChanged)
-    Q_PROPERTY(QString speciesValidationListFilename READ speciesValidationListFilename WRITE setSpeciesValidationListFilename NOTIFY speciesValidationListFilenameChanged)
+    Q_PROPERTY(QString shortcutsFilename READ shortcutsFilename WRITE setShortcutsFilename NOTIFY
+                   shortcutsFilenameChanged)
+    Q_PROPERTY(QString userListsFilename READ userListsFilename WRITE setUserListsFilename NOTIFY
+                   userListsFilenameChanged)
+    Q_PROPERTY(QString optionalFieldsFilename READ optionalFieldsFilename WRITE
+                   setOptionalFieldsFilename NOTIFY optionalFieldsFilenameChanged)
+    Q_PROPERTY(QString helpFieldsFilename READ helpFieldsFilename WRITE setHelpFieldsFilename NOTIFY
+                   helpFieldsFilenameChanged)
+    Q_PROPERTY(QString speciesCodeMapFilename READ speciesCodeMapFilename WRITE
+                   setSpeciesCodeMapFilename NOTIFY speciesCodeMapFilenameChanged)
+    Q_PROPERTY(QString speciesValidationListFilename READ speciesValidationListFilename WRITE
+                   setSpeciesValidationListFilename NOTIFY speciesValidationListFilenameChanged)
     Q_PROPERTY(bool useTPK READ useTPK WRITE setUseTPK NOTIFY useTPKChanged)
     Q_PROPERTY(bool noMap READ noMap WRITE setNoMap NOTIFY noMapChanged)
     Q_PROPERTY(bool serialGPS READ serialGPS WRITE setSerialGPS NOTIFY serialGPSChanged)
     Q_PROPERTY(bool internalGPS READ internalGPS WRITE setInternalGPS NOTIFY internalGPSChanged)
-    Q_PROPERTY(QString exportDirName READ exportDirName WRITE setExportDirName NOTIFY exportDirNameChanged)
-    Q_PROPERTY(QString tilePackageFilename READ tilePackageFilename WRITE setTilePackageFilename NOTIFY tilePackageFilenameChanged)
-    Q_PROPERTY(QString tileFolderName READ tileFolderName WRITE setTileFolderName NOTIFY tileFolderNameChanged)
-    Q_PROPERTY(QString geoJSONFilename READ geoJSONFilename WRITE setGeoJSONFilename NOTIFY geoJSONFilenameChanged)
-    Q_PROPERTY(QString timerSoundFilename READ timerSoundFilename WRITE setTimerSoundFilename NOTIFY timerSoundFilenameChanged)
-    Q_PROPERTY(int trackLogInterval READ trackLogInterval WRITE setTrackLogInterval NOTIFY trackLogIntervalChanged)
-    Q_PROPERTY(int startTimerSeconds READ startTimerSeconds WRITE setStartTimerSeconds NOTIFY startTimerSecondsChanged)
-    Q_PROPERTY(bool playTimerSound READ playTimerSound WRITE setPlayTimerSound NOTIFY playTimerSoundChanged)
+    Q_PROPERTY(
+        QString exportDirName READ exportDirName WRITE setExportDirName NOTIFY exportDirNameChanged)
+    Q_PROPERTY(QString tilePackageFilename READ tilePackageFilename WRITE setTilePackageFilename
+                   NOTIFY tilePackageFilenameChanged)
+    Q_PROPERTY(QString tileFolderName READ tileFolderName WRITE setTileFolderName NOTIFY
+                   tileFolderNameChanged)
+    Q_PROPERTY(QString geoJSONFilename READ geoJSONFilename WRITE setGeoJSONFilename NOTIFY
+                   geoJSONFilenameChanged)
+    Q_PROPERTY(QString timerSoundFilename READ timerSoundFilename WRITE setTimerSoundFilename NOTIFY
+                   timerSoundFilenameChanged)
+    Q_PROPERTY(int trackLogInterval READ trackLogInterval WRITE setTrackLogInterval NOTIFY
+                   trackLogIntervalChanged)
+    Q_PROPERTY(int startTimerSeconds READ startTimerSeconds WRITE setStartTimerSeconds NOTIFY
+                   startTimerSecondsChanged)
+    Q_PROPERTY(bool playTimerSound READ playTimerSound WRITE setPlayTimerSound NOTIFY
+                   playTimerSoundChanged)
     Q_PROPERTY(bool drawMapTrack READ drawMapTrack WRITE setDrawMapTrack NOTIFY drawMapTrackChanged)
-    Q_PROPERTY(QString selectedSerialPort READ selectedSerialPort WRITE setSelectedSerialPort NOTIFY selectedSerialPortChanged)
+    Q_PROPERTY(QString selectedSerialPort READ selectedSerialPort WRITE setSelectedSerialPort NOTIFY
+                   selectedSerialPortChanged)
     Q_PROPERTY(bool udpSelected READ udpSelected WRITE setUdpSelected NOTIFY udpSelectedChanged)
     Q_PROPERTY(bool tcpSelected READ tcpSelected WRITE setTcpSelected NOTIFY tcpSelectedChanged)
     Q_PROPERTY(QString ipv4 READ ipv4 WRITE setIpv4 NOTIFY ipv4Changed)
     Q_PROPERTY(int ipPort READ ipPort WRITE setIpPort NOTIFY ipPortChanged)
-    Q_PROPERTY(int bufferOneRadius READ bufferOneRadius WRITE setBufferOneRadius NOTIFY bufferOneRadiusChanged)
-    Q_PROPERTY(int bufferTwoRadius READ bufferTwoRadius WRITE setBufferTwoRadius NOTIFY bufferTwoRadiusChanged)
-    Q_PROPERTY(int bufferThreeRadius READ bufferThreeRadius WRITE setBufferThreeRadius NOTIFY bufferThreeRadiusChanged)
-    Q_PROPERTY(int bufferFourRadius READ bufferFourRadius WRITE setBufferFourRadius NOTIFY bufferFourRadiusChanged)
-    Q_PROPERTY(int maxMarkerSize READ maxMarkerSize WRITE setMaxMarkerSize NOTIFY maxMarkerSizeChanged)
+    Q_PROPERTY(int bufferOneRadius READ bufferOneRadius WRITE setBufferOneRadius NOTIFY
+                   bufferOneRadiusChanged)
+    Q_PROPERTY(int bufferTwoRadius READ bufferTwoRadius WRITE setBufferTwoRadius NOTIFY
+                   bufferTwoRadiusChanged)
+    Q_PROPERTY(int bufferThreeRadius READ bufferThreeRadius WRITE setBufferThreeRadius NOTIFY
+                   bufferThreeRadiusChanged)
+    Q_PROPERTY(int bufferFourRadius READ bufferFourRadius WRITE setBufferFourRadius NOTIFY
+                   bufferFourRadiusChanged)
+    Q_PROPERTY(
+        int maxMarkerSize READ maxMarkerSize WRITE setMaxMarkerSize NOTIFY maxMarkerSizeChanged)
     Q_PROPERTY(QString mapPath READ mapPath WRITE setMapPath NOTIFY mapPathChanged)
 
 public:
@@ -63,70 +83,230 @@ public:
     int height() const { return m_values.value(QStringLiteral("height")).toInt(); }
     int width() const { return m_values.value(QStringLiteral("width")).toInt(); }
     int record() const { return m_values.value(QStringLiteral("record")).toInt(); }
-    QString shortcutsFilename() const { return m_values.value(QStringLiteral("shortcutsFilename")).toString(); }
-    QString userListsFilename() const { return m_values.value(QStringLiteral("userListsFilename")).toString(); }
-    QString optionalFieldsFilename() const { return m_values.value(QStringLiteral("optionalFieldsFilename")).toString(); }
-    QString helpFieldsFilename() const { return m_values.value(QStringLiteral("helpFieldsFilename")).toString(); }
-    QString speciesCodeMapFilename() const { return m_values.value(QStringLiteral("speciesCodeMapFilename")).toString(); }
-    QString speciesValidationListFilename() const { return m_values.value(QStringLiteral("speciesValidationListFilename")).toString(); }
+    QString shortcutsFilename() const
+    {
+        return m_values.value(QStringLiteral("shortcutsFilename")).toString();
+    }
+    QString userListsFilename() const
+    {
+        return m_values.value(QStringLiteral("userListsFilename")).toString();
+    }
+    QString optionalFieldsFilename() const
+    {
+        return m_values.value(QStringLiteral("optionalFieldsFilename")).toString();
+    }
+    QString helpFieldsFilename() const
+    {
+        return m_values.value(QStringLiteral("helpFieldsFilename")).toString();
+    }
+    QString speciesCodeMapFilename() const
+    {
+        return m_values.value(QStringLiteral("speciesCodeMapFilename")).toString();
+    }
+    QString speciesValidationListFilename() const
+    {
+        return m_values.value(QStringLiteral("speciesValidationListFilename")).toString();
+    }
     bool useTPK() const { return m_values.value(QStringLiteral("useTPK")).toBool(); }
     bool noMap() const { return m_values.value(QStringLiteral("noMap")).toBool(); }
     bool serialGPS() const { return m_values.value(QStringLiteral("serialGPS")).toBool(); }
     bool internalGPS() const { return m_values.value(QStringLiteral("internalGPS")).toBool(); }
-    QString exportDirName() const { return m_values.value(QStringLiteral("exportDirName")).toString(); }
-    QString tilePackageFilename() const { return m_values.value(QStringLiteral("tilePackageFilename")).toString(); }
-    QString tileFolderName() const { return m_values.value(QStringLiteral("tileFolderName")).toString(); }
-    QString geoJSONFilename() const { return m_values.value(QStringLiteral("geoJSONFilename")).toString(); }
-    QString timerSoundFilename() const { return m_values.value(QStringLiteral("timerSoundFilename")).toString(); }
-    int trackLogInterval() const { return m_values.value(QStringLiteral("trackLogInterval")).toInt(); }
-    int startTimerSeconds() const { return m_values.value(QStringLiteral("startTimerSeconds")).toInt(); }
-    bool playTimerSound() const { return m_values.value(QStringLiteral("playTimerSound")).toBool(); }
+    QString exportDirName() const
+    {
+        return m_values.value(QStringLiteral("exportDirName")).toString();
+    }
+    QString tilePackageFilename() const
+    {
+        return m_values.value(QStringLiteral("tilePackageFilename")).toString();
+    }
+    QString tileFolderName() const
+    {
+        return m_values.value(QStringLiteral("tileFolderName")).toString();
+    }
+    QString geoJSONFilename() const
+    {
+        return m_values.value(QStringLiteral("geoJSONFilename")).toString();
+    }
+    QString timerSoundFilename() const
+    {
+        return m_values.value(QStringLiteral("timerSoundFilename")).toString();
+    }
+    int trackLogInterval() const
+    {
+        return m_values.value(QStringLiteral("trackLogInterval")).toInt();
+    }
+    int startTimerSeconds() const
+    {
+        return m_values.value(QStringLiteral("startTimerSeconds")).toInt();
+    }
+    bool playTimerSound() const
+    {
+        return m_values.value(QStringLiteral("playTimerSound")).toBool();
+    }
     bool drawMapTrack() const { return m_values.value(QStringLiteral("drawMapTrack")).toBool(); }
-    QString selectedSerialPort() const { return m_values.value(QStringLiteral("selectedSerialPort")).toString(); }
+    QString selectedSerialPort() const
+    {
+        return m_values.value(QStringLiteral("selectedSerialPort")).toString();
+    }
     bool udpSelected() const { return m_values.value(QStringLiteral("udpSelected")).toBool(); }
     bool tcpSelected() const { return m_values.value(QStringLiteral("tcpSelected")).toBool(); }
     QString ipv4() const { return m_values.value(QStringLiteral("ipv4")).toString(); }
     int ipPort() const { return m_values.value(QStringLiteral("ipPort")).toInt(); }
-    int bufferOneRadius() const { return m_values.value(QStringLiteral("bufferOneRadius")).toInt(); }
-    int bufferTwoRadius() const { return m_values.value(QStringLiteral("bufferTwoRadius")).toInt(); }
-    int bufferThreeRadius() const { return m_values.value(QStringLiteral("bufferThreeRadius")).toInt(); }
-    int bufferFourRadius() const { return m_values.value(QStringLiteral("bufferFourRadius")).toInt(); }
+    int bufferOneRadius() const
+    {
+        return m_values.value(QStringLiteral("bufferOneRadius")).toInt();
+    }
+    int bufferTwoRadius() const
+    {
+        return m_values.value(QStringLiteral("bufferTwoRadius")).toInt();
+    }
+    int bufferThreeRadius() const
+    {
+        return m_values.value(QStringLiteral("bufferThreeRadius")).toInt();
+    }
+    int bufferFourRadius() const
+    {
+        return m_values.value(QStringLiteral("bufferFourRadius")).toInt();
+    }
     int maxMarkerSize() const { return m_values.value(QStringLiteral("maxMarkerSize")).toInt(); }
     QString mapPath() const { return m_values.value(QStringLiteral("mapPath")).toString(); }
 
-    void setHeight(int value) { assign(QStringLiteral("height"), value, &AppSettings::heightChanged); }
+    void setHeight(int value)
+    {
+        assign(QStringLiteral("height"), value, &AppSettings::heightChanged);
+    }
     void setWidth(int value) { assign(QStringLiteral("width"), value, &AppSettings::widthChanged); }
-    void setRecord(int value) { assign(QStringLiteral("record"), value, &AppSettings::recordChanged); }
-    void setShortcutsFilename(const QString& value) { assign(QStringLiteral("shortcutsFilename"), value, &AppSettings::shortcutsFilenameChanged); }
-    void setUserListsFilename(const QString& value) { assign(QStringLiteral("userListsFilename"), value, &AppSettings::userListsFilenameChanged); }
-    void setOptionalFieldsFilename(const QString& value) { assign(QStringLiteral("optionalFieldsFilename"), value, &AppSettings::optionalFieldsFilenameChanged); }
-    void setHelpFieldsFilename(const QString& value) { assign(QStringLiteral("helpFieldsFilename"), value, &AppSettings::helpFieldsFilenameChanged); }
-    void setSpeciesCodeMapFilename(const QString& value) { assign(QStringLiteral("speciesCodeMapFilename"), value, &AppSettings::speciesCodeMapFilenameChanged); }
-    void setSpeciesValidationListFilename(const QString& value) { assign(QStringLiteral("speciesValidationListFilename"), value, &AppSettings::speciesValidationListFilenameChanged); }
-    void setUseTPK(bool value) { assign(QStringLiteral("useTPK"), value, &AppSettings::useTPKChanged); }
-    void setNoMap(bool value) { assign(QStringLiteral("noMap"), value, &AppSettings::noMapChanged); }
-    void setSerialGPS(bool value) { assign(QStringLiteral("serialGPS"), value, &AppSettings::serialGPSChanged); }
-    void setInternalGPS(bool value) { assign(QStringLiteral("internalGPS"), value, &AppSettings::internalGPSChanged); }
-    void setExportDirName(const QString& value) { assign(QStringLiteral("exportDirName"), value, &AppSettings::exportDirNameChanged); }
-    void setTilePackageFilename(const QString& value) { assign(QStringLiteral("tilePackageFilename"), value, &AppSettings::tilePackageFilenameChanged); }
-    void setTileFolderName(const QString& value) { assign(QStringLiteral("tileFolderName"), value, &AppSettings::tileFolderNameChanged); }
-    void setGeoJSONFilename(const QString& value) { assign(QStringLiteral("geoJSONFilename"), value, &AppSettings::geoJSONFilenameChanged); }
-    void setTimerSoundFilename(const QString& value) { assign(QStringLiteral("timerSoundFilename"), value, &AppSettings::timerSoundFilenameChanged); }
-    void setTrackLogInterval(int value) { assign(QStringLiteral("trackLogInterval"), value, &AppSettings::trackLogIntervalChanged); }
-    void setStartTimerSeconds(int value) { assign(QStringLiteral("startTimerSeconds"), value, &AppSettings::startTimerSecondsChanged); }
-    void setPlayTimerSound(bool value) { assign(QStringLiteral("playTimerSound"), value, &AppSettings::playTimerSoundChanged); }
-    void setDrawMapTrack(bool value) { assign(QStringLiteral("drawMapTrack"), value, &AppSettings::drawMapTrackChanged); }
-    void setSelectedSerialPort(const QString& value) { assign(QStringLiteral("selectedSerialPort"), value, &AppSettings::selectedSerialPortChanged); }
-    void setUdpSelected(bool value) { assign(QStringLiteral("udpSelected"), value, &AppSettings::udpSelectedChanged); }
-    void setTcpSelected(bool value) { assign(QStringLiteral("tcpSelected"), value, &AppSettings::tcpSelectedChanged); }
-    void setIpv4(const QString& value) { assign(QStringLiteral("ipv4"), value, &AppSettings::ipv4Changed); }
-    void setIpPort(int value) { assign(QStringLiteral("ipPort"), value, &AppSettings::ipPortChanged); }
-    void setBufferOneRadius(int value) { assign(QStringLiteral("bufferOneRadius"), value, &AppSettings::bufferOneRadiusChanged); }
-    void setBufferTwoRadius(int value) { assign(QStringLiteral("bufferTwoRadius"), value, &AppSettings::bufferTwoRadiusChanged); }
-    void setBufferThreeRadius(int value) { assign(QStringLiteral("bufferThreeRadius"), value, &AppSettings::bufferThreeRadiusChanged); }
-    void setBufferFourRadius(int value) { assign(QStringLiteral("bufferFourRadius"), value, &AppSettings::bufferFourRadiusChanged); }
-    void setMaxMarkerSize(int value) { assign(QStringLiteral("maxMarkerSize"), value, &AppSettings::maxMarkerSizeChanged); }
-    void setMapPath(const QString& value) { assign(QStringLiteral("mapPath"), value, &AppSettings::mapPathChanged); }
+    void setRecord(int value)
+    {
+        assign(QStringLiteral("record"), value, &AppSettings::recordChanged);
+    }
+    void setShortcutsFilename(const QString& value)
+    {
+        assign(QStringLiteral("shortcutsFilename"), value, &AppSettings::shortcutsFilenameChanged);
+    }
+    void setUserListsFilename(const QString& value)
+    {
+        assign(QStringLiteral("userListsFilename"), value, &AppSettings::userListsFilenameChanged);
+    }
+    void setOptionalFieldsFilename(const QString& value)
+    {
+        assign(QStringLiteral("optionalFieldsFilename"), value,
+               &AppSettings::optionalFieldsFilenameChanged);
+    }
+    void setHelpFieldsFilename(const QString& value)
+    {
+        assign(QStringLiteral("helpFieldsFilename"), value,
+               &AppSettings::helpFieldsFilenameChanged);
+    }
+    void setSpeciesCodeMapFilename(const QString& value)
+    {
+        assign(QStringLiteral("speciesCodeMapFilename"), value,
+               &AppSettings::speciesCodeMapFilenameChanged);
+    }
+    void setSpeciesValidationListFilename(const QString& value)
+    {
+        assign(QStringLiteral("speciesValidationListFilename"), value,
+               &AppSettings::speciesValidationListFilenameChanged);
+    }
+    void setUseTPK(bool value)
+    {
+        assign(QStringLiteral("useTPK"), value, &AppSettings::useTPKChanged);
+    }
+    void setNoMap(bool value)
+    {
+        assign(QStringLiteral("noMap"), value, &AppSettings::noMapChanged);
+    }
+    void setSerialGPS(bool value)
+    {
+        assign(QStringLiteral("serialGPS"), value, &AppSettings::serialGPSChanged);
+    }
+    void setInternalGPS(bool value)
+    {
+        assign(QStringLiteral("internalGPS"), value, &AppSettings::internalGPSChanged);
+    }
+    void setExportDirName(const QString& value)
+    {
+        assign(QStringLiteral("exportDirName"), value, &AppSettings::exportDirNameChanged);
+    }
+    void setTilePackageFilename(const QString& value)
+    {
+        assign(QStringLiteral("tilePackageFilename"), value,
+               &AppSettings::tilePackageFilenameChanged);
+    }
+    void setTileFolderName(const QString& value)
+    {
+        assign(QStringLiteral("tileFolderName"), value, &AppSettings::tileFolderNameChanged);
+    }
+    void setGeoJSONFilename(const QString& value)
+    {
+        assign(QStringLiteral("geoJSONFilename"), value, &AppSettings::geoJSONFilenameChanged);
+    }
+    void setTimerSoundFilename(const QString& value)
+    {
+        assign(QStringLiteral("timerSoundFilename"), value,
+               &AppSettings::timerSoundFilenameChanged);
+    }
+    void setTrackLogInterval(int value)
+    {
+        assign(QStringLiteral("trackLogInterval"), value, &AppSettings::trackLogIntervalChanged);
+    }
+    void setStartTimerSeconds(int value)
+    {
+        assign(QStringLiteral("startTimerSeconds"), value, &AppSettings::startTimerSecondsChanged);
+    }
+    void setPlayTimerSound(bool value)
+    {
+        assign(QStringLiteral("playTimerSound"), value, &AppSettings::playTimerSoundChanged);
+    }
+    void setDrawMapTrack(bool value)
+    {
+        assign(QStringLiteral("drawMapTrack"), value, &AppSettings::drawMapTrackChanged);
+    }
+    void setSelectedSerialPort(const QString& value)
+    {
+        assign(QStringLiteral("selectedSerialPort"), value,
+               &AppSettings::selectedSerialPortChanged);
+    }
+    void setUdpSelected(bool value)
+    {
+        assign(QStringLiteral("udpSelected"), value, &AppSettings::udpSelectedChanged);
+    }
+    void setTcpSelected(bool value)
+    {
+        assign(QStringLiteral("tcpSelected"), value, &AppSettings::tcpSelectedChanged);
+    }
+    void setIpv4(const QString& value)
+    {
+        assign(QStringLiteral("ipv4"), value, &AppSettings::ipv4Changed);
+    }
+    void setIpPort(int value)
+    {
+        assign(QStringLiteral("ipPort"), value, &AppSettings::ipPortChanged);
+    }
+    void setBufferOneRadius(int value)
+    {
+        assign(QStringLiteral("bufferOneRadius"), value, &AppSettings::bufferOneRadiusChanged);
+    }
+    void setBufferTwoRadius(int value)
+    {
+        assign(QStringLiteral("bufferTwoRadius"), value, &AppSettings::bufferTwoRadiusChanged);
+    }
+    void setBufferThreeRadius(int value)
+    {
+        assign(QStringLiteral("bufferThreeRadius"), value, &AppSettings::bufferThreeRadiusChanged);
+    }
+    void setBufferFourRadius(int value)
+    {
+        assign(QStringLiteral("bufferFourRadius"), value, &AppSettings::bufferFourRadiusChanged);
+    }
+    void setMaxMarkerSize(int value)
+    {
+        assign(QStringLiteral("maxMarkerSize"), value, &AppSettings::maxMarkerSizeChanged);
+    }
+    void setMapPath(const QString& value)
+    {
+        assign(QStringLiteral("mapPath"), value, &AppSettings::mapPathChanged);
+    }
 
 signals:
     void heightChanged();

@@ -1,9 +1,9 @@
 #include "AppStartup.h"
 
 #include "AppCore.h"
+#include "position/MapHandler.h"
 #include "QmlRegistration.h"
 #include "WidgetLibraryLocator.h"
-#include "position/MapHandler.h"
 
 #include <QDebug>
 #include <QQmlApplicationEngine>

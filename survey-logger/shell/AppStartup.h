@@ -1,8 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QUrl>
-#include <memory>
 
 class AppCore;
 class QQmlApplicationEngine;

@@ -25,7 +25,8 @@ void CountdownTimer::tick()
         return;
     }
     if (m_settings.playTimerSound()) {
-        m_log.logger(QStringLiteral("INFO"), QStringLiteral("main timerTimer: playing timer sound"));
+        m_log.logger(QStringLiteral("INFO"),
+                     QStringLiteral("main timerTimer: playing timer sound"));
         emit playRequested();
     }
     setSeconds(m_settings.startTimerSeconds());

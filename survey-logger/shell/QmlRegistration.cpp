@@ -1,8 +1,8 @@
 #include "QmlRegistration.h"
 
-#include "MapView.h"
 #include "map/PelagrinPrepHandler.h"
 #include "map/TilePackageMap.h"
+#include "MapView.h"
 #include "position/SerialPortManager.h"
 #include "position/UdpTcpHandler.h"
 #include "store/FileIO.h"

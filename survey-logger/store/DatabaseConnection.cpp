@@ -38,7 +38,7 @@ QSqlDatabase DatabaseConnection::open(QString* error) const
 bool DatabaseConnection::applyPragmas(QSqlDatabase& db, QString* error) const
 {
     const char* journal = m_journalMode == JournalMode::Wal ? "PRAGMA journal_mode = WAL"
-                                                             : "PRAGMA journal_mode = DELETE";
+                                                            : "PRAGMA journal_mode = DELETE";
     for (const char* pragma : {journal, "PRAGMA synchronous = FULL"}) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromLatin1(pragma))) {

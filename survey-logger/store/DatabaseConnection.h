@@ -10,7 +10,11 @@
 class DatabaseConnection
 {
 public:
-    enum class JournalMode { Delete, Wal };
+    enum class JournalMode
+    {
+        Delete,
+        Wal
+    };
 
     static QString databaseName() { return QStringLiteral("Pelagrin"); }
     static QString description() { return QStringLiteral("Pelagrin db"); }

@@ -19,8 +19,7 @@ public:
 
     // Creates the folder and, when the database file does not exist yet, writes the
     // companion file the way Local Storage does for a new database.
-    bool prepareForOpen(const QString& description, qint64 estimatedSize,
-                        QString* error) const;
+    bool prepareForOpen(const QString& description, qint64 estimatedSize, QString* error) const;
 
 private:
     QString basePath() const;

@@ -27,7 +27,8 @@ QString insertStatement(const ObservationRow& row, const QString& verb)
     QStringList placeholders;
     placeholders.fill(QStringLiteral("?"), row.columns().size());
     return verb + QStringLiteral(" observations (") + row.columns().join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+           QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 bool userRowAt(QSqlDatabase& db, const QString& date, const QString& time, bool* exists,
@@ -43,7 +44,6 @@ bool userRowAt(QSqlDatabase& db, const QString& date, const QString& time, bool*
     *exists = query.next();
     return true;
 }
-
 
 } // namespace
 
@@ -93,8 +93,7 @@ QString ObservationDatabase::createObservationsTable()
         }
         // An existing table is left exactly as it is, with or without its index.
         return exists ||
-               (SqlTransaction::exec(db, ObservationSchema::createObservationsTable(), {},
-                                     error) &&
+               (SqlTransaction::exec(db, ObservationSchema::createObservationsTable(), {}, error) &&
                 SqlTransaction::exec(db, ObservationSchema::createObservationIndex(), {}, error));
     });
 }
@@ -144,17 +143,16 @@ void ObservationDatabase::migrateDatabase()
 
 void ObservationDatabase::recreateDatabase()
 {
-    const QString error =
-        SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
-            for (const QString& table : ObservationSchema::droppedOnRecreate()) {
-                // Table names come from the fixed list above, never from input.
-                if (!SqlTransaction::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + table, {},
-                                          error)) {
-                    return false;
-                }
+    const QString error = SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
+        for (const QString& table : ObservationSchema::droppedOnRecreate()) {
+            // Table names come from the fixed list above, never from input.
+            if (!SqlTransaction::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + table, {},
+                                      error)) {
+                return false;
             }
-            return true;
-        });
+        }
+        return true;
+    });
     if (!error.isEmpty()) {
         m_log.logger(QStringLiteral("ERROR"),
                      QStringLiteral("error in recreateDatabase: ") + error);
@@ -165,10 +163,9 @@ void ObservationDatabase::recreateDatabase()
 
 bool ObservationDatabase::clearData()
 {
-    const QString error =
-        SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
-            return SqlTransaction::exec(db, QStringLiteral("DELETE FROM observations"), {}, error);
-        });
+    const QString error = SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
+        return SqlTransaction::exec(db, QStringLiteral("DELETE FROM observations"), {}, error);
+    });
     if (!error.isEmpty()) {
         m_log.logger(QStringLiteral("ERROR"), QStringLiteral("error in clearData: ") + error);
         return false;
@@ -260,10 +257,10 @@ QList<QVariantMap> ObservationDatabase::selectRows(const QString& sql, const QVa
 
 QVariantMap ObservationDatabase::lastObservationOn(const QString& date, QString* error)
 {
-    const QList<QVariantMap> rows = selectRows(
-        QStringLiteral("SELECT * FROM observations WHERE type = 'USER' AND date = ? "
-                       "ORDER BY time DESC LIMIT 1"),
-        {date}, error);
+    const QList<QVariantMap> rows =
+        selectRows(QStringLiteral("SELECT * FROM observations WHERE type = 'USER' AND date = ? "
+                                  "ORDER BY time DESC LIMIT 1"),
+                   {date}, error);
     return rows.isEmpty() ? QVariantMap() : rows.first();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
-#include <functional>
 
 class QSqlQuery;
 

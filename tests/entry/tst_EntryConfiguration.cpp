@@ -22,7 +22,8 @@ private slots:
         QVERIFY(f.configuration.speciesCodeMap().contains("NF"));
         QString error;
         QVERIFY(f.configuration.validationListContains("NOFU", &error));
-        QVERIFY(f.configuration.helpFieldsJson().value("species").toString().contains("Ctrl+1:NOFU"));
+        QVERIFY(
+            f.configuration.helpFieldsJson().value("species").toString().contains("Ctrl+1:NOFU"));
     }
 
     void hotkeysKeepFileOrderAndLists()
@@ -51,7 +52,8 @@ private slots:
         f.configuration.makeShortcuts();
         f.configuration.parseHelpJson();
         const QVariantMap help = f.configuration.helpFieldsJson();
-        QCOMPARE(help.value("species").toString(), QString("Four-letter code., \nA:NOFU, \nB:BLKI"));
+        QCOMPARE(help.value("species").toString(),
+                 QString("Four-letter code., \nA:NOFU, \nB:BLKI"));
         QCOMPARE(help.value("count").toString(), QString("How many."));
         QCOMPARE(help.value("help").toString(), QString("Return:submit"));
         QVERIFY2(f.guard.clean(), f.guard.report());
@@ -60,7 +62,8 @@ private slots:
     void listsStartWithTheEmptyEntry()
     {
         EntryFixture f;
-        f.write("userLists", R"({"behavior": {"primary": ["Flying", "Sitting"], "secondary": ["Feeding"]},
+        f.write("userLists",
+                R"({"behavior": {"primary": ["Flying", "Sitting"], "secondary": ["Feeding"]},
             "bin": ["1", "2", "OFF-TX"], "user_select_1": [], "user_select_2": ["x"],
             "ice_type": ["Brash"], "weather": ["Fog"], "sex": ["Male"], "age": ["Adult"],
             "plumage": ["Dark"]})");
@@ -68,13 +71,15 @@ private slots:
         f.configuration.populateOtherModels();
         QVERIFY2(f.guard.clean(), f.guard.report());
         QCOMPARE(f.configuration.binList()->texts(), QStringList({"", "1", "2", "OFF-TX"}));
-        QCOMPARE(f.configuration.primaryBehaviorList()->texts(), QStringList({"", "Flying", "Sitting"}));
+        QCOMPARE(f.configuration.primaryBehaviorList()->texts(),
+                 QStringList({"", "Flying", "Sitting"}));
         QCOMPARE(f.configuration.secondaryBehaviorList()->texts(), QStringList({"", "Feeding"}));
         QCOMPARE(f.configuration.userSelectOneList()->texts(), QStringList({""}));
         QCOMPARE(f.configuration.onOffTransectList()->texts(), QStringList({"OFF", "ON"}));
         QCOMPARE(f.configuration.conditionList()->count(), 7);
         QCOMPARE(f.configuration.beaufortList()->textAt(13), QString("12"));
-        QCOMPARE(f.configuration.recordTypeList()->texts(), QStringList({"", "USER", "GPS", "DEL"}));
+        QCOMPARE(f.configuration.recordTypeList()->texts(),
+                 QStringList({"", "USER", "GPS", "DEL"}));
     }
 
     void failures_data()
@@ -83,27 +88,35 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // "-" for a missing file
         QTest::addColumn<QStringList>("errors");
 
-        const QStringList listSteps = {"error adding behaviors to model: ", "error adding bins to model: ",
-                                       "error adding userSelectOne to model: ", "error adding userSelectTwo to model: ",
-                                       "error adding ice_types to model: ", "error adding weather to model: ",
-                                       "error adding sexes to model: ", "error adding ages to model: ",
-                                       "error adding plumages to model: "};
-        QTest::newRow("hotkeys missing") << "hotkeys" << QByteArray("-")
-                                         << QStringList{"error in makeShortcuts: no valid hotkeys file found!"};
-        QTest::newRow("hotkeys invalid") << "hotkeys" << QByteArray("{\"A\": ")
-                                         << QStringList{"error in makeShortcuts: no valid hotkeys file found!"};
-        QTest::newRow("user lists invalid") << "userLists" << QByteArray("[1,")
-                                            << QStringList{"error parsing userLists.json: "} + listSteps;
-        QTest::newRow("user lists without bins") << "userLists" << QByteArray(R"({"behavior": {"primary": [], "secondary": []},
+        const QStringList listSteps = {
+            "error adding behaviors to model: ",     "error adding bins to model: ",
+            "error adding userSelectOne to model: ", "error adding userSelectTwo to model: ",
+            "error adding ice_types to model: ",     "error adding weather to model: ",
+            "error adding sexes to model: ",         "error adding ages to model: ",
+            "error adding plumages to model: "};
+        QTest::newRow("hotkeys missing")
+            << "hotkeys" << QByteArray("-")
+            << QStringList{"error in makeShortcuts: no valid hotkeys file found!"};
+        QTest::newRow("hotkeys invalid")
+            << "hotkeys" << QByteArray("{\"A\": ")
+            << QStringList{"error in makeShortcuts: no valid hotkeys file found!"};
+        QTest::newRow("user lists invalid")
+            << "userLists" << QByteArray("[1,")
+            << QStringList{"error parsing userLists.json: "} + listSteps;
+        QTest::newRow("user lists without bins")
+            << "userLists" << QByteArray(R"({"behavior": {"primary": [], "secondary": []},
             "user_select_1": [], "user_select_2": [], "ice_type": [], "weather": [], "sex": [], "age": [], "plumage": []})")
-                                                 << QStringList{"error adding bins to model: "};
-        QTest::newRow("optional fields missing") << "optionalFields" << QByteArray("-") << QStringList{};
-        QTest::newRow("help fields invalid") << "helpFields" << QByteArray("nonsense")
-                                             << QStringList{"error help fields: "};
-        QTest::newRow("code map invalid") << "speciesCodeMap" << QByteArray("{")
-                                          << QStringList{"error in main ApplicationWindow.onCompleted: "};
-        QTest::newRow("validation list missing") << "speciesValidationList" << QByteArray("-")
-                                                 << QStringList{"error in main ApplicationWindow.onCompleted: "};
+            << QStringList{"error adding bins to model: "};
+        QTest::newRow("optional fields missing")
+            << "optionalFields" << QByteArray("-") << QStringList{};
+        QTest::newRow("help fields invalid")
+            << "helpFields" << QByteArray("nonsense") << QStringList{"error help fields: "};
+        QTest::newRow("code map invalid")
+            << "speciesCodeMap" << QByteArray("{")
+            << QStringList{"error in main ApplicationWindow.onCompleted: "};
+        QTest::newRow("validation list missing")
+            << "speciesValidationList" << QByteArray("-")
+            << QStringList{"error in main ApplicationWindow.onCompleted: "};
     }
 
     void failures()
@@ -135,10 +148,12 @@ private slots:
         QCOMPARE(listLoaded, !file.startsWith("species"));
         QCOMPARE(f.configuration.speciesCodeMap().isEmpty(), file == "speciesCodeMap");
         if (file == "optionalFields") {
-            QCOMPARE(f.configuration.optionalFieldsJson(), EntryConfiguration::builtInOptionalFields());
+            QCOMPARE(f.configuration.optionalFieldsJson(),
+                     EntryConfiguration::builtInOptionalFields());
         }
         if (file == "helpFields") {
-            QVERIFY(f.configuration.helpFieldsJson().value("species").toString().startsWith("Ctrl+1:NOFU"));
+            QVERIFY(f.configuration.helpFieldsJson().value("species").toString().startsWith(
+                "Ctrl+1:NOFU"));
         }
         if (file == "hotkeys") {
             QVERIFY(!f.configuration.helpFieldsJson().contains("help") ||

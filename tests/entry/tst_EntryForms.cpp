@@ -1,6 +1,6 @@
-#include "EntryFixture.h"
 #include "entry/ObservationForm.h"
 #include "entry/SurveyForm.h"
+#include "EntryFixture.h"
 
 #include <QtTest>
 

@@ -72,34 +72,42 @@ private slots:
         QTest::addColumn<QStringList>("errors");
 
         QTest::newRow("species hotkey, then a letter: an abbreviation")
-            << QStringList{"M", "A"} << "MA" << "1" << QStringList{};
+            << QStringList{"M", "A"} << "MA"
+            << "1" << QStringList{};
         QTest::newRow("expanded abbreviation, redundant third and fourth letters")
-            << QStringList{"N", "F", "F", "U"} << "NOFU" << "1" << QStringList{};
+            << QStringList{"N", "F", "F", "U"} << "NOFU"
+            << "1" << QStringList{};
         QTest::newRow("after the expansion another letter is appended")
-            << QStringList{"N", "F", "K"} << "NOFUK" << "1" << QStringList{};
+            << QStringList{"N", "F", "K"} << "NOFUK"
+            << "1" << QStringList{};
         QTest::newRow("a digit after a letter replaces the count")
-            << QStringList{"B", "L", "3"} << "BL" << "3" << QStringList{};
-        QTest::newRow("a digit after a digit appends")
-            << QStringList{"3", "4"} << "" << "34" << QStringList{};
+            << QStringList{"B", "L", "3"} << "BL"
+            << "3" << QStringList{};
+        QTest::newRow("a digit after a digit appends") << QStringList{"3", "4"} << ""
+                                                       << "34" << QStringList{};
         QTest::newRow("backspace after a species hotkey erases the code")
-            << QStringList{"M", "Backspace"} << "" << "1" << QStringList{};
+            << QStringList{"M", "Backspace"} << ""
+            << "1" << QStringList{};
         QTest::newRow("backspace after a typed letter erases the letter")
-            << QStringList{"B", "L", "Backspace"} << "B" << "1" << QStringList{};
-        QTest::newRow("backspace in the count")
-            << QStringList{"B", "4", "5", "Backspace"} << "B" << "4" << QStringList{};
-        QTest::newRow("delete empties the species")
-            << QStringList{"B", "L", "Delete"} << "" << "1" << QStringList{};
-        QTest::newRow("delete empties the count")
-            << QStringList{"B", "4", "Delete"} << "B" << "" << QStringList{};
+            << QStringList{"B", "L", "Backspace"} << "B"
+            << "1" << QStringList{};
+        QTest::newRow("backspace in the count") << QStringList{"B", "4", "5", "Backspace"} << "B"
+                                                << "4" << QStringList{};
+        QTest::newRow("delete empties the species") << QStringList{"B", "L", "Delete"} << ""
+                                                    << "1" << QStringList{};
+        QTest::newRow("delete empties the count") << QStringList{"B", "4", "Delete"} << "B"
+                                                  << "" << QStringList{};
         QTest::newRow("typing key without letter or digit")
-            << QStringList{"#"} << "" << ""
-            << QStringList{"error in processKey: not a hotkey or letter/number, #"};
-        QTest::newRow("two-character key name with a letter")
-            << QStringList{"F4"} << "F4" << "1" << QStringList{};
+            << QStringList{"#"} << ""
+            << "" << QStringList{"error in processKey: not a hotkey or letter/number, #"};
+        QTest::newRow("two-character key name with a letter") << QStringList{"F4"} << "F4"
+                                                              << "1" << QStringList{};
         QTest::newRow("species action without the blank takes the whole string")
-            << QStringList{"F5"} << "SPECIES:NOFU" << "1" << QStringList{};
+            << QStringList{"F5"} << "SPECIES:NOFU"
+            << "1" << QStringList{};
         QTest::newRow("second species hotkey adds its key name")
-            << QStringList{"M", "Ctrl+2"} << "MCTRL+2" << "1" << QStringList{};
+            << QStringList{"M", "Ctrl+2"} << "MCTRL+2"
+            << "1" << QStringList{};
     }
 
     void keySequences()

@@ -1,10 +1,10 @@
 #include "EngineFixture.h"
 #include "store/ObservationRow.h"
 
+#include <cmath>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
-#include <cmath>
 
 class TestObservationLifecycle : public QObject
 {
@@ -92,7 +92,8 @@ private slots:
         QCOMPARE(rows.at(1).value("time").toString(), QString("10:15:04"));
         QCOMPARE(rows.at(1).value("species").toString(), QString("BLKI"));
         QCOMPARE(f.observations.count(), 2);
-        QCOMPARE(f.observations.get(0).value("timestamp").toString(), QString("2026-07-14 10:15:04"));
+        QCOMPARE(f.observations.get(0).value("timestamp").toString(),
+                 QString("2026-07-14 10:15:04"));
 
         // The second is checked again when storing: a row that took it meanwhile moves
         // this one on, and a flock made from its start keeps the id it began with.
@@ -157,7 +158,8 @@ private slots:
         f.lifecycle.submitObs();
         f.now = f.now.addDays(1);
         f.lifecycle.copyLastObs();
-        QCOMPARE(f.guard.messages("WARNING"), QStringList({"No previous observation to copy for today"}));
+        QCOMPARE(f.guard.messages("WARNING"),
+                 QStringList({"No previous observation to copy for today"}));
         QTest::qWait(30);
         QCOMPARE(f.rows().size(), 1);
         QCOMPARE(f.userFields.species(), QString());

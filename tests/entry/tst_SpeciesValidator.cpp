@@ -1,6 +1,6 @@
-#include "EntryFixture.h"
 #include "entry/ObservationForm.h"
 #include "entry/SpeciesValidator.h"
+#include "EntryFixture.h"
 
 #include <QtTest>
 
@@ -32,14 +32,28 @@ private slots:
         QTest::addColumn<bool>("mapped");
         QTest::addColumn<QStringList>("info");
 
-        QTest::newRow("abbreviation expands") << "NF" << "NOFU" << "lightgreen" << true << QStringList{};
-        QTest::newRow("unknown abbreviation") << "QQ" << "QQ" << "orangered" << false << QStringList{};
-        QTest::newRow("listed code") << "BLKI" << "BLKI" << "lightgreen" << false << QStringList{};
-        QTest::newRow("unlisted code") << "ABCD" << "ABCD" << "orangered" << false
-                                       << QStringList{"ABCD not in species validation list!"};
-        QTest::newRow("three letters") << "NOF" << "NOF" << "pink" << false << QStringList{};
-        QTest::newRow("five letters") << "NOFUX" << "NOFUX" << "pink" << false << QStringList{};
-        QTest::newRow("empty") << "" << "" << "pink" << false << QStringList{};
+        QTest::newRow("abbreviation expands") << "NF"
+                                              << "NOFU"
+                                              << "lightgreen" << true << QStringList{};
+        QTest::newRow("unknown abbreviation") << "QQ"
+                                              << "QQ"
+                                              << "orangered" << false << QStringList{};
+        QTest::newRow("listed code") << "BLKI"
+                                     << "BLKI"
+                                     << "lightgreen" << false << QStringList{};
+        QTest::newRow("unlisted code")
+            << "ABCD"
+            << "ABCD"
+            << "orangered" << false << QStringList{"ABCD not in species validation list!"};
+        QTest::newRow("three letters") << "NOF"
+                                       << "NOF"
+                                       << "pink" << false << QStringList{};
+        QTest::newRow("five letters") << "NOFUX"
+                                      << "NOFUX"
+                                      << "pink" << false << QStringList{};
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "pink" << false << QStringList{};
     }
 
     void colours()

@@ -25,7 +25,10 @@ public:
 
     void setUpdateInterval(int msec) override { interval = msec; }
     QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    PositioningMethods supportedPositioningMethods() const override
+    {
+        return AllPositioningMethods;
+    }
     int minimumUpdateInterval() const override { return 100; }
     Error error() const override { return NoError; }
     void startUpdates() override { running = true; }
@@ -107,9 +110,10 @@ private slots:
         MessageCapture output;
         made.last()->fail(QGeoPositionInfoSource::ClosedError);
         made.last()->fail(QGeoPositionInfoSource::UnknownSourceError);
-        QCOMPARE(output.lines(),
-                 QStringList({"Geolocation Error: The location source was closed.",
-                              "Geolocation Error: An unknown error occurred (UnknownSourceError)"}));
+        QCOMPARE(
+            output.lines(),
+            QStringList({"Geolocation Error: The location source was closed.",
+                         "Geolocation Error: An unknown error occurred (UnknownSourceError)"}));
         QVERIFY(made.last()->running);
         QCOMPARE(relay->positionSource(), made.last());
     }
@@ -127,9 +131,10 @@ private slots:
         QObject receiver;
         LocationHandler::Location received;
         received.invalid = true;
-        connect(relay, &LocationHandler::locationChanged, &receiver,
-                [&received](LocationHandler::Location location) { received = location; },
-                Qt::QueuedConnection);
+        connect(
+            relay, &LocationHandler::locationChanged, &receiver,
+            [&received](LocationHandler::Location location) { received = location; },
+            Qt::QueuedConnection);
         LocationHandler::Location sent;
         sent.latitude = 12.5;
         sent.longitude = -45.25;

@@ -44,18 +44,18 @@ private slots:
         QTest::addColumn<double>("knots");
         QTest::addColumn<QString>("origin");
 
-        QTest::newRow("supplied zero") << fix(10, 10, 100, 3.0f) << fix(10, 10.1, 101, 0.0f)
-                                       << 0.0 << "gps";
+        QTest::newRow("supplied zero")
+            << fix(10, 10, 100, 3.0f) << fix(10, 10.1, 101, 0.0f) << 0.0 << "gps";
         QTest::newRow("supplied") << fix(10, 10, 100, 3.0f) << fix(10, 10.1, 101, 12.5f) << 12.5
                                   << "gps";
         QTest::newRow("0.01 degrees north in one second")
             << fix(45.0, -125.0, 100, 0.0f) << fix(45.01, -125.0, 101) << 2161.0 << "calculated";
         QTest::newRow("one degree of longitude on the equator in one hour")
             << fix(0.0, 10.0, 100, 0.0f) << fix(0.0, 11.0, 3700, -1.0f) << 60.04 << "calculated";
-        QTest::newRow("same second") << fix(45.0, -125.0, 100, 0.0f) << fix(45.5, -125.0, 100)
-                                     << 0.0 << "calculated";
-        QTest::newRow("time stamp 0") << fix(45.0, -125.0, 100, 0.0f) << fix(45.5, -125.0, 0)
-                                      << 0.0 << "calculated";
+        QTest::newRow("same second")
+            << fix(45.0, -125.0, 100, 0.0f) << fix(45.5, -125.0, 100) << 0.0 << "calculated";
+        QTest::newRow("time stamp 0")
+            << fix(45.0, -125.0, 100, 0.0f) << fix(45.5, -125.0, 0) << 0.0 << "calculated";
     }
 
     void speed()

@@ -48,37 +48,36 @@ private slots:
             << "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A" << true
             << 48.1173 << 11.516667 << 22.4f << t123519 << false;
         QTest::newRow("GN talker, no checksum")
-            << "$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," << true
-            << 48.1173 << 11.516667 << -999.0f << t123519 << false;
+            << "$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," << true << 48.1173
+            << 11.516667 << -999.0f << t123519 << false;
         QTest::newRow("south and west")
-            << "$GPGGA,123519,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,," << true
-            << -48.1173 << -11.516667 << -999.0f << t123519 << false;
+            << "$GPGGA,123519,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,," << true << -48.1173
+            << -11.516667 << -999.0f << t123519 << false;
         QTest::newRow("lower-case s and w stay positive")
-            << "$GPGGA,123519,4807.038,s,01131.000,w,1,08,0.9,545.4,M,46.9,M,," << true
-            << 48.1173 << 11.516667 << -999.0f << t123519 << false;
+            << "$GPGGA,123519,4807.038,s,01131.000,w,1,08,0.9,545.4,M,46.9,M,," << true << 48.1173
+            << 11.516667 << -999.0f << t123519 << false;
         QTest::newRow("time with fraction")
             << "$GPRMC,123519.00,A,4807.038,N,01131.000,E,0.0,,230394,," << true << 48.1173
             << 11.516667 << 0.0f << t123519 << false;
         QTest::newRow("short time field")
-            << "$GPRMC,1235,A,4807.038,N,01131.000,E,5.5,,230394,," << true << 48.1173
-            << 11.516667 << 5.5f << qint64(0) << true;
+            << "$GPRMC,1235,A,4807.038,N,01131.000,E,5.5,,230394,," << true << 48.1173 << 11.516667
+            << 5.5f << qint64(0) << true;
         QTest::newRow("wrong checksum")
-            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48" << false
-            << 0.0 << 0.0 << -999.0f << qint64(0) << false;
-        QTest::newRow("checksum not hexadecimal")
-            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*ZZ" << false
-            << 0.0 << 0.0 << -999.0f << qint64(0) << false;
-        QTest::newRow("RMC status void")
-            << "$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,," << false << 0.0
+            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48" << false << 0.0
             << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("checksum not hexadecimal")
+            << "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*ZZ" << false << 0.0
+            << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("RMC status void")
+            << "$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,," << false << 0.0 << 0.0
+            << -999.0f << qint64(0) << false;
         QTest::newRow("GGA quality 0 with a stale position")
             << "$GPGGA,123519,4807.038,N,01131.000,E,0,00,99.9,545.4,M,46.9,M,," << false << 0.0
             << 0.0 << -999.0f << qint64(0) << false;
-        QTest::newRow("receiver without a fix")
-            << "$GPGGA,,,,,,0,00,99.99,,,,,,*48" << false << 0.0 << 0.0 << -999.0f << qint64(0)
-            << true;
-        QTest::newRow("seven fields") << "$GPGGA,123519,4807.038,N,01131.000,E,1" << false
-                                      << 0.0 << 0.0 << -999.0f << qint64(0) << false;
+        QTest::newRow("receiver without a fix") << "$GPGGA,,,,,,0,00,99.99,,,,,,*48" << false << 0.0
+                                                << 0.0 << -999.0f << qint64(0) << true;
+        QTest::newRow("seven fields") << "$GPGGA,123519,4807.038,N,01131.000,E,1" << false << 0.0
+                                      << 0.0 << -999.0f << qint64(0) << false;
         QTest::newRow("latitude zero")
             << "$GPGGA,123519,0000.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," << false << 0.0
             << 0.0 << -999.0f << qint64(0) << false;

@@ -1,12 +1,12 @@
-#include "PseudoTerminalPair.h"
 #include "position/MapHandler.h"
 #include "position/SerialPortManager.h"
 #include "position/UdpTcpHandler.h"
+#include "PseudoTerminalPair.h"
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QUdpSocket>
 #include <QtTest>
+#include <QUdpSocket>
 
 // The replay tool, as a user runs it at the dock, moves the hub's position through
 // the real receivers.

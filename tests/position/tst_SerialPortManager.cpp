@@ -1,12 +1,12 @@
 #include "MessageCapture.h"
-#include "PseudoTerminalPair.h"
 #include "position/SerialPortManager.h"
+#include "PseudoTerminalPair.h"
 
+#include <memory>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-#include <memory>
 
 namespace {
 

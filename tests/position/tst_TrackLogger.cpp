@@ -18,7 +18,10 @@ struct TrackFixture : EngineFixture
         logger.setMapViewLoaded(true);
         settings.setRecord(100);
     }
-    ~TrackFixture() { MapHandler::instance()->setClock([] { return QDateTime::currentSecsSinceEpoch(); }); }
+    ~TrackFixture()
+    {
+        MapHandler::instance()->setClock([] { return QDateTime::currentSecsSinceEpoch(); });
+    }
 
     // A fix at the current moment, `age` seconds old.
     void fix(double latitude, double longitude, int age = 0)

@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 #include <QtTest>
+#include <QUdpSocket>
 
 namespace {
 
@@ -76,8 +76,8 @@ private slots:
             << gsv + "\r\n" + rmc + "\n" + gsv + "\n" + gga << QList<float>{22.4f, -999.0f};
         QTest::newRow("only a GSV") << gsv << QList<float>{};
         QTest::newRow("bad checksum") << gga.left(gga.size() - 1) + "8" << QList<float>{};
-        QTest::newRow("zero byte ends the text") << gga + QByteArray(1, '\0') + " " + rmc
-                                                 << QList<float>{-999.0f};
+        QTest::newRow("zero byte ends the text")
+            << gga + QByteArray(1, '\0') + " " + rmc << QList<float>{-999.0f};
     }
 
     void severalSentencesInOneDatagram()

@@ -2,11 +2,11 @@
 #include "shell/QmlRegistration.h"
 #include "store/ObservationDatabase.h"
 
+#include <memory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
-#include <memory>
 
 // Gives the views under test the same core objects and component types as the
 // program, started as on a first start, with their database and settings in a

@@ -1,10 +1,10 @@
 #include "MessageCapture.h"
 #include "position/MapHandler.h"
 #include "shell/AppCore.h"
-#include "shell/DiagnosticLog.h"
 #include "shell/AppIdentity.h"
 #include "shell/AppSettings.h"
 #include "shell/AppStartup.h"
+#include "shell/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 
 #include <QGuiApplication>
@@ -85,9 +85,9 @@ private slots:
         auto* status = window->findChild<QObject*>("statusCell");
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), startup.core()->log().messageText());
-        QMetaObject::invokeMethod(engine.rootContext()->contextProperty("diagnosticLog")
-                                      .value<QObject*>(),
-                                  "logger", Q_ARG(QString, "INFO"), Q_ARG(QString, "hello"));
+        QMetaObject::invokeMethod(
+            engine.rootContext()->contextProperty("diagnosticLog").value<QObject*>(), "logger",
+            Q_ARG(QString, "INFO"), Q_ARG(QString, "hello"));
         QCOMPARE(status->property("text").toString(), QString("hello"));
     }
 
@@ -179,7 +179,8 @@ private slots:
         const QString output =
             runWithoutWidgetModule(QStringLiteral(PELAGRIN_PREP_EXECUTABLE), &exitCode);
         QVERIFY2(exitCode != 0 && exitCode != -1000, qPrintable(output));
-        QVERIFY(output.contains("the main window could not be created from qrc:/PelagrinPrep/main.qml"));
+        QVERIFY(output.contains(
+            "the main window could not be created from qrc:/PelagrinPrep/main.qml"));
     }
 };
 

@@ -74,8 +74,8 @@ private slots:
             QVERIFY(rows.first().endsWith("|" + priority + "|some message"));
         }
         QCOMPARE(statusChanges.count(), shownInStatus ? 1 : 0);
-        QCOMPARE(f.log.messageText(), shownInStatus ? QString("some message")
-                                                    : QString("Version 3.0.0"));
+        QCOMPARE(f.log.messageText(),
+                 shownInStatus ? QString("some message") : QString("Version 3.0.0"));
     }
 
     void entriesOfTheSameMomentAllStayInOrder()

@@ -1,5 +1,5 @@
-#include "LogGuard.h"
 #include "entry/EntrySession.h"
+#include "LogGuard.h"
 #include "position/LocationHandler.h"
 #include "position/MapHandler.h"
 #include "shell/AcquisitionControl.h"
@@ -108,12 +108,16 @@ private slots:
         QTest::addColumn<AcquisitionControl::Source>("source");
 
         using S = AcquisitionControl::Source;
-        QTest::newRow("chosen serial port") << true << "ttyUSB0" << true << true << false << S::SerialPort;
-        QTest::newRow("serial, no port: search") << true << "" << false << true << false << S::SerialSearch;
-        QTest::newRow("device location") << false << "ttyUSB0" << true << true << false << S::DeviceLocation;
+        QTest::newRow("chosen serial port")
+            << true << "ttyUSB0" << true << true << false << S::SerialPort;
+        QTest::newRow("serial, no port: search")
+            << true << "" << false << true << false << S::SerialSearch;
+        QTest::newRow("device location")
+            << false << "ttyUSB0" << true << true << false << S::DeviceLocation;
         QTest::newRow("TCP") << false << "" << false << true << true << S::Tcp;
         QTest::newRow("UDP") << false << "" << false << false << true << S::Udp;
-        QTest::newRow("nothing: search") << false << "" << false << false << false << S::SerialSearch;
+        QTest::newRow("nothing: search")
+            << false << "" << false << false << false << S::SerialSearch;
     }
 
     void gpsSource()

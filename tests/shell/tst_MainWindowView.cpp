@@ -1,14 +1,15 @@
+#include "entry/ObservationForm.h"
 #include "LogGuard.h"
+#include "position/MapHandler.h"
 #include "shell/AppCore.h"
 #include "shell/AppIdentity.h"
+#include "shell/AppSettings.h"
 #include "shell/AppStartup.h"
 #include "shell/DiagnosticLog.h"
-#include "position/MapHandler.h"
 #include "shell/PlatformPaths.h"
-#include "shell/AppSettings.h"
 #include "store/ObservationDatabase.h"
-#include "entry/ObservationForm.h"
 
+#include <memory>
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -16,7 +17,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 // The real main window, started as the program starts it.
 struct RunningWindow

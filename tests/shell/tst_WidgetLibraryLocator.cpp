@@ -16,9 +16,15 @@ private slots:
         QTest::addColumn<QString>("executableIn");
         QTest::addColumn<QString>("expected"); // relative to the temporary root; "/" for the root
 
-        QTest::newRow("beside the executable") << "app/bin" << "app/bin" << "app/bin";
-        QTest::newRow("two levels up") << "app" << "app/bin/release" << "app";
-        QTest::newRow("nowhere: the root") << "-" << "app/bin" << "/";
+        QTest::newRow("beside the executable") << "app/bin"
+                                               << "app/bin"
+                                               << "app/bin";
+        QTest::newRow("two levels up") << "app"
+                                       << "app/bin/release"
+                                       << "app";
+        QTest::newRow("nowhere: the root") << "-"
+                                           << "app/bin"
+                                           << "/";
     }
 
     void search()
@@ -38,9 +44,10 @@ private slots:
         // A decoy: the folder without its qmldir does not count.
         QVERIFY(base.mkpath(executableIn + "/../PelagrinWidgetLibrary"));
 
-        const QString found = WidgetLibraryLocator::findImportDirectory(base.filePath(executableIn));
-        const QString wanted = expected == "/" ? QDir::rootPath()
-                                               : QDir(base.filePath(expected)).absolutePath();
+        const QString found =
+            WidgetLibraryLocator::findImportDirectory(base.filePath(executableIn));
+        const QString wanted =
+            expected == "/" ? QDir::rootPath() : QDir(base.filePath(expected)).absolutePath();
         QCOMPARE(found, wanted);
     }
 };

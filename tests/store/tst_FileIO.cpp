@@ -28,15 +28,15 @@ private slots:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("empty source") << QString() << QString() << "source is empty";
-        QTest::newRow("missing file") << m_dir.filePath("missing.json") << QString()
-                                      << "Unable to open the file";
+        QTest::newRow("missing file")
+            << m_dir.filePath("missing.json") << QString() << "Unable to open the file";
         QTest::newRow("empty file") << fileWith("") << "\n" << QString();
         QTest::newRow("CRLF, no final line end") << fileWith("a\r\nb") << "a\nb\n\n" << QString();
         QTest::newRow("final line end") << fileWith("a\n") << "a\n\n" << QString();
         QTest::newRow("blank line kept") << fileWith("a\n\nb\n") << "a\n\nb\n\n" << QString();
         QTest::newRow("byte-order mark dropped")
-            << fileWith("\xEF\xBB\xBF{\"k\": \"\xC3\xA9\"}") << QString::fromUtf8("{\"k\": \"\xC3\xA9\"}\n\n")
-            << QString();
+            << fileWith("\xEF\xBB\xBF{\"k\": \"\xC3\xA9\"}")
+            << QString::fromUtf8("{\"k\": \"\xC3\xA9\"}\n\n") << QString();
     }
 
     void read()

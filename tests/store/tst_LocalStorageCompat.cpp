@@ -3,12 +3,12 @@
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
+#include <memory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 // Qt Quick Local Storage, driven from QML as an earlier release of the logger did.
 static const char* localStorageScript = R"QML(
@@ -84,9 +84,9 @@ private slots:
         LogGuard guard(log);
         database.dbInit();
 
-        QCOMPARE(guard.messages("INFO"),
-                 QStringList(
-                     {"Migrating database: adding flock_id column to observations table."}));
+        QCOMPARE(
+            guard.messages("INFO"),
+            QStringList({"Migrating database: adding flock_id column to observations table."}));
         QVERIFY2(guard.clean(), guard.report());
 
         // Local Storage itself still reads the same file, now with the new column.

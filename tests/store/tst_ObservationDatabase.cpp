@@ -3,13 +3,13 @@
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
+#include <memory>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 // An observation database in a temporary offline storage folder, with its log.
 struct DatabaseFixture
@@ -206,10 +206,10 @@ private slots:
         f.database.dbInit();
         ObservationRow row = observationAt("2026-12-16", "10:00:00", "USER");
         row.set("species", "NOFU");
-        row.set("comments", "");            // empty text is NULL
-        row.set("count", "30");             // numeric text becomes an integer
-        row.set("distance", "far");         // other text stays text
-        row.set("user_numeric", "5");       // untyped columns keep what was bound
+        row.set("comments", "");                     // empty text is NULL
+        row.set("count", "30");                      // numeric text becomes an integer
+        row.set("distance", "far");                  // other text stays text
+        row.set("user_numeric", "5");                // untyped columns keep what was bound
         row.set("latitude_wgs84", 64.0 + 1.0 / 3.0); // stored with 15 significant digits
         row.set("longitude_wgs84", -147.5);
         QVERIFY(!row.set("no_such_column", "x"));

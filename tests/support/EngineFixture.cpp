@@ -3,8 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-EngineFixture::EngineFixture(const QByteArray& hotkeys)
-    : now(QDate(2026, 7, 14), QTime(10, 15, 3))
+EngineFixture::EngineFixture(const QByteArray& hotkeys) : now(QDate(2026, 7, 14), QTime(10, 15, 3))
 {
     writeSampleConfiguration();
     if (!hotkeys.isEmpty()) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "EntryFixture.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
 #include "entry/SpeciesValidator.h"
 #include "entry/SurveyForm.h"
+#include "EntryFixture.h"
 #include "position/MapHandler.h"
 
 #include <QDateTime>
@@ -32,8 +32,8 @@ struct EngineFixture : EntryFixture
     SurveyForm surveyFields{false, session};
     ObservationForm editUserFields{true, session};
     ObservationForm batchUserFields{true, session};
-    SpeciesValidator validator{configuration, session, userFields, editUserFields, batchUserFields,
-                               log};
+    SpeciesValidator validator{configuration,  session,         userFields,
+                               editUserFields, batchUserFields, log};
     ObservationModel observations;
     ObservationLifecycle lifecycle{ObservationLifecycle::Parts{
         settings, session, userFields, surveyFields, configuration, validator, database,

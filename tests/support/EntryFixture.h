@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LogGuard.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
+#include "LogGuard.h"
 #include "shell/AppSettings.h"
 #include "shell/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

@@ -2,11 +2,11 @@
 // home, configuration and data folder of its own, so that no test can read or
 // write the user's real settings, database, configuration or sample files, even
 // when a test program is started by hand.
+#include <cstdlib>
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtGlobal>
-#include <cstdlib>
 
 namespace {
 
@@ -20,7 +20,8 @@ void removeIsolatedHome()
 
 void isolateHome()
 {
-    isolatedHome = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/pelagrin-test-home-XXXXXX"));
+    isolatedHome =
+        new QTemporaryDir(QDir::tempPath() + QStringLiteral("/pelagrin-test-home-XXXXXX"));
     const QByteArray home = isolatedHome->path().toLocal8Bit();
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/.config");

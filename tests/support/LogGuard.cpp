@@ -42,7 +42,8 @@ QByteArray LogGuard::report() const
 {
     QString text;
     if (!m_unexpected.isEmpty()) {
-        text += QStringLiteral("unexpected ERROR entries: ") + m_unexpected.join(QStringLiteral(" | "));
+        text +=
+            QStringLiteral("unexpected ERROR entries: ") + m_unexpected.join(QStringLiteral(" | "));
     }
     if (!m_expected.isEmpty()) {
         text += QStringLiteral(" missing ERROR entries: ") + m_expected.join(QStringLiteral(" | "));

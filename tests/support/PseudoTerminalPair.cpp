@@ -14,9 +14,8 @@ PseudoTerminalPair::~PseudoTerminalPair()
 bool PseudoTerminalPair::start()
 {
     const QString options = QStringLiteral(",raw,echo=0,link=");
-    m_socat.start(QStringLiteral("socat"),
-                  {QStringLiteral("pty") + options + programEnd(),
-                   QStringLiteral("pty") + options + deviceEnd()});
+    m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty") + options + programEnd(),
+                                            QStringLiteral("pty") + options + deviceEnd()});
     if (!m_socat.waitForStarted(5000)) {
         return false;
     }

@@ -1,7 +1,7 @@
 #include "NmeaSentenceWriter.h"
 
-#include <QStringList>
 #include <cmath>
+#include <QStringList>
 
 namespace {
 
@@ -24,7 +24,8 @@ QString timeField(const QDateTime& utc)
 
 QString NmeaSentenceWriter::latitudeField(double latitude)
 {
-    return degreesMinutes(latitude, 2) + (latitude < 0 ? QStringLiteral(",S") : QStringLiteral(",N"));
+    return degreesMinutes(latitude, 2) +
+           (latitude < 0 ? QStringLiteral(",S") : QStringLiteral(",N"));
 }
 
 QString NmeaSentenceWriter::longitudeField(double longitude)
@@ -39,26 +40,27 @@ QString NmeaSentenceWriter::withChecksum(const QString& body)
     for (const QChar c : body) {
         sum ^= c.unicode() & 0xFF;
     }
-    return QStringLiteral("$%1*%2").arg(body, QStringLiteral("%1").arg(sum, 2, 16, QLatin1Char('0')).toUpper());
+    return QStringLiteral("$%1*%2").arg(
+        body, QStringLiteral("%1").arg(sum, 2, 16, QLatin1Char('0')).toUpper());
 }
 
 QString NmeaSentenceWriter::gga(const QString& talker, const QDateTime& utc, double latitude,
                                 double longitude)
 {
-    return withChecksum(QStringLiteral("%1GGA,%2,%3,%4,1,09,0.9,12.0,M,8.5,M,,")
-                            .arg(talker, timeField(utc), latitudeField(latitude),
-                                 longitudeField(longitude)));
+    return withChecksum(
+        QStringLiteral("%1GGA,%2,%3,%4,1,09,0.9,12.0,M,8.5,M,,")
+            .arg(talker, timeField(utc), latitudeField(latitude), longitudeField(longitude)));
 }
 
 QString NmeaSentenceWriter::rmc(const QString& talker, const QDateTime& utc, double latitude,
                                 double longitude, double knots, double course)
 {
-    return withChecksum(QStringLiteral("%1RMC,%2,A,%3,%4,%5,%6,%7,,,A")
-                            .arg(talker, timeField(utc), latitudeField(latitude),
-                                 longitudeField(longitude))
-                            .arg(knots, 0, 'f', 1)
-                            .arg(course, 0, 'f', 1)
-                            .arg(utc.toString(QStringLiteral("ddMMyy"))));
+    return withChecksum(
+        QStringLiteral("%1RMC,%2,A,%3,%4,%5,%6,%7,,,A")
+            .arg(talker, timeField(utc), latitudeField(latitude), longitudeField(longitude))
+            .arg(knots, 0, 'f', 1)
+            .arg(course, 0, 'f', 1)
+            .arg(utc.toString(QStringLiteral("ddMMyy"))));
 }
 
 QString NmeaSentenceWriter::restamped(const QString& sentence, const QDateTime& utc)
@@ -71,7 +73,8 @@ QString NmeaSentenceWriter::restamped(const QString& sentence, const QDateTime& 
     if (!fields.at(1).isEmpty()) {
         fields[1] = timeField(utc);
     }
-    if (fields.at(0).endsWith(QLatin1String("RMC")) && fields.size() > 9 && !fields.at(9).isEmpty()) {
+    if (fields.at(0).endsWith(QLatin1String("RMC")) && fields.size() > 9 &&
+        !fields.at(9).isEmpty()) {
         fields[9] = utc.toString(QStringLiteral("ddMMyy"));
     }
     return withChecksum(fields.join(QLatin1Char(',')));

@@ -2,9 +2,9 @@
 
 #include "NmeaSentenceWriter.h"
 
+#include <cmath>
 #include <QFile>
 #include <QTextStream>
-#include <cmath>
 
 namespace {
 
@@ -60,8 +60,8 @@ void ReplayScript::makeCruise(const QDateTime& startUtc, int seconds, const QStr
                                ? ((i / 60) % 2 == 0 ? QStringLiteral("GP") : QStringLiteral("GN"))
                                : talker;
         const double lat = latitude + std::cos(radians) * degreesPerSecond * i;
-        const double lon = longitude + std::sin(radians) * degreesPerSecond * i /
-                                           std::cos(lat * M_PI / 180.0);
+        const double lon =
+            longitude + std::sin(radians) * degreesPerSecond * i / std::cos(lat * M_PI / 180.0);
         m_batches.append({NmeaSentenceWriter::gga(id, utc, lat, lon),
                           NmeaSentenceWriter::rmc(id, utc, lat, lon, knots, course)});
     }

@@ -5,12 +5,12 @@
 #include "ReplayScript.h"
 #include "ReplaySink.h"
 
+#include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
@@ -55,7 +55,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("NMEA log to play"),
                                  QStringLiteral("[FILE]"));
-    const QCommandLineOption udp(QStringLiteral("udp"), QStringLiteral("Send datagrams to HOST:PORT."),
+    const QCommandLineOption udp(QStringLiteral("udp"),
+                                 QStringLiteral("Send datagrams to HOST:PORT."),
                                  QStringLiteral("HOST:PORT"));
     const QCommandLineOption tcp(QStringLiteral("tcp-server"),
                                  QStringLiteral("Serve the stream to TCP clients on PORT."),
@@ -68,20 +69,23 @@ int main(int argc, char* argv[])
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   QStringLiteral("Play RATE times faster than real time (1)."),
                                   QStringLiteral("RATE"), QStringLiteral("1"));
-    const QCommandLineOption loop(QStringLiteral("loop"), QStringLiteral("Start again at the end."));
-    const QCommandLineOption restamp(QStringLiteral("restamp"),
-                                     QStringLiteral("Stamp the log's sentences with the current time."));
+    const QCommandLineOption loop(QStringLiteral("loop"),
+                                  QStringLiteral("Start again at the end."));
+    const QCommandLineOption restamp(
+        QStringLiteral("restamp"),
+        QStringLiteral("Stamp the log's sentences with the current time."));
     const QCommandLineOption limit(QStringLiteral("limit"),
                                    QStringLiteral("Stop after N seconds of data."),
                                    QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption talker(QStringLiteral("talker"),
-                                    QStringLiteral("Synthetic cruise talker: GP, GN or mixed (GP)."),
-                                    QStringLiteral("TALKER"), QStringLiteral("GP"));
+    const QCommandLineOption talker(
+        QStringLiteral("talker"), QStringLiteral("Synthetic cruise talker: GP, GN or mixed (GP)."),
+        QStringLiteral("TALKER"), QStringLiteral("GP"));
     const QCommandLineOption write(QStringLiteral("write"),
                                    QStringLiteral("Write the synthetic cruise to FILE and stop."),
                                    QStringLiteral("FILE"));
-    const QCommandLineOption wait(QStringLiteral("wait-for-client"),
-                                  QStringLiteral("With --tcp-server, start once a client is connected."));
+    const QCommandLineOption wait(
+        QStringLiteral("wait-for-client"),
+        QStringLiteral("With --tcp-server, start once a client is connected."));
     parser.addOptions({udp, tcp, serial, baud, rate, loop, restamp, limit, talker, write, wait});
     parser.process(app);
 
@@ -149,10 +153,10 @@ int main(int argc, char* argv[])
         }
         QByteArray bytes;
         for (const QString& sentence : script.batch(next)) {
-            const QString text = restampLog
-                                     ? NmeaSentenceWriter::restamped(sentence,
-                                                                      QDateTime::currentDateTimeUtc())
-                                     : sentence;
+            const QString text =
+                restampLog
+                    ? NmeaSentenceWriter::restamped(sentence, QDateTime::currentDateTimeUtc())
+                    : sentence;
             bytes += text.toLatin1() + "\r\n";
         }
         sink.send(bytes);
