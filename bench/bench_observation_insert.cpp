@@ -5,8 +5,9 @@
 // the hotkey engine, next to the same raw insert.
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationLifecycle.h"
+#include "map/MapHandler.h"
 #include "shell/AppCore.h"
-#include "shell/DiagnosticLog.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
@@ -162,7 +163,10 @@ void rawSqliteInsert(benchmark::State& state)
 void keyedObservation(benchmark::State& state)
 {
     QTemporaryDir dir(benchFolder());
-    AppCore core(dir.path(), dir.filePath(QStringLiteral("settings.ini")));
+    PositionHub position(*LocationHandler::instance());
+    MapConfiguration mapConfiguration;
+    MapHandler hub(position, mapConfiguration);
+    AppCore core(hub, dir.path(), dir.filePath(QStringLiteral("settings.ini")));
     core.runStartupWork();
     QDateTime now(QDate(2026, 7, 14), QTime(6, 0, 0));
     core.lifecycle().setClock([&now] { return now; });

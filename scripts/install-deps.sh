@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-declarative-dev qt6-serialport-dev qt6-positioning-dev qt6-multimedia-dev
   libqt6sql6-sqlite qt6-qpa-plugins libqt6positioning6-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

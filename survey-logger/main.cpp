@@ -1,5 +1,5 @@
-#include "shell/AppIdentity.h"
 #include "shell/AppStartup.h"
+#include "store/AppIdentity.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -1,7 +1,7 @@
 #include "EntryConfiguration.h"
 
-#include "shell/AppSettings.h"
-#include "shell/DiagnosticLog.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "EntrySession.h"
 #include "ObservationForm.h"
 #include "ObservationLifecycle.h"
-#include "shell/DiagnosticLog.h"
 #include "SpeciesValidator.h"
+#include "store/DiagnosticLog.h"
 #include "SurveyForm.h"
 
 #include <QCoreApplication>

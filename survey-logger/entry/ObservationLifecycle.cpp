@@ -4,10 +4,10 @@
 #include "EntrySession.h"
 #include "ObservationForm.h"
 #include "ObservationModel.h"
-#include "position/MapHandler.h"
-#include "shell/AppSettings.h"
-#include "shell/DiagnosticLog.h"
+#include "position/PositionHub.h"
 #include "SpeciesValidator.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationRow.h"
 #include "store/ObservationSchema.h"
@@ -60,7 +60,7 @@ void ObservationLifecycle::setLatLonTsShortcut()
     if (m_parts.session.isEditing() || started()) {
         return;
     }
-    const QGeoCoordinate position = m_parts.map.currentPosition();
+    const QGeoCoordinate position = m_parts.position.currentPosition();
     ObservationForm& form = m_parts.userFields;
     form.setLat(QString::number(position.latitude(), 'f', 6));
     form.setLon(QString::number(position.longitude(), 'f', 5));

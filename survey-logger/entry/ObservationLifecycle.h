@@ -10,11 +10,11 @@ class AppSettings;
 class DiagnosticLog;
 class EntryConfiguration;
 class EntrySession;
-class MapHandler;
 class ObservationDatabase;
 class ObservationForm;
 class ObservationModel;
 class ObservationRow;
+class PositionHub;
 class SpeciesValidator;
 class SurveyForm;
 
@@ -40,7 +40,7 @@ public:
         SpeciesValidator& validator;
         ObservationDatabase& database;
         ObservationModel& observations;
-        MapHandler& map;
+        PositionHub& position;
         DiagnosticLog& log;
     };
 

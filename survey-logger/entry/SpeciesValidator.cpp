@@ -3,7 +3,7 @@
 #include "EntryConfiguration.h"
 #include "EntrySession.h"
 #include "ObservationForm.h"
-#include "shell/DiagnosticLog.h"
+#include "store/DiagnosticLog.h"
 
 namespace {
 const QString acceptedColor = QStringLiteral("lightgreen");

@@ -1,14 +1,14 @@
 #include "AcquisitionControl.h"
 
-#include "AppSettings.h"
 #include "entry/EntrySession.h"
-#include "position/MapHandler.h"
+#include "position/PositionHub.h"
 #include "position/SerialPortManager.h"
 #include "position/UdpTcpHandler.h"
+#include "store/AppSettings.h"
 
 AcquisitionControl::AcquisitionControl(AppSettings& settings, EntrySession& session,
-                                       MapHandler& map, QObject* parent)
-    : QObject(parent), m_settings(settings), m_session(session), m_map(map)
+                                       PositionHub& position, QObject* parent)
+    : QObject(parent), m_settings(settings), m_session(session), m_position(position)
 {
     connect(&settings, &AppSettings::internalGPSChanged, this,
             &AcquisitionControl::followInternalGps);
@@ -39,7 +39,7 @@ void AcquisitionControl::startAcquisition(SerialPortManager* serialPort, UdpTcpH
         serialPort->open(m_settings.selectedSerialPort());
         break;
     case Source::DeviceLocation:
-        m_map.startInternalGPS();
+        m_position.startInternalGPS();
         break;
     case Source::Tcp:
         network->bindTCPSocket(m_settings.ipv4(), m_settings.ipPort());
@@ -67,8 +67,8 @@ void AcquisitionControl::resetSerialPort(SerialPortManager* serialPort)
 void AcquisitionControl::followInternalGps()
 {
     if (!m_settings.internalGPS()) {
-        m_map.stopInternalGPS();
+        m_position.stopInternalGPS();
     } else if (m_session.acquisitionMode()) {
-        m_map.startInternalGPS();
+        m_position.startInternalGPS();
     }
 }

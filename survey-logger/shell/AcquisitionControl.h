@@ -4,7 +4,7 @@
 
 class AppSettings;
 class EntrySession;
-class MapHandler;
+class PositionHub;
 class SerialPortManager;
 class UdpTcpHandler;
 
@@ -25,7 +25,7 @@ public:
     };
     Q_ENUM(Source)
 
-    AcquisitionControl(AppSettings& settings, EntrySession& session, MapHandler& map,
+    AcquisitionControl(AppSettings& settings, EntrySession& session, PositionHub& position,
                        QObject* parent = nullptr);
 
     // The source the settings choose, by the first rule that holds.
@@ -41,5 +41,5 @@ private:
 
     AppSettings& m_settings;
     EntrySession& m_session;
-    MapHandler& m_map;
+    PositionHub& m_position;
 };

@@ -1,9 +1,7 @@
 #include "AppCore.h"
 
 #include "AcquisitionControl.h"
-#include "AppSettings.h"
 #include "CountdownTimer.h"
-#include "DiagnosticLog.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/HotkeyEngine.h"
@@ -12,18 +10,20 @@
 #include "entry/ObservationModel.h"
 #include "entry/SpeciesValidator.h"
 #include "entry/SurveyForm.h"
+#include "entry/TrackLogger.h"
+#include "map/MapHandler.h"
 #include "PendingActions.h"
 #include "PeriodicTasks.h"
-#include "PlatformPaths.h"
-#include "position/MapHandler.h"
-#include "position/TrackLogger.h"
 #include "SampleConfigInstaller.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/PlatformPaths.h"
 
-AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
+AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QString& settingsFile)
+    : m_map(map)
 {
     const DatabaseConnection connection(offlineStoragePath);
-    MapHandler& map = *MapHandler::instance();
     m_settings = settingsFile.isEmpty() ? std::make_unique<AppSettings>()
                                         : std::make_unique<AppSettings>(settingsFile);
     m_log = std::make_unique<DiagnosticLog>(connection);
@@ -42,15 +42,16 @@ AppCore::AppCore(const QString& offlineStoragePath, const QString& settingsFile)
     m_observations = std::make_unique<ObservationModel>();
     m_lifecycle = std::make_unique<ObservationLifecycle>(ObservationLifecycle::Parts{
         *m_settings, *m_session, *m_userFields, *m_surveyFields, *m_configuration,
-        *m_speciesValidator, *m_database, *m_observations, map, *m_log});
+        *m_speciesValidator, *m_database, *m_observations, map.position(), *m_log});
     m_hotkeyEngine = std::make_unique<HotkeyEngine>(
         HotkeyEngine::Parts{*m_configuration, *m_session, *m_userFields, *m_surveyFields,
                             *m_speciesValidator, *m_lifecycle, *m_log});
-    m_trackLogger = std::make_unique<TrackLogger>(TrackLogger::Parts{
-        *m_settings, *m_session, *m_surveyFields, *m_userFields, *m_database, map, *m_log});
+    m_trackLogger = std::make_unique<TrackLogger>(
+        TrackLogger::Parts{*m_settings, *m_session, *m_surveyFields, *m_userFields, *m_database,
+                           map.position(), *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
-    m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map);
-    m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map);
+    m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
+    m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
     m_pendingActions = std::make_unique<PendingActions>(*m_log);
     wire();
 }
@@ -122,19 +123,20 @@ void AppCore::runStartupWork()
     pushMapConfiguration();
     m_configuration->loadAll();
     m_lifecycle->getAllObservations();
-    MapHandler::instance()->replaceGeoJsonFile(m_settings->geoJSONFilename());
+    m_map.configuration().replaceGeoJsonFile(m_settings->geoJSONFilename());
     m_countdown->start();
     m_periodicTasks->start();
 }
 
 void AppCore::pushMapConfiguration()
 {
-    MapHandler& map = *MapHandler::instance();
+    MapConfiguration& map = m_map.configuration();
     map.setTilePackagePath(m_settings->tilePackageFilename());
     map.setTilePath(m_settings->tileFolderName());
     map.setMaxMarkerSize(m_settings->maxMarkerSize());
-    map.setBufferOneRadius(m_settings->bufferOneRadius());
-    map.setBufferTwoRadius(m_settings->bufferTwoRadius());
-    map.setBufferThreeRadius(m_settings->bufferThreeRadius());
-    map.setBufferFourRadius(m_settings->bufferFourRadius());
+    const int radii[] = {m_settings->bufferOneRadius(), m_settings->bufferTwoRadius(),
+                         m_settings->bufferThreeRadius(), m_settings->bufferFourRadius()};
+    for (int ring = 0; ring < 4; ++ring) {
+        map.setBufferRadius(ring, radii[ring]);
+    }
 }

@@ -11,6 +11,7 @@ class DiagnosticLog;
 class EntryConfiguration;
 class EntrySession;
 class HotkeyEngine;
+class MapHandler;
 class ObservationDatabase;
 class ObservationForm;
 class ObservationLifecycle;
@@ -29,8 +30,10 @@ class AppCore : public QObject
 
 public:
     // The database lies below offlineStoragePath; settings in the user's store, or in
-    // settingsFile when one is given.
-    explicit AppCore(const QString& offlineStoragePath, const QString& settingsFile = QString());
+    // settingsFile when one is given. The map hub is the one the views are given: its
+    // position side and map configuration are handed to the objects that use them.
+    AppCore(MapHandler& map, const QString& offlineStoragePath,
+            const QString& settingsFile = QString());
     ~AppCore();
 
     // The objects under the names the views use.
@@ -64,6 +67,7 @@ private:
     void wire();
     void pushMapConfiguration();
 
+    MapHandler& m_map;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<DiagnosticLog> m_log;
     std::unique_ptr<ObservationDatabase> m_database;

@@ -1,7 +1,7 @@
 #include "AppStartup.h"
 
 #include "AppCore.h"
-#include "position/MapHandler.h"
+#include "map/MapHandler.h"
 #include "QmlRegistration.h"
 #include "WidgetLibraryLocator.h"
 
@@ -23,7 +23,7 @@ bool AppStartup::start(QQmlApplicationEngine& engine, const QString& executableD
     mapHandler->tileFolder(); // the read writes the current folder to the debug output
     context->setContextProperty(QStringLiteral("mapHandler"), mapHandler);
 
-    m_core = std::make_unique<AppCore>(engine.offlineStoragePath(), settingsFile);
+    m_core = std::make_unique<AppCore>(*mapHandler, engine.offlineStoragePath(), settingsFile);
     for (const auto& [name, object] : m_core->published()) {
         context->setContextProperty(name, object);
     }

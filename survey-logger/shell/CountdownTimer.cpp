@@ -1,7 +1,7 @@
 #include "CountdownTimer.h"
 
-#include "AppSettings.h"
-#include "DiagnosticLog.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 
 CountdownTimer::CountdownTimer(AppSettings& settings, DiagnosticLog& log, QObject* parent)
     : QObject(parent), m_settings(settings), m_log(log), m_seconds(settings.startTimerSeconds())

@@ -1,6 +1,6 @@
 #include "PendingActions.h"
 
-#include "DiagnosticLog.h"
+#include "store/DiagnosticLog.h"
 
 PendingActions::PendingActions(DiagnosticLog& log, QObject* parent) : QObject(parent), m_log(log) {}
 

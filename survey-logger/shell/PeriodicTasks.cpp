@@ -1,10 +1,10 @@
 #include "PeriodicTasks.h"
 
-#include "AppSettings.h"
-#include "position/MapHandler.h"
+#include "position/PositionHub.h"
+#include "store/AppSettings.h"
 
-PeriodicTasks::PeriodicTasks(AppSettings& settings, MapHandler& map, QObject* parent)
-    : QObject(parent), m_settings(settings), m_map(map)
+PeriodicTasks::PeriodicTasks(AppSettings& settings, PositionHub& position, QObject* parent)
+    : QObject(parent), m_settings(settings), m_position(position)
 {
     m_gpsPoll.setInterval(10000);
     connect(&m_gpsPoll, &QTimer::timeout, this, &PeriodicTasks::pollGpsStatus);
@@ -23,7 +23,7 @@ void PeriodicTasks::start()
 
 void PeriodicTasks::pollGpsStatus()
 {
-    const bool good = m_map.isReceivingLocations();
+    const bool good = m_position.isReceivingLocations();
     if (good != m_gpsStatusGood) {
         m_gpsStatusGood = good;
         emit gpsStatusGoodChanged();

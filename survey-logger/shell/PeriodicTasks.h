@@ -4,7 +4,7 @@
 #include <QTimer>
 
 class AppSettings;
-class MapHandler;
+class PositionHub;
 
 // The main window's repeating work: every 10 seconds the GPS status is read (which
 // makes the position hub re-check that fixes still arrive), and every track-log
@@ -15,7 +15,7 @@ class PeriodicTasks : public QObject
     Q_PROPERTY(bool gpsStatusGood READ gpsStatusGood NOTIFY gpsStatusGoodChanged)
 
 public:
-    PeriodicTasks(AppSettings& settings, MapHandler& map, QObject* parent = nullptr);
+    PeriodicTasks(AppSettings& settings, PositionHub& position, QObject* parent = nullptr);
 
     void start();
     bool gpsStatusGood() const { return m_gpsStatusGood; }
@@ -29,7 +29,7 @@ signals:
 
 private:
     AppSettings& m_settings;
-    MapHandler& m_map;
+    PositionHub& m_position;
     QTimer m_gpsPoll;
     QTimer m_trackLogTimer;
     bool m_gpsStatusGood = false;

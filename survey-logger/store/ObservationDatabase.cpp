@@ -1,6 +1,6 @@
 #include "ObservationDatabase.h"
 
-#include "../shell/DiagnosticLog.h"
+#include "DiagnosticLog.h"
 #include "ObservationSchema.h"
 #include "SqlTransaction.h"
 

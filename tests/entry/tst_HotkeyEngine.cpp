@@ -20,7 +20,7 @@ class TestHotkeyEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { EngineFixture::moveTo(57.123456789, -170.987654321); }
+    void init() { EngineFixture::startAt(57.123456789, -170.987654321); }
 
     // The worked sequence: M fills the code, 3 and 0 the count, Return stores.
     void workedSequenceStoresOneRow()

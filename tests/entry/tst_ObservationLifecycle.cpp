@@ -11,7 +11,7 @@ class TestObservationLifecycle : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { EngineFixture::moveTo(57.5, -170.25); }
+    void init() { EngineFixture::startAt(57.5, -170.25); }
 
     void offTransectBinStoresOff()
     {
@@ -69,7 +69,7 @@ private slots:
     {
         QFETCH(double, latitude);
         QFETCH(double, longitude);
-        EngineFixture::moveTo(latitude, longitude);
+        EngineFixture::startAt(latitude, longitude);
         EngineFixture f;
         f.userFields.setSpecies("NOFU");
         f.lifecycle.submitObs();
@@ -127,7 +127,7 @@ private slots:
         const qlonglong record = f.settings.record();
 
         f.now = f.now.addSecs(120);
-        EngineFixture::moveTo(58.0, -171.0);
+        f.moveTo(58.0, -171.0);
         f.lifecycle.copyLastObs();
         QCOMPARE(f.guard.messages("INFO").last(),
                  QString("Copied and submitting last observation data: TBMU"));
@@ -188,8 +188,8 @@ private slots:
         }
         ObservationModel list;
         ObservationLifecycle restarted({f.settings, f.session, f.userFields, f.surveyFields,
-                                        f.configuration, f.validator, f.database, list,
-                                        *MapHandler::instance(), f.log});
+                                        f.configuration, f.validator, f.database, list, f.position,
+                                        f.log});
         restarted.setClock([&f] { return f.now; });
         QSignalSpy drawn(&restarted, &ObservationLifecycle::displayObservationPoint);
         restarted.getAllObservations();

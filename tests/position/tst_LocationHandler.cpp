@@ -1,6 +1,6 @@
 #include "MessageCapture.h"
 #include "position/LocationHandler.h"
-#include "position/MapHandler.h"
+#include "position/PositionHub.h"
 
 #include <QGeoPositionInfoSource>
 #include <QSignalSpy>
@@ -41,6 +41,7 @@ class TestLocationHandler : public QObject
     Q_OBJECT
 
     LocationHandler* relay = LocationHandler::instance();
+    PositionHub hub{*relay};
     QList<ControlledSource*> made;
 
 private slots:
@@ -59,7 +60,7 @@ private slots:
     void updatesBecomeFixesStampedWithTheClock()
     {
         QSignalSpy fixes(relay, &LocationHandler::locationChanged);
-        MapHandler::instance()->startInternalGPS();
+        hub.startInternalGPS();
         QCOMPARE(made.size(), 1);
         QVERIFY(made.first()->running);
         QCOMPARE(made.first()->interval, 2000);
@@ -74,9 +75,9 @@ private slots:
         QCOMPARE(location.speed, -999.0f);
         QVERIFY(location.timestamp >= before &&
                 location.timestamp <= QDateTime::currentSecsSinceEpoch());
-        QCOMPARE(MapHandler::instance()->currentPosition(), QGeoCoordinate(57.1, -170.2));
+        QCOMPARE(hub.currentPosition(), QGeoCoordinate(57.1, -170.2));
 
-        MapHandler::instance()->stopInternalGPS();
+        hub.stopInternalGPS();
         QVERIFY(!made.first()->running);
         made.first()->deliver(58.0, -171.0, QDateTime::currentDateTimeUtc());
         QCOMPARE(fixes.count(), 1);
@@ -96,7 +97,7 @@ private slots:
         first->deliver(1.0, 2.0, QDateTime::currentDateTimeUtc());
         QCOMPARE(fixes.count(), 0);
 
-        MapHandler::instance()->stopInternalGPS(); // nothing left to stop
+        hub.stopInternalGPS(); // nothing left to stop
         relay->trackDeviceLocation();
         QCOMPARE(made.size(), 2);
         QVERIFY(made.last() != first);

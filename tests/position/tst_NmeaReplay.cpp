@@ -1,4 +1,4 @@
-#include "position/MapHandler.h"
+#include "position/PositionHub.h"
 #include "position/SerialPortManager.h"
 #include "position/UdpTcpHandler.h"
 #include "PseudoTerminalPair.h"
@@ -15,6 +15,7 @@ class TestNmeaReplay : public QObject
     Q_OBJECT
 
     QProcess replay;
+    PositionHub hub{*LocationHandler::instance()};
 
     void startReplay(const QStringList& arguments)
     {
@@ -38,15 +39,15 @@ private slots:
         probe.close();
         UdpTcpHandler handler;
         QVERIFY(handler.bindSocket("127.0.0.1", port));
-        QSignalSpy moves(MapHandler::instance(), &MapHandler::currentPositionChanged);
+        QSignalSpy moves(&hub, &PositionHub::currentPositionChanged);
 
         startReplay({"--udp", QString("127.0.0.1:%1").arg(port), "--rate", "10", "--limit", "20"});
         QTRY_VERIFY_WITH_TIMEOUT(moves.count() >= 4, 10000);
-        const QGeoCoordinate position = MapHandler::instance()->currentPosition();
+        const QGeoCoordinate position = hub.currentPosition();
         QVERIFY(qAbs(position.latitude() - 57.15) < 0.1);
         QVERIFY(qAbs(position.longitude() + 170.25) < 0.1);
-        QCOMPARE(MapHandler::instance()->vesselSpeedSource(), QString("gps"));
-        QVERIFY(MapHandler::instance()->isReceivingLocations());
+        QCOMPARE(hub.vesselSpeedSource(), QString("gps"));
+        QVERIFY(hub.isReceivingLocations());
     }
 
     void sampleLogIntoASerialPort()
@@ -60,7 +61,7 @@ private slots:
         startReplay({"--serial", cable.deviceEnd(), "--rate", "20", "--limit", "10",
                      PELAGRIN_SOURCE_DIR "/tools/nmea-replay/samples/bering-sea-cruise.nmea"});
         QTRY_VERIFY_WITH_TIMEOUT(fixes.count() >= 10, 10000);
-        QVERIFY(qAbs(MapHandler::instance()->currentPosition().latitude() - 57.15) < 0.1);
+        QVERIFY(qAbs(hub.currentPosition().latitude() - 57.15) < 0.1);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "map/MapHandler.h"
 #include "shell/AppCore.h"
 #include "shell/QmlRegistration.h"
 #include "store/ObservationDatabase.h"
@@ -19,7 +20,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         QmlRegistration::registerTypes();
-        m_core = std::make_unique<AppCore>(m_dir.path(), m_dir.filePath("settings.ini"));
+        m_core = std::make_unique<AppCore>(m_hub, m_dir.path(), m_dir.filePath("settings.ini"));
+        engine->rootContext()->setContextProperty(QStringLiteral("mapHandler"), &m_hub);
         m_core->runStartupWork(); // with the sample configuration of a first start
         for (const auto& [name, object] : m_core->published()) {
             engine->rootContext()->setContextProperty(name, object);
@@ -30,6 +32,9 @@ public slots:
 
 private:
     QTemporaryDir m_dir;
+    PositionHub m_position{*LocationHandler::instance()};
+    MapConfiguration m_mapConfiguration;
+    MapHandler m_hub{m_position, m_mapConfiguration};
     std::unique_ptr<AppCore> m_core;
 };
 

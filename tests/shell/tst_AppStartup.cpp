@@ -1,10 +1,10 @@
+#include "map/MapHandler.h"
 #include "MessageCapture.h"
-#include "position/MapHandler.h"
 #include "shell/AppCore.h"
-#include "shell/AppIdentity.h"
-#include "shell/AppSettings.h"
 #include "shell/AppStartup.h"
-#include "shell/DiagnosticLog.h"
+#include "store/AppIdentity.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 
 #include <QGuiApplication>

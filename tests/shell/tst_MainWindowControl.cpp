@@ -1,13 +1,13 @@
 #include "entry/EntrySession.h"
 #include "LogGuard.h"
 #include "position/LocationHandler.h"
-#include "position/MapHandler.h"
+#include "position/PositionHub.h"
 #include "shell/AcquisitionControl.h"
-#include "shell/AppSettings.h"
 #include "shell/CountdownTimer.h"
-#include "shell/DiagnosticLog.h"
 #include "shell/PeriodicTasks.h"
 #include "shell/SampleConfigInstaller.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 
 #include <QSignalSpy>
@@ -136,7 +136,8 @@ private slots:
         f.settings.setTcpSelected(tcp);
         f.settings.setUdpSelected(udp);
         EntrySession session;
-        AcquisitionControl control(f.settings, session, *MapHandler::instance());
+        PositionHub hub(*LocationHandler::instance());
+        AcquisitionControl control(f.settings, session, hub);
         QCOMPARE(control.chosenSource(), source);
     }
 
@@ -149,7 +150,8 @@ private slots:
         });
         ShellFixture f;
         EntrySession session;
-        AcquisitionControl control(f.settings, session, *MapHandler::instance());
+        PositionHub hub(*LocationHandler::instance());
+        AcquisitionControl control(f.settings, session, hub);
 
         f.settings.setInternalGPS(true); // acquisition is off: nothing starts
         QCOMPARE(made, 0);
@@ -162,7 +164,8 @@ private slots:
     void trackLogIntervalChangesAtOnce()
     {
         ShellFixture f;
-        PeriodicTasks tasks(f.settings, *MapHandler::instance());
+        PositionHub hub(*LocationHandler::instance());
+        PeriodicTasks tasks(f.settings, hub);
         QCOMPARE(tasks.trackLogIntervalMs(), 10000);
         f.settings.setTrackLogInterval(3);
         QCOMPARE(tasks.trackLogIntervalMs(), 3000);

@@ -1,13 +1,13 @@
 #include "entry/ObservationForm.h"
 #include "LogGuard.h"
-#include "position/MapHandler.h"
+#include "map/MapHandler.h"
 #include "shell/AppCore.h"
-#include "shell/AppIdentity.h"
-#include "shell/AppSettings.h"
 #include "shell/AppStartup.h"
-#include "shell/DiagnosticLog.h"
-#include "shell/PlatformPaths.h"
+#include "store/AppIdentity.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/PlatformPaths.h"
 
 #include <memory>
 #include <QFontMetricsF>

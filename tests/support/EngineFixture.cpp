@@ -3,8 +3,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+QPair<double, double> startPosition{57.5, -170.25};
+} // namespace
+
 EngineFixture::EngineFixture(const QByteArray& hotkeys) : now(QDate(2026, 7, 14), QTime(10, 15, 3))
 {
+    moveTo(startPosition.first, startPosition.second);
     writeSampleConfiguration();
     if (!hotkeys.isEmpty()) {
         write("hotkeys", hotkeys);
@@ -44,6 +49,11 @@ QList<QVariantMap> EngineFixture::rows(const QString& type)
     return result;
 }
 
+void EngineFixture::startAt(double latitude, double longitude)
+{
+    startPosition = {latitude, longitude};
+}
+
 void EngineFixture::moveTo(double latitude, double longitude)
 {
     LocationHandler::Location fix;
@@ -51,5 +61,5 @@ void EngineFixture::moveTo(double latitude, double longitude)
     fix.longitude = longitude;
     fix.speed = 0.0f;
     fix.timestamp = QDateTime::currentSecsSinceEpoch();
-    MapHandler::instance()->positionChanged(fix);
+    position.positionChanged(fix);
 }

@@ -7,7 +7,8 @@
 #include "entry/SpeciesValidator.h"
 #include "entry/SurveyForm.h"
 #include "EntryFixture.h"
-#include "position/MapHandler.h"
+#include "position/LocationHandler.h"
+#include "position/PositionHub.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -24,10 +25,13 @@ struct EngineFixture : EntryFixture
     void press(const QStringList& keys);
     // The stored rows of a type, oldest first, every column by name.
     QList<QVariantMap> rows(const QString& type = QStringLiteral("USER"));
-    // Puts the position hub at a position with a fresh fix.
-    static void moveTo(double latitude, double longitude);
+    // Where the position hub of the next fixture starts, with a fresh fix.
+    static void startAt(double latitude, double longitude);
+    // Puts this fixture's position hub at a position with a fresh fix.
+    void moveTo(double latitude, double longitude);
 
     QDateTime now;
+    PositionHub position{*LocationHandler::instance()};
     ObservationForm userFields{false, session};
     SurveyForm surveyFields{false, session};
     ObservationForm editUserFields{true, session};
@@ -35,9 +39,9 @@ struct EngineFixture : EntryFixture
     SpeciesValidator validator{configuration,  session,         userFields,
                                editUserFields, batchUserFields, log};
     ObservationModel observations;
-    ObservationLifecycle lifecycle{ObservationLifecycle::Parts{
-        settings, session, userFields, surveyFields, configuration, validator, database,
-        observations, *MapHandler::instance(), log}};
+    ObservationLifecycle lifecycle{
+        ObservationLifecycle::Parts{settings, session, userFields, surveyFields, configuration,
+                                    validator, database, observations, position, log}};
     HotkeyEngine engine{HotkeyEngine::Parts{configuration, session, userFields, surveyFields,
                                             validator, lifecycle, log}};
 };

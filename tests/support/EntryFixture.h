@@ -3,8 +3,8 @@
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "LogGuard.h"
-#include "shell/AppSettings.h"
-#include "shell/DiagnosticLog.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "LogGuard.h"
 
-#include "shell/DiagnosticLog.h"
+#include "store/DiagnosticLog.h"
 
 LogGuard::LogGuard(DiagnosticLog& log)
 {

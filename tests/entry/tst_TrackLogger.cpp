@@ -1,5 +1,5 @@
 #include "EngineFixture.h"
-#include "position/TrackLogger.h"
+#include "entry/TrackLogger.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -7,20 +7,16 @@
 // Track logging over the real hub, fed with fixes, under a clock the test moves.
 struct TrackFixture : EngineFixture
 {
-    TrackLogger logger{TrackLogger::Parts{settings, session, surveyFields, userFields, database,
-                                          *MapHandler::instance(), log}};
+    TrackLogger logger{
+        TrackLogger::Parts{settings, session, surveyFields, userFields, database, position, log}};
 
     TrackFixture()
     {
         logger.setClock([this] { return now; });
-        MapHandler::instance()->setClock([this] { return now.toSecsSinceEpoch(); });
+        position.setClock([this] { return now.toSecsSinceEpoch(); });
         session.setAcquisitionMode(true);
         logger.setMapViewLoaded(true);
         settings.setRecord(100);
-    }
-    ~TrackFixture()
-    {
-        MapHandler::instance()->setClock([] { return QDateTime::currentSecsSinceEpoch(); });
     }
 
     // A fix at the current moment, `age` seconds old.
@@ -31,7 +27,7 @@ struct TrackFixture : EngineFixture
         location.longitude = longitude;
         location.speed = 9.5f;
         location.timestamp = now.toSecsSinceEpoch() - age;
-        MapHandler::instance()->positionChanged(location);
+        position.positionChanged(location);
     }
 };
 
@@ -45,9 +41,9 @@ private slots:
         TrackFixture f;
         f.session.setAcquisitionMode(false);
         f.fix(57.0, -170.0, 3600);
-        MapHandler::instance()->isReceivingLocations();
+        f.position.isReceivingLocations();
         f.fix(57.0, -170.0);
-        QSignalSpy status(MapHandler::instance(), &MapHandler::GPSStatusChanged);
+        QSignalSpy status(&f.position, &PositionHub::GPSStatusChanged);
         f.logger.submitTrackPoint();
         QCOMPARE(status.count(), 1); // evaluated on the tick
         QVERIFY(f.rows("GPS").isEmpty());
@@ -77,7 +73,7 @@ private slots:
         TrackFixture f;
         f.surveyFields.setVessel("Tiglax");
         f.surveyFields.setBeaufort("4");
-        QSignalSpy drawn(MapHandler::instance(), &MapHandler::coordinateAdded);
+        QSignalSpy drawn(&f.position, &PositionHub::coordinateAdded);
         for (int tick = 0; tick < 6; ++tick) {
             f.fix(57.0 + tick * 0.001, -170.0);
             f.logger.submitTrackPoint();
@@ -105,7 +101,7 @@ private slots:
     {
         TrackFixture f;
         f.settings.setDrawMapTrack(false);
-        QSignalSpy drawn(MapHandler::instance(), &MapHandler::coordinateAdded);
+        QSignalSpy drawn(&f.position, &PositionHub::coordinateAdded);
         f.fix(57.0, -170.0);
         f.logger.submitTrackPoint();
         QCOMPARE(f.rows("GPS").size(), 1);
@@ -115,7 +111,7 @@ private slots:
     void shortIntervalDrawsEveryOtherPoint()
     {
         TrackFixture f;
-        QSignalSpy drawn(MapHandler::instance(), &MapHandler::coordinateAdded);
+        QSignalSpy drawn(&f.position, &PositionHub::coordinateAdded);
         for (int tick = 0; tick < 6; ++tick) {
             f.fix(57.0, -170.0 + tick * 0.001);
             f.logger.submitTrackPoint();

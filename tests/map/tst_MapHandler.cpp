@@ -1,4 +1,6 @@
-#include "position/MapHandler.h"
+#include "map/MapHandler.h"
+
+#include <memory>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -18,15 +20,61 @@ LocationHandler::Location fix(double latitude, double longitude, qint64 timestam
 
 } // namespace
 
-// The hub is one object per process: each case starts from what the previous left.
+// Each case runs on a hub of its own, made over fresh parts that follow the one
+// location relay.
 class TestMapHandler : public QObject
 {
     Q_OBJECT
 
-    MapHandler* hub = MapHandler::instance();
+    struct Parts
+    {
+        PositionHub position{*LocationHandler::instance()};
+        MapConfiguration configuration;
+        MapHandler handler{position, configuration};
+    };
+    std::unique_ptr<Parts> parts;
+    MapHandler* hub = nullptr;
 
 private slots:
-    // Runs first, while the hub has never seen a fix.
+    void init()
+    {
+        parts = std::make_unique<Parts>();
+        hub = &parts->handler;
+    }
+
+    void cleanup()
+    {
+        hub = nullptr;
+        parts.reset();
+    }
+
+    void theViewsShareOneHub()
+    {
+        QCOMPARE(MapHandler::instance(), MapHandler::instance());
+        QCOMPARE(&MapHandler::instance()->position(), &MapHandler::instance()->position());
+    }
+
+    // Members of both parts answer and announce through the hub as one object.
+    void theHubForwardsBothParts()
+    {
+        QSignalSpy buffers(hub, &MapHandler::bufferDistanceChanged);
+        QSignalSpy recenter(hub, &MapHandler::recenterRequested);
+        QSignalSpy added(hub, &MapHandler::geoJsonAdded);
+        QSignalSpy moved(hub, &MapHandler::currentPositionChanged);
+        hub->setProperty("bufferTwoRadius", 250);
+        QCOMPARE(parts->configuration.bufferRadius(1), 250);
+        QCOMPARE(hub->property("bufferTwoRadius").toInt(), 250);
+        parts->configuration.replaceGeoJsonFile("/data/area.geojson");
+        QCOMPARE(hub->geoJsonList(), QVariantList({"/data/area.geojson"}));
+        QCOMPARE(added.count(), 1);
+        hub->recenter();
+        parts->position.positionChanged(fix(57.0, -170.0, 1000));
+        QCOMPARE(hub->currentPosition(), QGeoCoordinate(57.0, -170.0));
+        QCOMPARE(buffers.count(), 1);
+        QCOMPARE(recenter.count(), 1);
+        QCOMPARE(moved.count(), 1);
+    }
+
     void firstFixWithoutSpeedLeavesTheSpeedUnknown()
     {
         QCOMPARE(hub->currentPosition(), QGeoCoordinate(64.8401, -147.0));
@@ -96,7 +144,6 @@ private slots:
         QVERIFY(!hub->isReceivingLocations());
         QVERIFY(!hub->isReceivingLocations());
         QCOMPARE(changes.count(), 2);
-        hub->setClock([] { return QDateTime::currentSecsSinceEpoch(); });
     }
 
     void trackPointsGoFirst()

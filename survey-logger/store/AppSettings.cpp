@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 
 #include "PlatformPaths.h"
-#include "position/MapHandler.h"
 
 namespace {
 
@@ -12,10 +11,10 @@ struct Setting
     QVariant defaultValue;
 };
 
-// Defaults of the radii and the marker cap are those of the map configuration.
+// Every setting: property name, store key and built-in default. The map
+// configuration starts from the same radii and marker cap.
 QList<Setting> settingsTable()
 {
-    const MapHandler& map = *MapHandler::instance();
     return {
         {"height", "height", QVariant(int(800))},
         {"width", "width", QVariant(int(1280))},
@@ -57,11 +56,11 @@ QList<Setting> settingsTable()
         {"tcpSelected", "tcpSelected", QVariant(bool(true))},
         {"ipv4", "ipv4", QVariant(QString(QStringLiteral("127.0.0.1")))},
         {"ipPort", "ipPort", QVariant(int(0))},
-        {"bufferOneRadius", "bufferOneRadius", QVariant(int(map.bufferOneRadius()))},
-        {"bufferTwoRadius", "bufferTwoRadius", QVariant(int(map.bufferTwoRadius()))},
-        {"bufferThreeRadius", "bufferThreeRadius", QVariant(int(map.bufferThreeRadius()))},
-        {"bufferFourRadius", "bufferFourRadius", QVariant(int(map.bufferFourRadius()))},
-        {"maxMarkerSize", "maxMarkerSize", QVariant(int(map.maxMarkerSize()))},
+        {"bufferOneRadius", "bufferOneRadius", QVariant(int(50))},
+        {"bufferTwoRadius", "bufferTwoRadius", QVariant(int(100))},
+        {"bufferThreeRadius", "bufferThreeRadius", QVariant(int(150))},
+        {"bufferFourRadius", "bufferFourRadius", QVariant(int(0))},
+        {"maxMarkerSize", "maxMarkerSize", QVariant(int(40))},
         {"mapPath", "mapPath", QVariant(QString(QString()))},
     };
 }
@@ -88,6 +87,16 @@ QString AppSettings::storeKey(const QString& propertyName)
 {
     return propertyName == QLatin1String("shortcutsFilename") ? QStringLiteral("shortcutsFileName")
                                                               : propertyName;
+}
+
+QVariant AppSettings::defaultValue(const QString& propertyName)
+{
+    for (const Setting& setting : settingsTable()) {
+        if (propertyName == QLatin1String(setting.name)) {
+            return setting.defaultValue;
+        }
+    }
+    return {};
 }
 
 QVariantMap AppSettings::values() const

@@ -1,7 +1,7 @@
 #include "DiagnosticLog.h"
 
-#include "../store/SqlTransaction.h"
 #include "AppIdentity.h"
+#include "SqlTransaction.h"
 
 #include <QDateTime>
 #include <QDebug>

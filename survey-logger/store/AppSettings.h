@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-class MapHandler;
-
 // The persisted settings of the main window: 33 values kept in the user's settings
 // store under the application identity. Each is restored when the object is made
 // (a missing key keeps its built-in default) and written back on every change.
@@ -77,6 +75,8 @@ public:
     // The key under which a property is stored (the property name, except for the
     // hotkey file).
     static QString storeKey(const QString& propertyName);
+    // The built-in default of a property; invalid for a name that is no setting.
+    static QVariant defaultValue(const QString& propertyName);
     // Every value, by property name, as currently held.
     QVariantMap values() const;
 

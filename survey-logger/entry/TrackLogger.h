@@ -9,9 +9,9 @@
 class AppSettings;
 class DiagnosticLog;
 class EntrySession;
-class MapHandler;
 class ObservationDatabase;
 class ObservationForm;
+class PositionHub;
 class SurveyForm;
 
 // Stores the vessel's position as a track point ("GPS" row) at every tick of the
@@ -31,7 +31,7 @@ public:
         SurveyForm& surveyFields;
         ObservationForm& userFields;
         ObservationDatabase& database;
-        MapHandler& map;
+        PositionHub& position;
         DiagnosticLog& log;
     };
 

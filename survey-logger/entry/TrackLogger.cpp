@@ -1,14 +1,14 @@
 #include "TrackLogger.h"
 
-#include "entry/EntrySession.h"
-#include "entry/ObservationForm.h"
-#include "entry/SurveyForm.h"
-#include "entry/TextFormats.h"
-#include "MapHandler.h"
-#include "shell/AppSettings.h"
-#include "shell/DiagnosticLog.h"
+#include "EntrySession.h"
+#include "ObservationForm.h"
+#include "position/PositionHub.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationRow.h"
+#include "SurveyForm.h"
+#include "TextFormats.h"
 
 #include <cmath>
 #include <QElapsedTimer>
@@ -58,13 +58,13 @@ void TrackLogger::setMapViewLoaded(bool loaded)
 void TrackLogger::submitTrackPoint()
 {
     // Evaluated on every tick, so that the GPS status keeps following the fixes.
-    const bool receiving = m_parts.map.isReceivingLocations();
+    const bool receiving = m_parts.position.isReceivingLocations();
     if (!m_parts.session.acquisitionMode() || !receiving) {
         return;
     }
     const QDateTime now = m_now();
-    const double latitude = m_parts.map.currentPosition().latitude();
-    const double longitude = m_parts.map.currentPosition().longitude();
+    const double latitude = m_parts.position.currentPosition().latitude();
+    const double longitude = m_parts.position.currentPosition().longitude();
     AppSettings& settings = m_parts.settings;
     settings.setRecord(settings.record() + 1);
     if (!awayFromZero(latitude) || !awayFromZero(longitude)) {
@@ -121,7 +121,7 @@ void TrackLogger::updateMapTrack(const QString& timestamp)
     clock.start();
     QString error;
     const QList<QVariantList> positions = m_parts.database.positionsOn(
-        TextFormats::localDateFromTimestamp(moment), m_parts.map.getMaxTrackVertices(), &error);
+        TextFormats::localDateFromTimestamp(moment), m_parts.position.maxTrackVertices(), &error);
     if (!error.isEmpty()) {
         m_parts.log.logger(QStringLiteral("ERROR"),
                            QStringLiteral("error in updateMapTrack: ") + error);
@@ -157,7 +157,7 @@ void TrackLogger::drawTrack(const QList<QVariantList>& positions)
         return;
     }
     // The tile-cache view appends only the newest position.
-    m_parts.map.addTrackPoint({positions.first().at(1), positions.first().at(0)});
+    m_parts.position.addTrackPoint({positions.first().at(1), positions.first().at(0)});
 }
 
 void TrackLogger::clearTrack()

@@ -1,6 +1,6 @@
-#include "position/MapHandler.h"
-#include "shell/AppSettings.h"
-#include "shell/PlatformPaths.h"
+#include "map/MapConfiguration.h"
+#include "store/AppSettings.h"
+#include "store/PlatformPaths.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,13 +84,21 @@ private slots:
         QCOMPARE(raw.value("tileFolderName").toString(), QString("/data/tiles"));
     }
 
-    void mapDefaultsComeFromTheMapConfiguration()
+    // The settings and the map configuration start from the same radii and marker cap,
+    // without the settings asking the map.
+    void mapDefaultsMatchTheMapConfiguration()
     {
-        MapHandler::instance()->setBufferThreeRadius(175);
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
-        QCOMPARE(settings.bufferThreeRadius(), 175);
-        MapHandler::instance()->setBufferThreeRadius(150);
+        MapConfiguration map;
+        QCOMPARE(settings.bufferOneRadius(), map.bufferRadius(0));
+        QCOMPARE(settings.bufferTwoRadius(), map.bufferRadius(1));
+        QCOMPARE(settings.bufferThreeRadius(), map.bufferRadius(2));
+        QCOMPARE(settings.bufferFourRadius(), map.bufferRadius(3));
+        QCOMPARE(settings.maxMarkerSize(), map.maxMarkerSize());
+        QCOMPARE(QList<int>({map.bufferRadius(0), map.bufferRadius(1), map.bufferRadius(2),
+                             map.bufferRadius(3), map.maxMarkerSize()}),
+                 QList<int>({50, 100, 150, 0, 40}));
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../store/DatabaseConnection.h"
+#include "DatabaseConnection.h"
 
 #include <QObject>
 #include <QString>

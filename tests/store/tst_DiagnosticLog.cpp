@@ -1,5 +1,5 @@
 #include "MessageCapture.h"
-#include "shell/DiagnosticLog.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "shell/PlatformPaths.h"
+#include "store/PlatformPaths.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,0 +1,101 @@
+#include "PositionHub.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+constexpr double radiansPerDegree = 0.017453292519943295;
+constexpr double earthRadiusNauticalMiles = 3440.065;
+} // namespace
+
+PositionHub::PositionHub(LocationHandler& relay, QObject* parent)
+    : QObject(parent), m_relay(relay), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+    // Made once here: each fix is taken in once, whatever else changes.
+    connect(&relay, &LocationHandler::locationChanged, this, &PositionHub::positionChanged);
+}
+
+void PositionHub::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+void PositionHub::positionChanged(LocationHandler::Location location)
+{
+    if (location.speed >= 0.0f) {
+        m_vesselSpeed = location.speed;
+        m_vesselSpeedSource = QStringLiteral("gps");
+    } else if (m_hasFix) {
+        m_vesselSpeed = calculatedSpeed(location);
+        m_vesselSpeedSource = QStringLiteral("calculated");
+    }
+    // A first fix without a speed has nothing to compare with: the speed stays unknown.
+    emit vesselSpeedUpdated();
+    m_lastLocation = location;
+    m_hasFix = true;
+    m_currentPosition = QGeoCoordinate(location.latitude, location.longitude);
+    emit currentPositionChanged();
+}
+
+float PositionHub::calculatedSpeed(const LocationHandler::Location& location) const
+{
+    const qint64 seconds = location.timestamp - m_lastLocation.timestamp;
+    if (seconds <= 0) {
+        return 0.0f;
+    }
+    const double lat1 = m_lastLocation.latitude * radiansPerDegree;
+    const double lat2 = location.latitude * radiansPerDegree;
+    const double dLat = lat2 - lat1;
+    const double dLon = (location.longitude - m_lastLocation.longitude) * radiansPerDegree;
+    const double a = std::pow(std::sin(dLat / 2), 2) +
+                     std::cos(lat2) * std::cos(lat1) * std::pow(std::sin(dLon / 2), 2);
+    const double c = 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    return static_cast<float>(c * earthRadiusNauticalMiles / (seconds / 3600.0));
+}
+
+bool PositionHub::isReceivingLocations()
+{
+    const bool receiving = m_clock() < m_lastLocation.timestamp + gpsTimeout;
+    if (receiving != m_gpsStatus) {
+        m_gpsStatus = receiving;
+        emit GPSStatusChanged();
+    }
+    return m_gpsStatus;
+}
+
+void PositionHub::setVesselSpeed(float knots)
+{
+    m_vesselSpeed = knots;
+}
+
+void PositionHub::setTrackLog(const QVariantList& coordinates)
+{
+    m_trackLog = coordinates;
+    emit trackLogUpdated();
+}
+
+void PositionHub::setMaxTrackVertices(int vertices)
+{
+    m_maxTrackVertices = vertices;
+}
+
+void PositionHub::addTrackPoint(const QVariantList& coordinate)
+{
+    if (coordinate.size() < 2) {
+        return;
+    }
+    const float longitude = coordinate.at(0).toFloat();
+    const float latitude = coordinate.at(1).toFloat();
+    m_trackLog.prepend(QVariant(coordinate));
+    emit coordinateAdded(latitude, longitude);
+}
+
+void PositionHub::startInternalGPS()
+{
+    m_relay.trackDeviceLocation();
+}
+
+void PositionHub::stopInternalGPS()
+{
+    m_relay.stopTrackingDeviceLocation();
+}

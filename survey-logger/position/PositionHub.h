@@ -1,0 +1,69 @@
+#pragma once
+
+#include "LocationHandler.h"
+
+#include <QGeoCoordinate>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+// The position side of the map hub: takes in every fix from the location relay and
+// keeps the current position, the vessel speed with its origin, the GPS status and
+// the track list that the tile-cache view draws.
+class PositionHub : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Seconds after a fix's time stamp during which the GPS status stays good.
+    static constexpr qint64 gpsTimeout = 60;
+
+    // Follows every fix the relay passes on.
+    explicit PositionHub(LocationHandler& relay, QObject* parent = nullptr);
+
+    // The time source of the GPS status (seconds since the epoch); tests set their own.
+    void setClock(std::function<qint64()> clock);
+
+    QGeoCoordinate currentPosition() const { return m_currentPosition; }
+    LocationHandler::Location lastLocation() const { return m_lastLocation; }
+    float vesselSpeed() const { return m_vesselSpeed; }
+    QString vesselSpeedSource() const { return m_vesselSpeedSource; }
+    QVariantList trackLog() const { return m_trackLog; }
+    int maxTrackVertices() const { return m_maxTrackVertices; }
+
+    // Takes in one fix: speed (supplied or calculated from the previous fix), then
+    // the current position.
+    void positionChanged(LocationHandler::Location location);
+    // Whether the last fix is younger than gpsTimeout; announces a change of status.
+    bool isReceivingLocations();
+    void setVesselSpeed(float knots);
+    void setTrackLog(const QVariantList& coordinates);
+    void setMaxTrackVertices(int vertices);
+    // Puts a [longitude, latitude] pair first in the track; shorter lists are ignored.
+    void addTrackPoint(const QVariantList& coordinate);
+    void startInternalGPS();
+    void stopInternalGPS();
+
+signals:
+    void currentPositionChanged();
+    void vesselSpeedUpdated();
+    void GPSStatusChanged();
+    void trackLogUpdated();
+    void trackVerticeCountChanged();
+    void coordinateAdded(double lat, double lon);
+
+private:
+    float calculatedSpeed(const LocationHandler::Location& location) const;
+
+    LocationHandler& m_relay;
+    QGeoCoordinate m_currentPosition{64.8401, -147.0};
+    LocationHandler::Location m_lastLocation;
+    bool m_hasFix = false;
+    float m_vesselSpeed = -999.0f;
+    QString m_vesselSpeedSource = QStringLiteral("None");
+    bool m_gpsStatus = false;
+    QVariantList m_trackLog;
+    int m_maxTrackVertices = 360;
+    std::function<qint64()> m_clock;
+};
