@@ -2,6 +2,7 @@
 
 #include "EntryConfiguration.h"
 #include "EntrySession.h"
+#include "FormColumns.h"
 #include "ObservationForm.h"
 #include "ObservationModel.h"
 #include "position/PositionHub.h"
@@ -130,49 +131,18 @@ QString ObservationLifecycle::store(int record)
 ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime& now) const
 {
     const ObservationForm& form = m_parts.userFields;
-    const SurveyForm& survey = m_parts.surveyFields;
     ObservationRow row;
-    row.set(QStringLiteral("vessel"), survey.vessel());
-    row.set(QStringLiteral("tx_width"), survey.txWidth());
-    row.set(QStringLiteral("trip_id"), survey.tripId());
-    row.set(QStringLiteral("transect"), survey.transect());
+    FormColumns(m_parts.surveyFields, form).fillObservationRow(row);
+    if (form.bin() == QLatin1String("OFF-TX")) {
+        row.set(QStringLiteral("on_off_transect"), QStringLiteral("OFF"));
+    }
     row.set(QStringLiteral("record"), record == 0 ? QVariant() : QVariant(QString::number(record)));
-    row.set(QStringLiteral("port_observer"), survey.portObserver());
-    row.set(QStringLiteral("starboard_observer"), survey.starboardObserver());
-    row.set(QStringLiteral("port_condition"), survey.portCondition());
-    row.set(QStringLiteral("starboard_condition"), survey.starboardCondition());
-    row.set(QStringLiteral("beaufort"), survey.beaufort());
-    row.set(QStringLiteral("weather"), survey.weather());
-    row.set(QStringLiteral("cloud_cover"), survey.cloudCover());
-    row.set(QStringLiteral("fog_conc"), survey.fogConc());
-    row.set(QStringLiteral("ice_type"), survey.iceType());
-    row.set(QStringLiteral("ice_conc"), survey.iceConc());
-    row.set(QStringLiteral("on_off_transect"),
-            form.bin() == QLatin1String("OFF-TX") ? QStringLiteral("OFF") : survey.onOffTransect());
-    row.set(QStringLiteral("obs_side_io"), form.obsSideIO());
-    row.set(QStringLiteral("obs_side_ps"), form.obsSidePS());
-    row.set(QStringLiteral("species"), form.species());
-    row.set(QStringLiteral("count"), form.count());
-    row.set(QStringLiteral("behavior"), form.primaryBehavior());
-    row.set(QStringLiteral("behavior_secondary"), form.secondaryBehavior());
-    row.set(QStringLiteral("age"), form.age());
-    row.set(QStringLiteral("sex"), form.sex());
-    row.set(QStringLiteral("plumage"), form.plumage());
-    row.set(QStringLiteral("distance"), form.distance());
-    row.set(QStringLiteral("angle"), form.angle());
-    row.set(QStringLiteral("bin"), form.bin());
-    row.set(QStringLiteral("user_select_1"), form.userSelectOne());
-    row.set(QStringLiteral("user_select_2"), form.userSelectTwo());
-    row.set(QStringLiteral("user_text"), form.userText());
-    row.set(QStringLiteral("user_numeric"), form.userNumeric());
     row.set(QStringLiteral("latitude_wgs84"), numberOrNull(m_obsLatitude));
     row.set(QStringLiteral("longitude_wgs84"), numberOrNull(m_obsLongitude));
     row.set(QStringLiteral("date"),
             form.date().isEmpty() ? TextFormats::localDateFromTimestamp(now) : form.date());
     row.set(QStringLiteral("time"),
             form.time().isEmpty() ? TextFormats::localTimeFromTimestamp(now) : form.time());
-    row.set(QStringLiteral("comments"), form.comments());
-    row.set(QStringLiteral("flock_id"), form.flockId());
     row.set(QStringLiteral("gps_time"), m_locationTimestamp.isEmpty()
                                             ? TextFormats::localTimestampFromTimestamp(now)
                                             : m_locationTimestamp);
@@ -182,27 +152,10 @@ ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime&
 
 QVariantMap ObservationLifecycle::listItem(int record) const
 {
-    const ObservationForm& form = m_parts.userFields;
-    const SurveyForm& survey = m_parts.surveyFields;
-    QVariantMap item;
-    for (const QString& key :
-         {"vessel", "txWidth", "tripId", "transect", "portObserver", "starboardObserver",
-          "portCondition", "starboardCondition", "beaufort", "weather", "cloudCover", "fogConc",
-          "iceType", "iceConc", "onOffTransect"}) {
-        item.insert(key, survey.property(key.toLatin1()).toString());
-    }
-    for (const QString& key :
-         {"obsSideIO", "obsSidePS", "species", "count", "primaryBehavior", "secondaryBehavior",
-          "age", "sex", "plumage", "distance", "angle", "bin", "userSelectOne", "userSelectTwo",
-          "userText", "userNumeric", "comments", "flockId"}) {
-        item.insert(key, form.property(key.toLatin1()).toString());
-    }
+    QVariantMap item = FormColumns(m_parts.surveyFields, m_parts.userFields).item();
     item.insert(QStringLiteral("record"), QString::number(record));
-    item.insert(QStringLiteral("latitude"), form.lat());
-    item.insert(QStringLiteral("longitude"), form.lon());
-    item.insert(QStringLiteral("timestamp"), form.date() + QLatin1Char(' ') + form.time());
-    item.insert(QStringLiteral("timeValue"), form.time());
-    return item;
+    item.insert(QStringLiteral("type"), QStringLiteral("USER"));
+    return ObservationModel::withTimeKeys(item);
 }
 
 void ObservationLifecycle::copyLastObs()
@@ -234,28 +187,19 @@ void ObservationLifecycle::fillFromRow(const QVariantMap& row)
     auto text = [&row](const char* column) {
         return TextFormats::fieldToString(row.value(QString::fromLatin1(column)));
     };
-    auto select = [&](const char* field, const char* column) {
-        const QString value = text(column);
-        if (m_parts.configuration.offers(QString::fromLatin1(field), value)) {
-            form.setProperty(field, value);
+    // The observation's own values; a drop-down takes a value only while its list
+    // still offers it. The sides follow below, the stamps are the copy's own.
+    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        const QString field = QString::fromLatin1(column.formKey);
+        if (column.source != ObservationSchema::Source::Observation ||
+            field.startsWith(QLatin1String("obsSide"))) {
+            continue;
         }
-    };
-    form.setSpecies(text("species"));
-    form.setCount(text("count"));
-    select("primaryBehavior", "behavior");
-    select("secondaryBehavior", "behavior_secondary");
-    select("age", "age");
-    select("sex", "sex");
-    select("plumage", "plumage");
-    form.setDistance(text("distance"));
-    form.setAngle(text("angle"));
-    select("bin", "bin");
-    select("userSelectOne", "user_select_1");
-    select("userSelectTwo", "user_select_2");
-    form.setUserText(text("user_text"));
-    form.setUserNumeric(text("user_numeric"));
-    form.setComments(text("comments"));
-    form.setFlockId(text("flock_id"));
+        const QString value = text(column.name);
+        if (!m_parts.configuration.listFor(field) || m_parts.configuration.offers(field, value)) {
+            form.setProperty(column.formKey, value);
+        }
+    }
     const QDateTime moment = freeMoment(m_now());
     form.setDate(TextFormats::localDateFromTimestamp(moment));
     form.setTime(TextFormats::localTimeFromTimestamp(moment));
@@ -294,11 +238,8 @@ void ObservationLifecycle::getAllObservations()
         return;
     }
     for (const QVariantMap& row : rows) {
-        QVariantMap keyed = ObservationSchema::itemFromRow(row);
-        keyed.insert(QStringLiteral("timestamp"),
-                     keyed.value(QStringLiteral("date")).toString() + QLatin1Char(' ') +
-                         keyed.value(QStringLiteral("time")).toString());
-        keyed.insert(QStringLiteral("timeValue"), keyed.value(QStringLiteral("time")));
+        const QVariantMap keyed =
+            ObservationModel::withTimeKeys(ObservationSchema::itemFromRow(row));
         m_parts.observations.insertIntoObservationListModel(keyed);
         emit displayObservationPoint(
             keyed.value("tripId").toString(), keyed.value("longitude").toString(),

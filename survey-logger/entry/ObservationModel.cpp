@@ -1,50 +1,25 @@
 #include "ObservationModel.h"
 
+#include "store/ObservationSchema.h"
 #include "TextFormats.h"
 
 ObservationModel::ObservationModel(QObject* parent) : QAbstractListModel(parent) {}
 
 const QStringList& ObservationModel::keys()
 {
-    static const QStringList names = {"vessel",
-                                      "txWidth",
-                                      "tripId",
-                                      "transect",
-                                      "record",
-                                      "portObserver",
-                                      "starboardObserver",
-                                      "portCondition",
-                                      "starboardCondition",
-                                      "beaufort",
-                                      "weather",
-                                      "cloudCover",
-                                      "fogConc",
-                                      "iceType",
-                                      "iceConc",
-                                      "onOffTransect",
-                                      "obsSideIO",
-                                      "obsSidePS",
-                                      "species",
-                                      "count",
-                                      "primaryBehavior",
-                                      "secondaryBehavior",
-                                      "age",
-                                      "sex",
-                                      "plumage",
-                                      "distance",
-                                      "angle",
-                                      "bin",
-                                      "userSelectOne",
-                                      "userSelectTwo",
-                                      "userText",
-                                      "userNumeric",
-                                      "latitude",
-                                      "longitude",
-                                      "timestamp",
-                                      "timeValue",
-                                      "comments",
-                                      "flockId"};
+    // Every value of the column table, then the two the list adds.
+    static const QStringList names = ObservationSchema::itemKeys()
+                                     << QStringLiteral("timestamp") << QStringLiteral("timeValue");
     return names;
+}
+
+QVariantMap ObservationModel::withTimeKeys(QVariantMap item)
+{
+    const QString time = item.value(QStringLiteral("time")).toString();
+    item.insert(QStringLiteral("timestamp"),
+                item.value(QStringLiteral("date")).toString() + QLatin1Char(' ') + time);
+    item.insert(QStringLiteral("timeValue"), time);
+    return item;
 }
 
 int ObservationModel::rowCount(const QModelIndex& parent) const

@@ -14,8 +14,11 @@ class ObservationModel : public QAbstractListModel
 public:
     explicit ObservationModel(QObject* parent = nullptr);
 
-    // The keys of an item, in the order the roles are numbered.
+    // The keys of an item, in the order the roles are numbered: the item keys of the
+    // column table, then "timestamp" and "timeValue".
     static const QStringList& keys();
+    // The item with "timestamp" ("date time") and "timeValue" (the time) added.
+    static QVariantMap withTimeKeys(QVariantMap item);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

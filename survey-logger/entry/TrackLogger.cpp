@@ -1,6 +1,7 @@
 #include "TrackLogger.h"
 
 #include "EntrySession.h"
+#include "FormColumns.h"
 #include "ObservationForm.h"
 #include "position/PositionHub.h"
 #include "store/AppSettings.h"
@@ -70,28 +71,9 @@ void TrackLogger::submitTrackPoint()
     if (!awayFromZero(latitude) || !awayFromZero(longitude)) {
         return;
     }
-    const SurveyForm& survey = m_parts.surveyFields;
     const QString timestamp = TextFormats::localTimestampFromTimestamp(now);
     ObservationRow row;
-    for (const auto& [column, value] :
-         QList<QPair<QString, QString>>{{"vessel", survey.vessel()},
-                                        {"tx_width", survey.txWidth()},
-                                        {"trip_id", survey.tripId()},
-                                        {"transect", survey.transect()},
-                                        {"port_observer", survey.portObserver()},
-                                        {"starboard_observer", survey.starboardObserver()},
-                                        {"port_condition", survey.portCondition()},
-                                        {"starboard_condition", survey.starboardCondition()},
-                                        {"beaufort", survey.beaufort()},
-                                        {"weather", survey.weather()},
-                                        {"cloud_cover", survey.cloudCover()},
-                                        {"fog_conc", survey.fogConc()},
-                                        {"ice_type", survey.iceType()},
-                                        {"ice_conc", survey.iceConc()},
-                                        {"on_off_transect", survey.onOffTransect()},
-                                        {"flock_id", m_parts.userFields.flockId()}}) {
-        row.set(column, value);
-    }
+    FormColumns(m_parts.surveyFields, m_parts.userFields).fillTrackPointRow(row);
     row.set(QStringLiteral("record"), QString::number(settings.record()));
     row.set(QStringLiteral("latitude_wgs84"), latitude);
     row.set(QStringLiteral("longitude_wgs84"), longitude);

@@ -1,7 +1,7 @@
 #include "PositionHub.h"
 
-#include <QDateTime>
 #include <cmath>
+#include <QDateTime>
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;

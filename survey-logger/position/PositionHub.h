@@ -2,11 +2,11 @@
 
 #include "LocationHandler.h"
 
+#include <functional>
 #include <QGeoCoordinate>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <functional>
 
 // The position side of the map hub: takes in every fix from the location relay and
 // keeps the current position, the vessel speed with its origin, the GPS status and

@@ -6,21 +6,49 @@
 
 // The tables of the observation database: `observations` (40 columns, unique on
 // date, time and type), its index `observation_id_key`, and `log`.
+//
+// The column table below is the one place that links a stored column to the entry
+// form field it comes from, to the key of the same value in list and grid items, and
+// to its CSV header and position. Row building, list items, track-point rows, the
+// list roles and the CSV header, export order and import mapping all derive from it.
 class ObservationSchema
 {
 public:
+    // Where a row's value comes from when an observation or a track point is stored.
+    enum class Source
+    {
+        Survey,      // a field of the survey form (sticky; carried on track points too)
+        Observation, // a field of the observation form
+        Stamp,       // stamped when the observation starts: position, date, time
+        Computed,    // set by the writer: record number, creation stamp, row type
+    };
+
     struct Column
     {
         const char* name;
         const char* declaredType; // empty: no declared type
         const char* key;          // name of the value in list and grid items; empty: none
+        Source source;
+        const char* formKey; // the form's property holding the value; empty: none
+        bool onTrackPoint;   // a track-point row takes it from the forms
+        const char* csvHeader;
+        int csvPosition; // 0-based position among the CSV fields
     };
 
     static const QList<Column>& columns();
     static QStringList columnNames();
     static bool hasColumn(const QString& name);
+    // The column of that name; null for a name that is no column.
+    static const Column* column(const QString& name);
+
     // The row's values under the names list and grid items use, as text (NULL: empty).
     static QVariantMap itemFromRow(const QVariantMap& row);
+    // The keys of every value that items carry, in column order.
+    static QStringList itemKeys();
+
+    // The CSV header names and the table columns, both in CSV order.
+    static QStringList csvHeaders();
+    static QStringList columnsInCsvOrder();
 
     static QString createObservationsTable();
     static QString createObservationIndex();

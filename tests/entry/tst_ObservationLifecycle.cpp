@@ -215,6 +215,41 @@ private slots:
         QCOMPARE(f.rows().first().value("gps_time").toString(),
                  QString("2026-01-14T10:15:03") + expected);
     }
+
+    // The list item made from the forms at storing and the one read back from the
+    // database at the next start carry the same values under the same keys.
+    void listItemsFromFormsAndFromRowsAgree()
+    {
+        EngineFixture f;
+        f.settings.setRecord(4);
+        f.surveyFields.setTripId("T7");
+        f.surveyFields.setVessel("Tiglax");
+        f.surveyFields.setOnOffTransect("ON");
+        f.userFields.setSpecies("TBMU");
+        f.userFields.setCount("12");
+        f.userFields.setObsSidePS("Port");
+        f.userFields.setPrimaryBehavior("Flying");
+        f.userFields.setUserText("kelp");
+        f.userFields.setComments("with chicks");
+        f.userFields.setFlockId("F3");
+        f.lifecycle.submitObs();
+        QVariantMap fromForms = f.observations.get(0);
+
+        ObservationModel list;
+        ObservationLifecycle restarted({f.settings, f.session, f.userFields, f.surveyFields,
+                                        f.configuration, f.validator, f.database, list, f.position,
+                                        f.log});
+        restarted.setClock([&f] { return f.now; });
+        restarted.getAllObservations();
+        QVariantMap fromRow = list.get(0);
+        // The form shows the position with fixed decimals, the row holds the number.
+        for (const char* key : {"latitude", "longitude"}) {
+            QCOMPARE(fromForms.take(key).toDouble(), fromRow.take(key).toDouble());
+        }
+        QCOMPARE(fromForms, fromRow);
+        QCOMPARE(fromRow.value("record").toString(), QString("4")); // the counter before this start
+        QCOMPARE(fromRow.value("timestamp").toString(), QString("2026-07-14 10:15:03"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestObservationLifecycle)
