@@ -97,9 +97,9 @@ void observationDatabaseInsert(benchmark::State& state)
     database.dbInit();
     int64_t n = 0;
     for (auto _ : state) {
-        const QString error = database.insertObservation(fullRow(n++));
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
+        const StoreResult stored = database.insertObservation(fullRow(n++));
+        if (!stored.ok()) {
+            state.SkipWithError(stored.error().toUtf8().constData());
             break;
         }
     }

@@ -1,8 +1,8 @@
 #include "FormColumns.h"
 
 #include "ObservationForm.h"
-#include "SurveyForm.h"
 #include "store/ObservationRow.h"
+#include "SurveyForm.h"
 
 using Source = ObservationSchema::Source;
 

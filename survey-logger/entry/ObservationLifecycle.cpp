@@ -47,10 +47,12 @@ bool ObservationLifecycle::started() const
 
 QDateTime ObservationLifecycle::freeMoment(QDateTime moment) const
 {
-    QString error;
-    while (m_parts.database.observationExistsAt(TextFormats::localDateFromTimestamp(moment),
-                                                TextFormats::localTimeFromTimestamp(moment),
-                                                &error)) {
+    // A failed look-up ends the search without a log entry: storing checks the second
+    // again inside its own transaction and reports any failure of the database.
+    while (m_parts.database
+               .observationExistsAt(TextFormats::localDateFromTimestamp(moment),
+                                    TextFormats::localTimeFromTimestamp(moment))
+               .value()) {
         moment = moment.addSecs(1);
     }
     return moment;
@@ -86,16 +88,16 @@ void ObservationLifecycle::submitObs()
     emit hotkeyModeRequested();
     ObservationForm& form = m_parts.userFields;
     if (!form.species().isEmpty() || !form.comments().isEmpty()) {
-        const QString error = store(record);
-        if (!error.isEmpty()) {
+        const StoreResult stored = store(record);
+        if (!stored.ok()) {
             m_parts.log.logger(QStringLiteral("ERROR"),
-                               QStringLiteral("error in submitObs: ") + error);
+                               QStringLiteral("error in submitObs: ") + stored.error());
         }
     }
     m_parts.session.setAcquisitionMode(true);
 }
 
-QString ObservationLifecycle::store(int record)
+StoreResult ObservationLifecycle::store(int record)
 {
     ObservationForm& form = m_parts.userFields;
     if (form.lat().isEmpty()) {
@@ -103,10 +105,11 @@ QString ObservationLifecycle::store(int record)
     }
     const QDateTime now = m_now();
     ObservationRow row = observationRow(record, now);
-    const QString error = m_parts.session.isEditing() ? m_parts.database.insertObservation(row)
-                                                      : m_parts.database.insertNewObservation(row);
-    if (!error.isEmpty()) {
-        return error; // the form keeps the observation for another try
+    const StoreResult stored = m_parts.session.isEditing()
+                                   ? m_parts.database.insertObservation(row)
+                                   : m_parts.database.insertNewObservation(row);
+    if (!stored.ok()) {
+        return stored; // the form keeps the observation for another try
     }
     // The stored date and time (moved on when its second was taken); the flock id
     // stays the one stored even when it was made from the first date and time.
@@ -125,7 +128,7 @@ QString ObservationLifecycle::store(int record)
                                  form.species(), form.count(),
                                  item.value(QStringLiteral("timestamp")).toString());
     clearObs();
-    return QString();
+    return {};
 }
 
 ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime& now) const
@@ -161,12 +164,12 @@ QVariantMap ObservationLifecycle::listItem(int record) const
 void ObservationLifecycle::copyLastObs()
 {
     const QString today = TextFormats::getTodayISO8601(m_now()).join(QLatin1Char('-'));
-    QString error;
-    const QVariantMap row = m_parts.database.lastObservationOn(today, &error);
-    if (!error.isEmpty()) {
+    const StoreValue<QVariantMap> last = m_parts.database.lastObservationOn(today);
+    if (!last.ok()) {
         m_parts.log.logger(QStringLiteral("ERROR"),
-                           QStringLiteral("error in copyLastObs (transaction): ") + error);
+                           QStringLiteral("error in copyLastObs (transaction): ") + last.error());
     }
+    const QVariantMap& row = last.value();
     if (row.isEmpty()) {
         m_parts.log.logger(QStringLiteral("WARNING"),
                            QStringLiteral("No previous observation to copy for today"));
@@ -230,14 +233,13 @@ void ObservationLifecycle::clearObs()
 void ObservationLifecycle::getAllObservations()
 {
     const QString yesterday = TextFormats::localDateFromTimestamp(m_now().addDays(-1));
-    QString error;
-    const QList<QVariantMap> rows = m_parts.database.observationsAfter(yesterday, &error);
-    if (!error.isEmpty()) {
+    const StoreValue<QList<QVariantMap>> rows = m_parts.database.observationsAfter(yesterday);
+    if (!rows.ok()) {
         m_parts.log.logger(QStringLiteral("ERROR"),
-                           QStringLiteral("error in getAllObservations: ") + error);
+                           QStringLiteral("error in getAllObservations: ") + rows.error());
         return;
     }
-    for (const QVariantMap& row : rows) {
+    for (const QVariantMap& row : rows.value()) {
         const QVariantMap keyed =
             ObservationModel::withTimeKeys(ObservationSchema::itemFromRow(row));
         m_parts.observations.insertIntoObservationListModel(keyed);

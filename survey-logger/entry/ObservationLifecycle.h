@@ -1,6 +1,8 @@
 #pragma once
 
+#include "store/StoreResult.h"
 #include <functional>
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -76,7 +78,7 @@ private:
     bool started() const;
     // A date and time for a new observation: now, or the next second without one.
     QDateTime freeMoment(QDateTime moment) const;
-    QString store(int record);
+    StoreResult store(int record);
     ObservationRow observationRow(int record, const QDateTime& now) const;
     QVariantMap listItem(int record) const;
     void fillFromRow(const QVariantMap& row);

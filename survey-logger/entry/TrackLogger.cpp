@@ -81,10 +81,10 @@ void TrackLogger::submitTrackPoint()
     row.set(QStringLiteral("time"), TextFormats::localTimeFromTimestamp(now));
     row.set(QStringLiteral("gps_time"), timestamp);
     row.set(QStringLiteral("type"), QStringLiteral("GPS"));
-    const QString error = m_parts.database.insertTrackPoint(row);
-    if (!error.isEmpty()) {
+    const StoreResult stored = m_parts.database.insertTrackPoint(row);
+    if (!stored.ok()) {
         m_parts.log.logger(QStringLiteral("ERROR"),
-                           QStringLiteral("error in submitTrackPoint: ") + error);
+                           QStringLiteral("error in submitTrackPoint: ") + stored.error());
         return;
     }
     if (settings.drawMapTrack()) {
@@ -101,14 +101,14 @@ void TrackLogger::updateMapTrack(const QString& timestamp)
     }
     QElapsedTimer clock;
     clock.start();
-    QString error;
-    const QList<QVariantList> positions = m_parts.database.positionsOn(
-        TextFormats::localDateFromTimestamp(moment), m_parts.position.maxTrackVertices(), &error);
-    if (!error.isEmpty()) {
+    const StoreValue<QList<QVariantList>> stored = m_parts.database.positionsOn(
+        TextFormats::localDateFromTimestamp(moment), m_parts.position.maxTrackVertices());
+    if (!stored.ok()) {
         m_parts.log.logger(QStringLiteral("ERROR"),
-                           QStringLiteral("error in updateMapTrack: ") + error);
+                           QStringLiteral("error in updateMapTrack: ") + stored.error());
         return;
     }
+    const QList<QVariantList>& positions = stored.value();
     if (m_mapViewLoaded && !positions.isEmpty()) {
         drawTrack(positions);
     }

@@ -108,6 +108,8 @@ QList<QPair<QString, QObject*>> AppCore::published()
 
 void AppCore::runStartupWork()
 {
+    // Initialisation logs its own failures; the rest of the start-up goes on
+    // without a database, each later operation reporting its own failure.
     m_database->dbInit();
     QString problem;
     const QStringList installed =

@@ -9,7 +9,7 @@ DatabaseConnection::DatabaseConnection(const QString& offlineStoragePath, Journa
 {
 }
 
-QSqlDatabase DatabaseConnection::open(QString* error) const
+StoreValue<QSqlDatabase> DatabaseConnection::open() const
 {
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -17,36 +17,36 @@ QSqlDatabase DatabaseConnection::open(QString* error) const
             return db;
         }
     }
-    if (!m_location.prepareForOpen(description(), estimatedSize(), error)) {
-        return {};
+    const StoreResult prepared = m_location.prepareForOpen(description(), estimatedSize());
+    if (!prepared.ok()) {
+        return prepared;
     }
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_location.sqliteFilePath());
     if (!db.open()) {
-        *error = db.lastError().text();
-        return {};
+        return StoreResult::failure(db.lastError().text());
     }
-    if (!applyPragmas(db, error)) {
+    const StoreResult pragmas = applyPragmas(db);
+    if (!pragmas.ok()) {
         db.close();
-        return {};
+        return pragmas;
     }
     return db;
 }
 
-bool DatabaseConnection::applyPragmas(QSqlDatabase& db, QString* error) const
+StoreResult DatabaseConnection::applyPragmas(QSqlDatabase& db) const
 {
     const char* journal = m_journalMode == JournalMode::Wal ? "PRAGMA journal_mode = WAL"
                                                             : "PRAGMA journal_mode = DELETE";
     for (const char* pragma : {journal, "PRAGMA synchronous = FULL"}) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromLatin1(pragma))) {
-            *error = query.lastError().text();
-            return false;
+            return StoreResult::failure(query.lastError().text());
         }
     }
-    return true;
+    return {};
 }
 
 void DatabaseConnection::close() const

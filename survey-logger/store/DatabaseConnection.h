@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalStorageLocation.h"
+#include "StoreValue.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -23,15 +24,15 @@ public:
     explicit DatabaseConnection(const QString& offlineStoragePath,
                                 JournalMode journalMode = JournalMode::Wal);
 
-    // The open connection, or an invalid one with *error set.
-    QSqlDatabase open(QString* error) const;
+    // The open connection, or the reason it could not be opened.
+    StoreValue<QSqlDatabase> open() const;
     // Closes and forgets the shared connection (the next open starts afresh).
     void close() const;
 
     const LocalStorageLocation& location() const { return m_location; }
 
 private:
-    bool applyPragmas(QSqlDatabase& db, QString* error) const;
+    StoreResult applyPragmas(QSqlDatabase& db) const;
 
     LocalStorageLocation m_location;
     JournalMode m_journalMode;

@@ -27,7 +27,12 @@ void DiagnosticLog::logger(const QString& priority, const QString& msg)
     }
     if (rank <= logLevel()) {
         qDebug().noquote() << priority + QStringLiteral(": ") + msg;
-        store(priority, msg);
+        // The log cannot record its own failure: it goes to the debug output only.
+        const StoreResult stored = store(priority, msg);
+        if (!stored.ok()) {
+            qDebug().noquote() << QStringLiteral("ERROR error submitting log entry: ") +
+                                      stored.error();
+        }
         emit entryLogged(priority, msg);
     }
     if (priority == QLatin1String("INFO") && m_messageText != msg) {
@@ -36,19 +41,16 @@ void DiagnosticLog::logger(const QString& priority, const QString& msg)
     }
 }
 
-void DiagnosticLog::store(const QString& level, const QString& message)
+StoreResult DiagnosticLog::store(const QString& level, const QString& message)
 {
     const QString ts = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    QString error;
-    QSqlDatabase db = m_connection.open(&error);
-    if (error.isEmpty()) {
-        error = SqlTransaction::run(db, [&](QSqlDatabase& handle, QString* failure) {
-            return SqlTransaction::exec(
-                handle, QStringLiteral("INSERT INTO log (ts, level, message) VALUES (?, ?, ?)"),
-                {ts, level, message}, failure);
-        });
+    const StoreValue<QSqlDatabase> db = m_connection.open();
+    if (!db.ok()) {
+        return db.result();
     }
-    if (!error.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("ERROR error submitting log entry: ") + error;
-    }
+    return SqlTransaction::run(db.value(), [&](QSqlDatabase& handle) {
+        return SqlTransaction::exec(
+            handle, QStringLiteral("INSERT INTO log (ts, level, message) VALUES (?, ?, ?)"),
+            {ts, level, message});
+    });
 }

@@ -34,7 +34,7 @@ signals:
     void entryLogged(const QString& level, const QString& message);
 
 private:
-    void store(const QString& level, const QString& message);
+    StoreResult store(const QString& level, const QString& message);
 
     DatabaseConnection m_connection;
     QString m_messageText;

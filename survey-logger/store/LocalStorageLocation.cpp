@@ -33,15 +33,15 @@ QString LocalStorageLocation::iniFilePath() const
     return basePath() + QStringLiteral(".ini");
 }
 
-bool LocalStorageLocation::prepareForOpen(const QString& description, qint64 estimatedSize,
-                                          QString* error) const
+StoreResult LocalStorageLocation::prepareForOpen(const QString& description,
+                                                 qint64 estimatedSize) const
 {
     if (!QDir().mkpath(databasesFolder())) {
-        *error = QStringLiteral("cannot create the folder ") + databasesFolder();
-        return false;
+        return StoreResult::failure(QStringLiteral("cannot create the folder ") +
+                                    databasesFolder());
     }
     if (QFile::exists(sqliteFilePath())) {
-        return true;
+        return {};
     }
     QSettings ini(iniFilePath(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Name"), m_databaseName);
@@ -51,8 +51,7 @@ bool LocalStorageLocation::prepareForOpen(const QString& description, qint64 est
     ini.setValue(QStringLiteral("Driver"), QStringLiteral("QSQLITE"));
     ini.sync();
     if (ini.status() != QSettings::NoError) {
-        *error = QStringLiteral("cannot write ") + iniFilePath();
-        return false;
+        return StoreResult::failure(QStringLiteral("cannot write ") + iniFilePath());
     }
-    return true;
+    return {};
 }

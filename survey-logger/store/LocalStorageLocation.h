@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreResult.h"
+
 #include <QString>
 
 // Where the observation database lies: the place Qt Quick Local Storage gives a
@@ -19,7 +21,7 @@ public:
 
     // Creates the folder and, when the database file does not exist yet, writes the
     // companion file the way Local Storage does for a new database.
-    bool prepareForOpen(const QString& description, qint64 estimatedSize, QString* error) const;
+    StoreResult prepareForOpen(const QString& description, qint64 estimatedSize) const;
 
 private:
     QString basePath() const;

@@ -10,14 +10,14 @@
 
 namespace {
 
-bool tableExists(QSqlDatabase& db, const QString& table, QString* error)
+StoreValue<bool> tableExists(QSqlDatabase& db, const QString& table)
 {
     QSqlQuery query(db);
-    if (!SqlTransaction::exec(query,
-                              QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                             "'table' AND name = ?"),
-                              {table}, error)) {
-        return false;
+    const StoreResult result = SqlTransaction::exec(
+        query, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        {table});
+    if (!result.ok()) {
+        return result;
     }
     return query.next();
 }
@@ -31,18 +31,18 @@ QString insertStatement(const ObservationRow& row, const QString& verb)
            QLatin1Char(')');
 }
 
-bool userRowAt(QSqlDatabase& db, const QString& date, const QString& time, bool* exists,
-               QString* error)
+StoreValue<bool> userRowAt(QSqlDatabase& db, const QString& date, const QString& time)
 {
     QSqlQuery query(db);
-    if (!SqlTransaction::exec(query,
-                              QStringLiteral("SELECT 1 FROM observations WHERE type = 'USER' "
-                                             "AND date = ? AND time = ?"),
-                              {date, time}, error)) {
-        return false;
+    const StoreResult result =
+        SqlTransaction::exec(query,
+                             QStringLiteral("SELECT 1 FROM observations WHERE type = 'USER' "
+                                            "AND date = ? AND time = ?"),
+                             {date, time});
+    if (!result.ok()) {
+        return result;
     }
-    *exists = query.next();
-    return true;
+    return query.next();
 }
 
 } // namespace
@@ -53,165 +53,167 @@ ObservationDatabase::ObservationDatabase(const DatabaseConnection& connection, D
 {
 }
 
-QSqlDatabase ObservationDatabase::dbGetHandle()
+StoreResult ObservationDatabase::logged(const StoreResult& result, const QString& prefix)
 {
-    QString error;
-    QSqlDatabase db = m_connection.open(&error);
-    if (!db.isValid() || !db.isOpen()) {
-        m_log.logger(QStringLiteral("ERROR"), QStringLiteral("error opening database: ") + error);
-        return {};
+    if (!result.ok()) {
+        m_log.logger(QStringLiteral("ERROR"), prefix + result.error());
     }
-    return db;
+    return result;
 }
 
-void ObservationDatabase::dbInit()
+QSqlDatabase ObservationDatabase::dbGetHandle()
+{
+    const StoreValue<QSqlDatabase> db = m_connection.open();
+    if (!db.ok()) {
+        logged(db.result(), QStringLiteral("error opening database: "));
+        return {};
+    }
+    return db.value();
+}
+
+StoreResult ObservationDatabase::dbInit()
 {
     const QSqlDatabase db = dbGetHandle();
     if (!db.isOpen()) {
-        return;
+        return StoreResult::failure(QStringLiteral("database is not open"));
     }
-    QString error = createObservationsTable();
-    if (!error.isEmpty()) {
-        m_log.logger(QStringLiteral("ERROR"),
-                     QStringLiteral("error in dbInit creating observations table in database: ") +
-                         error);
-    }
-    error = createLogTable();
-    if (!error.isEmpty()) {
-        m_log.logger(QStringLiteral("ERROR"),
-                     QStringLiteral("error in dbInit creating log table in database: ") + error);
-    }
-    migrateDatabase();
+    // A failure of one step does not stop the next; the first failure is returned.
+    const StoreResult observations =
+        logged(createObservationsTable(),
+               QStringLiteral("error in dbInit creating observations table in database: "));
+    const StoreResult log = logged(
+        createLogTable(), QStringLiteral("error in dbInit creating log table in database: "));
+    const StoreResult migration = migrateDatabase();
+    return !observations.ok() ? observations : !log.ok() ? log : migration;
 }
 
-QString ObservationDatabase::createObservationsTable()
+StoreResult ObservationDatabase::createObservationsTable()
 {
-    return SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
-        bool exists = tableExists(db, QStringLiteral("observations"), error);
-        if (!error->isEmpty()) {
-            return false;
+    return SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db) {
+        const StoreValue<bool> exists = tableExists(db, QStringLiteral("observations"));
+        if (!exists.ok() || exists.value()) {
+            // An existing table is left exactly as it is, with or without its index.
+            return exists.result();
         }
-        // An existing table is left exactly as it is, with or without its index.
-        return exists ||
-               (SqlTransaction::exec(db, ObservationSchema::createObservationsTable(), {}, error) &&
-                SqlTransaction::exec(db, ObservationSchema::createObservationIndex(), {}, error));
+        const StoreResult table =
+            SqlTransaction::exec(db, ObservationSchema::createObservationsTable(), {});
+        return table.ok()
+                   ? SqlTransaction::exec(db, ObservationSchema::createObservationIndex(), {})
+                   : table;
     });
 }
 
-QString ObservationDatabase::createLogTable()
+StoreResult ObservationDatabase::createLogTable()
 {
-    return SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
-        bool exists = tableExists(db, QStringLiteral("log"), error);
-        if (!error->isEmpty()) {
-            return false;
+    return SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db) {
+        const StoreValue<bool> exists = tableExists(db, QStringLiteral("log"));
+        if (!exists.ok() || exists.value()) {
+            return exists.result();
         }
-        return exists || SqlTransaction::exec(db, ObservationSchema::createLogTable(), {}, error);
+        return SqlTransaction::exec(db, ObservationSchema::createLogTable(), {});
     });
 }
 
-void ObservationDatabase::migrateDatabase()
+StoreResult ObservationDatabase::migrateDatabase()
 {
     bool added = false;
-    const QString error =
-        SqlTransaction::run(dbGetHandle(), [&added](QSqlDatabase& db, QString* error) {
-            QSqlQuery columns(db);
-            if (!SqlTransaction::exec(columns, QStringLiteral("PRAGMA table_info(observations)"),
-                                      {}, error)) {
-                return false;
-            }
-            bool hasFlockId = false;
-            while (columns.next()) {
-                hasFlockId = hasFlockId || columns.value(1).toString() == QLatin1String("flock_id");
-            }
-            columns.finish();
-            if (hasFlockId) {
-                return true;
-            }
-            added = true;
-            return SqlTransaction::exec(
-                db, QStringLiteral("ALTER TABLE observations ADD COLUMN flock_id text"), {}, error);
-        });
+    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&added](QSqlDatabase& db) {
+        QSqlQuery columns(db);
+        const StoreResult read =
+            SqlTransaction::exec(columns, QStringLiteral("PRAGMA table_info(observations)"), {});
+        if (!read.ok()) {
+            return read;
+        }
+        bool hasFlockId = false;
+        while (columns.next()) {
+            hasFlockId = hasFlockId || columns.value(1).toString() == QLatin1String("flock_id");
+        }
+        columns.finish();
+        if (hasFlockId) {
+            return StoreResult();
+        }
+        added = true;
+        return SqlTransaction::exec(
+            db, QStringLiteral("ALTER TABLE observations ADD COLUMN flock_id text"), {});
+    });
     // Logged once the transaction has ended: the log shares the connection.
-    if (!error.isEmpty()) {
-        m_log.logger(QStringLiteral("ERROR"), QStringLiteral("error in migrateDatabase: ") + error);
-    } else if (added) {
+    if (result.ok() && added) {
         m_log.logger(
             QStringLiteral("INFO"),
             QStringLiteral("Migrating database: adding flock_id column to observations table."));
     }
+    return logged(result, QStringLiteral("error in migrateDatabase: "));
 }
 
-void ObservationDatabase::recreateDatabase()
+StoreResult ObservationDatabase::recreateDatabase()
 {
-    const QString error = SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
+    const StoreResult dropped = SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db) {
         for (const QString& table : ObservationSchema::droppedOnRecreate()) {
             // Table names come from the fixed list above, never from input.
-            if (!SqlTransaction::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + table, {},
-                                      error)) {
-                return false;
+            const StoreResult drop =
+                SqlTransaction::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + table, {});
+            if (!drop.ok()) {
+                return drop;
             }
         }
-        return true;
+        return StoreResult();
     });
-    if (!error.isEmpty()) {
-        m_log.logger(QStringLiteral("ERROR"),
-                     QStringLiteral("error in recreateDatabase: ") + error);
-        return;
+    if (!logged(dropped, QStringLiteral("error in recreateDatabase: ")).ok()) {
+        return dropped;
     }
-    dbInit();
+    return dbInit();
 }
 
-bool ObservationDatabase::clearData()
+StoreResult ObservationDatabase::clearData()
 {
-    const QString error = SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db, QString* error) {
-        return SqlTransaction::exec(db, QStringLiteral("DELETE FROM observations"), {}, error);
+    const StoreResult result = SqlTransaction::run(dbGetHandle(), [](QSqlDatabase& db) {
+        return SqlTransaction::exec(db, QStringLiteral("DELETE FROM observations"), {});
     });
-    if (!error.isEmpty()) {
-        m_log.logger(QStringLiteral("ERROR"), QStringLiteral("error in clearData: ") + error);
-        return false;
+    if (logged(result, QStringLiteral("error in clearData: ")).ok()) {
+        emit dataCleared();
     }
-    emit dataCleared();
-    return true;
+    return result;
 }
 
-QString ObservationDatabase::insertObservation(const ObservationRow& row)
+StoreResult ObservationDatabase::insertObservation(const ObservationRow& row)
 {
     return insertRow(row, QStringLiteral("INSERT OR REPLACE INTO"));
 }
 
-QString ObservationDatabase::insertTrackPoint(const ObservationRow& row)
+StoreResult ObservationDatabase::insertTrackPoint(const ObservationRow& row)
 {
     return insertRow(row, QStringLiteral("INSERT INTO"));
 }
 
-QString ObservationDatabase::insertRow(const ObservationRow& row, const QString& verb)
+StoreResult ObservationDatabase::insertRow(const ObservationRow& row, const QString& verb)
 {
     if (row.isEmpty()) {
-        return QStringLiteral("no values to store");
+        return StoreResult::failure(QStringLiteral("no values to store"));
     }
     // Column names are checked against the table when the row is built.
     const QString sql = insertStatement(row, verb);
-    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* error) {
-        return SqlTransaction::exec(db, sql, row.values(), error);
+    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+        return SqlTransaction::exec(db, sql, row.values());
     });
 }
 
-QString ObservationDatabase::insertNewObservation(ObservationRow& row)
+StoreResult ObservationDatabase::insertNewObservation(ObservationRow& row)
 {
     QDateTime moment = QDateTime(QDate::fromString(row.value(QStringLiteral("date")).toString(),
                                                    QStringLiteral("yyyy-MM-dd")),
                                  QTime::fromString(row.value(QStringLiteral("time")).toString(),
                                                    QStringLiteral("HH:mm:ss")));
-    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* error) {
+    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
         // Two observations of one second would share the row's key: the later one
         // moves on to the next second that is free.
-        bool taken = true;
         while (moment.isValid()) {
-            if (!userRowAt(db, row.value(QStringLiteral("date")).toString(),
-                           row.value(QStringLiteral("time")).toString(), &taken, error)) {
-                return false;
+            const StoreValue<bool> taken =
+                userRowAt(db, row.value(QStringLiteral("date")).toString(),
+                          row.value(QStringLiteral("time")).toString());
+            if (!taken.ok()) {
+                return taken.result();
             }
-            if (!taken) {
+            if (!taken.value()) {
                 break;
             }
             moment = moment.addSecs(1);
@@ -219,30 +221,29 @@ QString ObservationDatabase::insertNewObservation(ObservationRow& row)
             row.set(QStringLiteral("time"), moment.toString(QStringLiteral("HH:mm:ss")));
         }
         return SqlTransaction::exec(db, insertStatement(row, QStringLiteral("INSERT INTO")),
-                                    row.values(), error);
+                                    row.values());
     });
 }
 
-bool ObservationDatabase::observationExistsAt(const QString& date, const QString& time,
-                                              QString* error)
+StoreValue<bool> ObservationDatabase::observationExistsAt(const QString& date, const QString& time)
 {
     bool exists = false;
-    *error = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* failure) {
-        return userRowAt(db, date, time, &exists, failure);
+    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+        const StoreValue<bool> found = userRowAt(db, date, time);
+        exists = found.value();
+        return found.result();
     });
-    return exists;
+    return result.ok() ? StoreValue<bool>(exists) : StoreValue<bool>(result);
 }
 
-QList<QVariantMap> ObservationDatabase::selectRows(const QString& sql, const QVariantList& values,
-                                                   QString* error)
+StoreValue<QList<QVariantMap>> ObservationDatabase::selectRows(const QString& sql,
+                                                               const QVariantList& values)
 {
     QList<QVariantMap> rows;
-    *error = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db, QString* failure) {
+    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
         QSqlQuery query(db);
-        if (!SqlTransaction::exec(query, sql, values, failure)) {
-            return false;
-        }
-        while (query.next()) {
+        const StoreResult selected = SqlTransaction::exec(query, sql, values);
+        while (selected.ok() && query.next()) {
             QVariantMap row;
             const QSqlRecord record = query.record();
             for (int i = 0; i < record.count(); ++i) {
@@ -250,34 +251,42 @@ QList<QVariantMap> ObservationDatabase::selectRows(const QString& sql, const QVa
             }
             rows << row;
         }
-        return true;
+        return selected;
     });
-    return rows;
+    return result.ok() ? StoreValue<QList<QVariantMap>>(rows)
+                       : StoreValue<QList<QVariantMap>>(result);
 }
 
-QVariantMap ObservationDatabase::lastObservationOn(const QString& date, QString* error)
+StoreValue<QVariantMap> ObservationDatabase::lastObservationOn(const QString& date)
 {
-    const QList<QVariantMap> rows =
+    const StoreValue<QList<QVariantMap>> rows =
         selectRows(QStringLiteral("SELECT * FROM observations WHERE type = 'USER' AND date = ? "
                                   "ORDER BY time DESC LIMIT 1"),
-                   {date}, error);
-    return rows.isEmpty() ? QVariantMap() : rows.first();
+                   {date});
+    if (!rows.ok()) {
+        return rows.result();
+    }
+    return rows.value().isEmpty() ? QVariantMap() : rows.value().first();
 }
 
-QList<QVariantMap> ObservationDatabase::observationsAfter(const QString& date, QString* error)
+StoreValue<QList<QVariantMap>> ObservationDatabase::observationsAfter(const QString& date)
 {
     return selectRows(QStringLiteral("SELECT * FROM observations WHERE type = 'USER' AND date > ? "
                                      "ORDER BY date DESC, time DESC"),
-                      {date}, error);
+                      {date});
 }
 
-QList<QVariantList> ObservationDatabase::positionsOn(const QString& date, int limit, QString* error)
+StoreValue<QList<QVariantList>> ObservationDatabase::positionsOn(const QString& date, int limit)
 {
+    const StoreValue<QList<QVariantMap>> rows =
+        selectRows(QStringLiteral("SELECT latitude_wgs84, longitude_wgs84 FROM observations "
+                                  "WHERE date = ? ORDER BY date, time DESC LIMIT ?"),
+                   {date, limit});
+    if (!rows.ok()) {
+        return rows.result();
+    }
     QList<QVariantList> positions;
-    for (const QVariantMap& row :
-         selectRows(QStringLiteral("SELECT latitude_wgs84, longitude_wgs84 FROM observations "
-                                   "WHERE date = ? ORDER BY date, time DESC LIMIT ?"),
-                    {date, limit}, error)) {
+    for (const QVariantMap& row : rows.value()) {
         positions << QVariantList{row.value(QStringLiteral("latitude_wgs84")),
                                   row.value(QStringLiteral("longitude_wgs84"))};
     }

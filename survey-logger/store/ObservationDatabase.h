@@ -2,6 +2,8 @@
 
 #include "DatabaseConnection.h"
 #include "ObservationRow.h"
+#include "StoreResult.h"
+#include "StoreValue.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -11,8 +13,8 @@ class DiagnosticLog;
 
 // The observation database: creation and migration of its tables, clearing and
 // re-creation, and the row writers that submission, track logging and import use.
-// Every operation opens the database afresh and runs in a transaction of its own;
-// failures are logged and never stop the program.
+// Every operation opens the database afresh and runs in a transaction of its own
+// and returns its outcome; failures never stop the program.
 class ObservationDatabase : public QObject
 {
     Q_OBJECT
@@ -24,30 +26,32 @@ public:
     // The open database, or an invalid handle after logging the failure.
     QSqlDatabase dbGetHandle();
 
-    Q_INVOKABLE void dbInit();
-    Q_INVOKABLE void migrateDatabase();
-    Q_INVOKABLE void recreateDatabase();
-    // Deletes every observation row; emits dataCleared() when that succeeded.
-    Q_INVOKABLE bool clearData();
+    // Creation, migration and re-creation log their failures with the texts of the
+    // log and also return them.
+    Q_INVOKABLE StoreResult dbInit();
+    Q_INVOKABLE StoreResult migrateDatabase();
+    Q_INVOKABLE StoreResult recreateDatabase();
+    // Deletes every observation row (logging a failure); emits dataCleared() when
+    // that succeeded.
+    Q_INVOKABLE StoreResult clearData();
 
     // Stores an observation row; a row of the same date, time and type is replaced.
-    // Returns the error text, empty on success.
-    QString insertObservation(const ObservationRow& row);
+    StoreResult insertObservation(const ObservationRow& row);
     // Stores a new observation row at its date and time or, when a "USER" row is
     // already stored at that second, at the next free second; `row` then holds the
-    // date and time it was stored at. Returns the error text, empty on success.
-    QString insertNewObservation(ObservationRow& row);
+    // date and time it was stored at.
+    StoreResult insertNewObservation(ObservationRow& row);
     // Stores a track-point row; a row of the same date, time and type makes it fail.
-    QString insertTrackPoint(const ObservationRow& row);
+    StoreResult insertTrackPoint(const ObservationRow& row);
 
     // Whether a "USER" row is stored at that date and time.
-    bool observationExistsAt(const QString& date, const QString& time, QString* error);
+    StoreValue<bool> observationExistsAt(const QString& date, const QString& time);
     // The latest "USER" row of the date (by time), every column by name; empty when none.
-    QVariantMap lastObservationOn(const QString& date, QString* error);
+    StoreValue<QVariantMap> lastObservationOn(const QString& date);
     // The "USER" rows dated after `date`, newest first, every column by name.
-    QList<QVariantMap> observationsAfter(const QString& date, QString* error);
+    StoreValue<QList<QVariantMap>> observationsAfter(const QString& date);
     // Latitude and longitude of the rows of one date, newest first, at most `limit`.
-    QList<QVariantList> positionsOn(const QString& date, int limit, QString* error);
+    StoreValue<QList<QVariantList>> positionsOn(const QString& date, int limit);
 
     const DatabaseConnection& connection() const { return m_connection; }
 
@@ -56,10 +60,12 @@ signals:
     void dataCleared();
 
 private:
-    QString insertRow(const ObservationRow& row, const QString& verb);
-    QList<QVariantMap> selectRows(const QString& sql, const QVariantList& values, QString* error);
-    QString createObservationsTable();
-    QString createLogTable();
+    StoreResult insertRow(const ObservationRow& row, const QString& verb);
+    StoreValue<QList<QVariantMap>> selectRows(const QString& sql, const QVariantList& values);
+    StoreResult createObservationsTable();
+    StoreResult createLogTable();
+    // Logs a failure at ERROR level as the prefix followed by the error text.
+    StoreResult logged(const StoreResult& result, const QString& prefix);
 
     DatabaseConnection m_connection;
     DiagnosticLog& m_log;

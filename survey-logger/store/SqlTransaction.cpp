@@ -3,27 +3,27 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QString SqlTransaction::run(QSqlDatabase db, const Work& work)
+StoreResult SqlTransaction::run(QSqlDatabase db, const Work& work)
 {
     if (!db.isValid() || !db.isOpen()) {
-        return QStringLiteral("database is not open");
+        return StoreResult::failure(QStringLiteral("database is not open"));
     }
     if (!db.transaction()) {
-        return db.lastError().text();
+        return StoreResult::failure(db.lastError().text());
     }
-    QString error;
-    if (work(db, &error) && db.commit()) {
-        return QString();
-    }
-    if (error.isEmpty()) {
-        error = db.lastError().text();
+    StoreResult result = work(db);
+    if (result.ok()) {
+        if (db.commit()) {
+            return result;
+        }
+        const QString text = db.lastError().text();
+        result = StoreResult::failure(text.isEmpty() ? QStringLiteral("transaction failed") : text);
     }
     db.rollback();
-    return error.isEmpty() ? QStringLiteral("transaction failed") : error;
+    return result;
 }
 
-bool SqlTransaction::exec(QSqlQuery& query, const QString& sql, const QVariantList& values,
-                          QString* error)
+StoreResult SqlTransaction::exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
     bool ok = query.prepare(sql);
     if (ok) {
@@ -32,15 +32,11 @@ bool SqlTransaction::exec(QSqlQuery& query, const QString& sql, const QVariantLi
         }
         ok = query.exec();
     }
-    if (!ok) {
-        *error = query.lastError().text();
-    }
-    return ok;
+    return ok ? StoreResult() : StoreResult::failure(query.lastError().text());
 }
 
-bool SqlTransaction::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                          QString* error)
+StoreResult SqlTransaction::exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
-    return exec(query, sql, values, error);
+    return exec(query, sql, values);
 }

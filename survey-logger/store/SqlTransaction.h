@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreResult.h"
+
 #include <functional>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,16 +14,14 @@ class QSqlQuery;
 class SqlTransaction
 {
 public:
-    using Work = std::function<bool(QSqlDatabase& db, QString* error)>;
+    using Work = std::function<StoreResult(QSqlDatabase& db)>;
 
-    // Runs the work in a transaction; returns the error text, empty on success.
-    static QString run(QSqlDatabase db, const Work& work);
+    // Runs the work in a transaction; a failed work or commit rolls it back.
+    static StoreResult run(QSqlDatabase db, const Work& work);
 
     // Prepares and runs one statement with positional bound values; the query keeps
     // its result set for the caller.
-    static bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values,
-                     QString* error);
+    static StoreResult exec(QSqlQuery& query, const QString& sql, const QVariantList& values);
     // The same, for a statement whose result is not needed.
-    static bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                     QString* error);
+    static StoreResult exec(QSqlDatabase& db, const QString& sql, const QVariantList& values);
 };

@@ -106,7 +106,7 @@ private slots:
         other.set("date", "2026-07-14");
         other.set("time", "10:15:05");
         other.set("type", "USER");
-        QVERIFY(f.database.insertObservation(other).isEmpty());
+        QVERIFY(f.database.insertObservation(other).ok());
         f.lifecycle.submitObs();
         QCOMPARE(f.rows().size(), 4);
         QCOMPARE(f.rows().at(3).value("species").toString(), QString("TBMU"));
@@ -169,8 +169,7 @@ private slots:
     {
         EngineFixture f;
         f.userFields.setSpecies("NOFU");
-        QString error;
-        QSqlQuery(f.connection.open(&error)).exec("DROP TABLE observations");
+        QSqlQuery(f.connection.open().value()).exec("DROP TABLE observations");
         f.guard.expectError("error in submitObs: ");
         f.lifecycle.submitObs();
         QCOMPARE(f.userFields.species(), QString("NOFU"));

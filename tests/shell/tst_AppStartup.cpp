@@ -74,8 +74,7 @@ private slots:
                  MapHandler::instance());
 
         // The window's start-up work created the database in the engine's storage folder.
-        QString error;
-        QSqlQuery query(startup.core()->database().connection().open(&error));
+        QSqlQuery query(startup.core()->database().connection().open().value());
         QVERIFY(query.exec("SELECT count(*) FROM sqlite_master WHERE name IN "
                            "('observations', 'log', 'observation_id_key')"));
         QVERIFY(query.next());
@@ -130,7 +129,7 @@ private slots:
         QVERIFY(startup.start(engine, programDirectory()));
 
         startup.core()->settings().setRecord(41);
-        QVERIFY(startup.core()->database().clearData());
+        QVERIFY(startup.core()->database().clearData().ok());
         QCOMPARE(startup.core()->settings().record(), 0);
     }
 

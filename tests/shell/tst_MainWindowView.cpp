@@ -141,8 +141,7 @@ private slots:
         w.window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(w.window));
         auto storedRows = [&w] {
-            QString error;
-            QSqlQuery query(w.startup.core()->database().connection().open(&error));
+            QSqlQuery query(w.startup.core()->database().connection().open().value());
             query.exec("SELECT species, count, comments FROM observations WHERE type = 'USER' "
                        "ORDER BY rowid");
             QStringList rows;

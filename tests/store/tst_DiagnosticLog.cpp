@@ -20,8 +20,7 @@ class TestDiagnosticLog : public QObject
 
         QStringList rows()
         {
-            QString error;
-            QSqlQuery query(connection.open(&error));
+            QSqlQuery query(connection.open().value());
             query.exec("SELECT ts, level, message FROM log ORDER BY rowid");
             QStringList result;
             while (query.next()) {

@@ -111,7 +111,7 @@ private slots:
             row.set("date", "2026-12-16");
             row.set("time", "08:30:00");
             row.set("type", "USER");
-            QVERIFY(database.insertObservation(row).isEmpty());
+            QVERIFY(database.insertObservation(row).ok());
             connection.close();
         }
         QQmlEngine engine;

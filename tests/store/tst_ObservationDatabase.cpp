@@ -22,12 +22,11 @@ struct DatabaseFixture
 
     QSqlDatabase handle()
     {
-        QString error;
-        QSqlDatabase db = connection.open(&error);
-        if (!db.isOpen()) {
-            qFatal("cannot open the test database: %s", qPrintable(error));
+        const StoreValue<QSqlDatabase> db = connection.open();
+        if (!db.ok()) {
+            qFatal("cannot open the test database: %s", qPrintable(db.error()));
         }
-        return db;
+        return db.value();
     }
 
     QStringList rows(const QString& sql)
@@ -178,12 +177,11 @@ private slots:
     {
         DatabaseFixture f;
         f.database.dbInit();
-        QVERIFY(f.database.insertObservation(observationAt("2026-12-16", "10:00:00", "USER"))
-                    .isEmpty());
+        QVERIFY(f.database.insertObservation(observationAt("2026-12-16", "10:00:00", "USER")).ok());
         f.log.logger("DEBUG", "kept");
         QSignalSpy cleared(&f.database, &ObservationDatabase::dataCleared);
 
-        QVERIFY(f.database.clearData());
+        QVERIFY(f.database.clearData().ok());
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(f.rows("SELECT count(*) FROM observations"), QStringList({"0"}));
         QCOMPARE(f.rows("SELECT message FROM log"), QStringList({"kept"}));
@@ -195,7 +193,7 @@ private slots:
         DatabaseFixture f; // no dbInit: the table is missing
         QSignalSpy cleared(&f.database, &ObservationDatabase::dataCleared);
         f.guard.expectError("error in clearData: ");
-        QVERIFY(!f.database.clearData());
+        QVERIFY(!f.database.clearData().ok());
         QCOMPARE(cleared.count(), 0);
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
@@ -213,7 +211,7 @@ private slots:
         row.set("latitude_wgs84", 64.0 + 1.0 / 3.0); // stored with 15 significant digits
         row.set("longitude_wgs84", -147.5);
         QVERIFY(!row.set("no_such_column", "x"));
-        QVERIFY(f.database.insertObservation(row).isEmpty());
+        QVERIFY(f.database.insertObservation(row).ok());
 
         QCOMPARE(f.rows("SELECT species, comments, typeof(comments), count, typeof(count), "
                         "distance, typeof(distance), user_numeric, typeof(user_numeric), "
@@ -231,16 +229,16 @@ private slots:
         first.set("species", "NOFU");
         ObservationRow second = observationAt("2026-12-16", "10:00:00", "USER");
         second.set("species", "BLKI");
-        QVERIFY(f.database.insertObservation(first).isEmpty());
-        QVERIFY(f.database.insertObservation(second).isEmpty());
+        QVERIFY(f.database.insertObservation(first).ok());
+        QVERIFY(f.database.insertObservation(second).ok());
         QCOMPARE(f.rows("SELECT species FROM observations WHERE type = 'USER'"),
                  QStringList({"BLKI"}));
 
         ObservationRow point = observationAt("2026-12-16", "10:00:00", "GPS");
         point.set("latitude_wgs84", 60.0);
-        QVERIFY(f.database.insertTrackPoint(point).isEmpty());
+        QVERIFY(f.database.insertTrackPoint(point).ok());
         point.set("latitude_wgs84", 61.0);
-        QVERIFY(!f.database.insertTrackPoint(point).isEmpty());
+        QVERIFY(!f.database.insertTrackPoint(point).ok());
         QCOMPARE(f.rows("SELECT latitude_wgs84 FROM observations WHERE type = 'GPS'"),
                  QStringList({"60.0"}));
         QVERIFY2(f.guard.clean(), f.guard.report());
@@ -257,9 +255,29 @@ private slots:
         ObservationDatabase database(connection, log);
         LogGuard guard(log);
         guard.expectError("error opening database: ");
+        guard.expectError("error opening database: ");
 
-        database.dbInit();
+        QVERIFY(!database.dbInit().ok());
+        // Every operation reports its own failure to its caller.
+        const StoreResult stored =
+            database.insertObservation(observationAt("2026-12-16", "10:00:00", "USER"));
+        QVERIFY(!stored.ok());
+        QCOMPARE(stored.error(), QString("database is not open"));
         QVERIFY2(guard.clean(), guard.report());
+    }
+
+    // A failure stays a failure even when the driver gives no text.
+    void failuresAlwaysCarryAText()
+    {
+        QVERIFY(StoreResult().ok());
+        QVERIFY(StoreResult().error().isEmpty());
+        const StoreResult failed = StoreResult::failure(QString());
+        QVERIFY(!failed.ok());
+        QVERIFY(!failed.error().isEmpty());
+        const StoreValue<int> value(StoreResult::failure("no table"));
+        QVERIFY(!value.ok());
+        QCOMPARE(value.value(), 0);
+        QCOMPARE(StoreValue<int>(7).value(), 7);
     }
 };
 

@@ -24,8 +24,7 @@ private slots:
         // The two places where the CSV order leaves the table order.
         QCOMPARE(order.at(15), QString("on_off_transect"));
         QCOMPARE(order.at(16), QString("type"));
-        QCOMPARE(order.mid(36, 4),
-                 QStringList({"time", "gps_time", "comments", "flock_id"}));
+        QCOMPARE(order.mid(36, 4), QStringList({"time", "gps_time", "comments", "flock_id"}));
     }
 
     void eachColumnComesFromOnePlace_data()
@@ -35,12 +34,16 @@ private slots:
         QTest::addColumn<QString>("formKey");
         QTest::addColumn<QString>("itemKey");
         using S = ObservationSchema::Source;
-        QTest::newRow("survey") << "trip_id" << int(S::Survey) << "tripId" << "tripId";
+        QTest::newRow("survey") << "trip_id" << int(S::Survey) << "tripId"
+                                << "tripId";
         QTest::newRow("renamed") << "behavior" << int(S::Observation) << "primaryBehavior"
                                  << "primaryBehavior";
-        QTest::newRow("position") << "latitude_wgs84" << int(S::Stamp) << "lat" << "latitude";
-        QTest::newRow("record") << "record" << int(S::Computed) << "" << "record";
-        QTest::newRow("creation stamp") << "gps_time" << int(S::Computed) << "" << "";
+        QTest::newRow("position") << "latitude_wgs84" << int(S::Stamp) << "lat"
+                                  << "latitude";
+        QTest::newRow("record") << "record" << int(S::Computed) << ""
+                                << "record";
+        QTest::newRow("creation stamp") << "gps_time" << int(S::Computed) << ""
+                                        << "";
     }
 
     void eachColumnComesFromOnePlace()

@@ -33,8 +33,7 @@ void EngineFixture::press(const QStringList& keys)
 
 QList<QVariantMap> EngineFixture::rows(const QString& type)
 {
-    QString error;
-    QSqlQuery query(connection.open(&error));
+    QSqlQuery query(connection.open().value());
     query.prepare("SELECT * FROM observations WHERE type = ? ORDER BY date, time");
     query.addBindValue(type);
     query.exec();
