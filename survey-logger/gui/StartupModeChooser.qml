@@ -5,6 +5,7 @@ import QtQuick.Layouts
 // Asked at start: acquire positions and observations, or review recorded data.
 Window {
     id: chooser
+    objectName: "modeChooser"
 
     signal acquisitionChosen()
     signal editChosen()

@@ -15,6 +15,13 @@ AppStartup::~AppStartup() = default;
 bool AppStartup::start(QQmlApplicationEngine& engine, const QString& executableDirectory,
                        const QUrl& mainWindow, const QString& settingsFile)
 {
+    prepare(engine, executableDirectory, settingsFile);
+    return load(engine, mainWindow);
+}
+
+void AppStartup::prepare(QQmlApplicationEngine& engine, const QString& executableDirectory,
+                         const QString& settingsFile)
+{
     addWidgetLibraryImportPath(engine, executableDirectory);
     QQmlContext* context = engine.rootContext();
     QmlRegistration::registerTypes();
@@ -27,7 +34,10 @@ bool AppStartup::start(QQmlApplicationEngine& engine, const QString& executableD
     for (const auto& [name, object] : m_core->published()) {
         context->setContextProperty(name, object);
     }
+}
 
+bool AppStartup::load(QQmlApplicationEngine& engine, const QUrl& mainWindow)
+{
     engine.load(mainWindow);
     if (engine.rootObjects().isEmpty()) {
         qCritical().noquote() << QStringLiteral("Pelagrin cannot start: the main window could "

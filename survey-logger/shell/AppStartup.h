@@ -18,10 +18,18 @@ public:
 
     static QUrl mainWindowUrl() { return QUrl(QStringLiteral("qrc:/gui/main.qml")); }
 
-    // Returns false, after a line on the debug output, when the main window could
-    // not be created. The core's settings come from settingsFile when one is given.
+    // prepare() and then load(). Returns false, after a line on the debug output, when
+    // the main window could not be created.
     bool start(QQmlApplicationEngine& engine, const QString& executableDirectory,
                const QUrl& mainWindow = mainWindowUrl(), const QString& settingsFile = QString());
+    // Finds the widget module, registers the component types, publishes the map hub,
+    // and creates and publishes the core. The core's settings come from settingsFile
+    // when one is given.
+    void prepare(QQmlApplicationEngine& engine, const QString& executableDirectory,
+                 const QString& settingsFile = QString());
+    // Loads the main window, which runs the start-up work. Returns false, after a
+    // line on the debug output, when the window could not be created.
+    bool load(QQmlApplicationEngine& engine, const QUrl& mainWindow = mainWindowUrl());
 
     AppCore* core() const { return m_core.get(); }
 

@@ -6,8 +6,7 @@
 
 // The outcome of a store operation that yields a value: the value, or a failure
 // with its error text (the value is then the type's default).
-template <typename T>
-class StoreValue
+template <typename T> class StoreValue
 {
 public:
     StoreValue(T value) : m_value(std::move(value)) {}

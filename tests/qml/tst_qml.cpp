@@ -1,3 +1,4 @@
+#include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "shell/AppCore.h"
 #include "shell/QmlRegistration.h"
@@ -22,13 +23,18 @@ public slots:
         QmlRegistration::registerTypes();
         m_core = std::make_unique<AppCore>(m_hub, m_dir.path(), m_dir.filePath("settings.ini"));
         engine->rootContext()->setContextProperty(QStringLiteral("mapHandler"), &m_hub);
+        m_guard = std::make_unique<LogGuard>(m_core->log());
         m_core->runStartupWork(); // with the sample configuration of a first start
         for (const auto& [name, object] : m_core->published()) {
             engine->rootContext()->setContextProperty(name, object);
         }
     }
 
-    void cleanupTestCase() { m_core.reset(); }
+    void cleanupTestCase()
+    {
+        m_guard.reset();
+        m_core.reset();
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -36,6 +42,7 @@ private:
     MapConfiguration m_mapConfiguration;
     MapHandler m_hub{m_position, m_mapConfiguration};
     std::unique_ptr<AppCore> m_core;
+    std::unique_ptr<LogGuard> m_guard;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pelagrin_views, ViewTestSetup)

@@ -1,3 +1,4 @@
+#include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "MessageCapture.h"
 #include "shell/AppCore.h"
@@ -7,6 +8,7 @@
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 
+#include <memory>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -39,6 +41,16 @@ static QString programDirectory()
     return QFileInfo(QStringLiteral(PELAGRIN_EXECUTABLE)).absolutePath();
 }
 
+// Starts as the program does, with a guard on the core's log before the start-up
+// work.
+bool startGuarded(AppStartup& startup, QQmlApplicationEngine& engine,
+                  std::unique_ptr<LogGuard>& guard)
+{
+    startup.prepare(engine, programDirectory());
+    guard = std::make_unique<LogGuard>(startup.core()->log());
+    return startup.load(engine);
+}
+
 class TestAppStartup : public QObject
 {
     Q_OBJECT
@@ -54,7 +66,8 @@ private slots:
         engine.setOfflineStoragePath(storage.path());
         MessageCapture output;
 
-        QVERIFY(startup.start(engine, programDirectory()));
+        std::unique_ptr<LogGuard> guard;
+        QVERIFY(startGuarded(startup, engine, guard));
 
         // The widget module lies beside the program in the build tree.
         const QStringList lines = output.lines();
@@ -96,7 +109,8 @@ private slots:
         AppStartup startup;
         QQmlApplicationEngine engine;
         engine.setOfflineStoragePath(storage.path());
-        QVERIFY(startup.start(engine, programDirectory()));
+        std::unique_ptr<LogGuard> guard;
+        QVERIFY(startGuarded(startup, engine, guard));
 
         QQmlComponent component(&engine);
         component.setData(R"(
@@ -126,7 +140,8 @@ private slots:
         AppStartup startup;
         QQmlApplicationEngine engine;
         engine.setOfflineStoragePath(storage.path());
-        QVERIFY(startup.start(engine, programDirectory()));
+        std::unique_ptr<LogGuard> guard;
+        QVERIFY(startGuarded(startup, engine, guard));
 
         startup.core()->settings().setRecord(41);
         QVERIFY(startup.core()->database().clearData().ok());

@@ -26,24 +26,32 @@ struct RunningWindow
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
     std::unique_ptr<LogGuard> guard;
+    // ERROR entries the start-up work is expected to write.
+    QStringList expectedErrors;
 
-    bool start()
+    // Starts as the program does, with the guard on the core's log before the
+    // start-up work. Database and settings lie in the window's own folder unless
+    // given.
+    bool start(const QString& storagePath = QString(), const QString& settingsFile = QString())
     {
-        engine.setOfflineStoragePath(storage.path());
-        if (!startup.start(engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
-                           AppStartup::mainWindowUrl(), storage.filePath("settings.ini"))) {
+        engine.setOfflineStoragePath(storagePath.isEmpty() ? storage.path() : storagePath);
+        startup.prepare(engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
+                        settingsFile.isEmpty() ? storage.filePath("settings.ini") : settingsFile);
+        guard = std::make_unique<LogGuard>(startup.core()->log());
+        for (const QString& error : expectedErrors) {
+            guard->expectError(error);
+        }
+        if (!startup.load(engine)) {
             return false;
         }
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        guard = std::make_unique<LogGuard>(startup.core()->log());
         return window && QTest::qWaitForWindowExposed(window);
     }
 
     QWindow* modeChooser() const
     {
         for (QWindow* other : QGuiApplication::topLevelWindows()) {
-            if (other != window && other->isVisible() && other->width() == 500 &&
-                other->height() == 100) {
+            if (other->objectName() == QLatin1String("modeChooser") && other->isVisible()) {
                 return other;
             }
         }
@@ -195,9 +203,7 @@ private slots:
         const QString settingsFile = store.filePath("Pelagrin.conf");
         {
             RunningWindow first;
-            first.engine.setOfflineStoragePath(store.path());
-            QVERIFY(first.startup.start(first.engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
-                                        AppStartup::mainWindowUrl(), settingsFile));
+            QVERIFY(first.start(store.path(), settingsFile));
             auto* window = qobject_cast<QQuickWindow*>(first.engine.rootObjects().first());
             QCOMPARE(window->width(), 1280); // the default of a first run
             first.startup.core()->settings().setTileFolderName("/data/tiles");
@@ -206,9 +212,7 @@ private slots:
             QTRY_COMPARE(first.startup.core()->settings().width(), 1100);
         }
         RunningWindow second;
-        second.engine.setOfflineStoragePath(store.path());
-        QVERIFY(second.startup.start(second.engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(),
-                                     AppStartup::mainWindowUrl(), settingsFile));
+        QVERIFY(second.start(store.path(), settingsFile));
         auto* window = qobject_cast<QQuickWindow*>(second.engine.rootObjects().first());
         QCOMPARE(window->width(), 1100);
         QCOMPARE(second.startup.core()->settings().tileFolderName(), QString("/data/tiles"));
@@ -219,11 +223,11 @@ private slots:
 
     void missingHotkeysAreShown()
     {
-        QString error;
         QFile::remove(PlatformPaths::defaultPath("config/hotkeys.json"));
         QDir().mkpath(PlatformPaths::defaultPath("config"));
         RunningWindow w;
-        w.startup.core(); // the check runs during start-up
+        // The check runs during start-up.
+        w.expectedErrors << "error in makeShortcuts: no valid hotkeys file found!";
         QVERIFY(w.start());
         auto* dialog = w.window->findChild<QObject*>("invalidShortcutsDialog");
         QVERIFY(dialog);

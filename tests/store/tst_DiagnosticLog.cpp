@@ -1,3 +1,4 @@
+#include "LogGuard.h"
 #include "MessageCapture.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
@@ -17,6 +18,7 @@ class TestDiagnosticLog : public QObject
         DatabaseConnection connection{dir.path()};
         DiagnosticLog log{connection};
         ObservationDatabase database{connection, log};
+        LogGuard guard{log};
 
         QStringList rows()
         {
@@ -57,6 +59,9 @@ private slots:
         f.database.dbInit();
         QSignalSpy statusChanges(&f.log, &DiagnosticLog::messageTextChanged);
         MessageCapture output;
+        if (priority == "ERROR") {
+            f.guard.expectError("some message");
+        }
 
         f.log.logger(priority, "some message");
 
@@ -112,6 +117,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         DiagnosticLog log{DatabaseConnection(dir.filePath("storage"))};
+        LogGuard guard(log);
         MessageCapture output;
         log.logger("INFO", "no database");
         QCOMPARE(log.messageText(), QString("no database"));

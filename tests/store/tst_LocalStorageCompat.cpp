@@ -103,6 +103,7 @@ private slots:
         {
             DatabaseConnection connection(dir.path());
             DiagnosticLog log(connection);
+            LogGuard guard(log);
             ObservationDatabase database(connection, log);
             database.dbInit();
             ObservationRow row;

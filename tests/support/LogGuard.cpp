@@ -2,9 +2,20 @@
 
 #include "store/DiagnosticLog.h"
 
+#include <QTest>
+
 LogGuard::LogGuard(DiagnosticLog& log)
 {
     connect(&log, &DiagnosticLog::entryLogged, this, &LogGuard::onEntry);
+}
+
+LogGuard::~LogGuard()
+{
+    if (!m_expected.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("expected ERROR entries never came: ") +
+                                m_expected.join(QStringLiteral(" | "))),
+                     __FILE__, __LINE__);
+    }
 }
 
 void LogGuard::expectError(const QString& prefix)
@@ -25,6 +36,8 @@ void LogGuard::onEntry(const QString& level, const QString& message)
         }
     }
     m_unexpected << message;
+    QTest::qFail(qPrintable(QStringLiteral("unexpected ERROR entry: ") + message), __FILE__,
+                 __LINE__);
 }
 
 QStringList LogGuard::messages(const QString& level) const
