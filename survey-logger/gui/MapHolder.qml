@@ -9,8 +9,11 @@ Rectangle {
 
     property alias loader: mapLoader
     property bool useTPK: false
-    readonly property bool viewReady: mapLoader.status === Loader.Ready && mapLoader.item !== null
-    readonly property var view: viewReady ? mapLoader.item : null
+    readonly property bool viewReady: view !== null
+    // The loaded view; a loaded item that is no map view is never used.
+    readonly property MapViewBase view: mapLoader.status === Loader.Ready
+                                        && mapLoader.item instanceof MapViewBase
+                                        ? mapLoader.item : null
 
     Binding {
         target: trackLogger
@@ -21,33 +24,18 @@ Rectangle {
     // Requests of the core to whichever map view is loaded; ignored without one.
     Connections {
         target: observationLifecycle
+        enabled: holder.viewReady
         function onDisplayObservationPoint(tripId, lon, lat, species, count, timestamp) {
-            if (holder.view && holder.view.displayObservation)
-                holder.view.displayObservation(tripId, lon, lat, species, count, timestamp)
+            holder.view.displayObservation(tripId, lon, lat, species, count, timestamp)
         }
-        function onDeleteObservationPoint(timestamp) {
-            if (holder.view && holder.view.deleteObservation)
-                holder.view.deleteObservation(timestamp)
-        }
-        function onClearGraphics() {
-            if (holder.view && holder.view.deleteGraphics)
-                holder.view.deleteGraphics()
-        }
+        function onDeleteObservationPoint(timestamp) { holder.view.deleteObservation(timestamp) }
+        function onClearGraphics() { holder.view.deleteGraphics() }
     }
     Connections {
         target: trackLogger
-        function onTilePackageTrackUpdated(coordinates) {
-            if (holder.view && holder.view.updateMapTrack)
-                holder.view.updateMapTrack(coordinates)
-        }
-        function onTrackClearRequested() {
-            if (!holder.view)
-                return
-            if (holder.useTPK && holder.view.clearTrack)
-                holder.view.clearTrack()
-            else if (!holder.useTPK && holder.view.deleteTrack)
-                holder.view.deleteTrack()
-        }
+        enabled: holder.viewReady
+        function onTilePackageTrackUpdated(coordinates) { holder.view.updateMapTrack(coordinates) }
+        function onTrackClearRequested() { holder.view.clearTrack() }
     }
 
     Loader {
@@ -74,16 +62,16 @@ Rectangle {
         anchors.margins: 10
         spacing: 6
         z: 1
-        visible: mapLoader.item !== null
+        visible: holder.viewReady
         ZoomButton {
             text: "+"
-            onClicked: if (mapLoader.item && mapLoader.item.zoomIn) mapLoader.item.zoomIn()
+            onClicked: holder.view.zoomIn()
             ToolTip.visible: hovered
             ToolTip.text: "Zoom in"
         }
         ZoomButton {
             text: "\u2212"
-            onClicked: if (mapLoader.item && mapLoader.item.zoomOut) mapLoader.item.zoomOut()
+            onClicked: holder.view.zoomOut()
             ToolTip.visible: hovered
             ToolTip.text: "Zoom out"
         }
