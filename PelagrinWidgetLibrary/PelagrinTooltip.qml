@@ -12,8 +12,11 @@ Item {
     property int delay: 600
     readonly property alias shown: bubble.visible
 
+    // The window of the tip; any window may offer help texts as its helpFieldsJson.
+    readonly property var helpWindow: Window.window
+
     function helpText(key) {
-        const win = tip.Window.window
+        const win = tip.helpWindow
         const texts = win && win.helpFieldsJson ? win.helpFieldsJson : null
         return texts && texts[key] !== undefined ? String(texts[key]) : ""
     }

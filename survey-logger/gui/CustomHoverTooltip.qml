@@ -13,8 +13,8 @@ Popup {
     x: 0
     y: -height - 5
     padding: 10
-    width: label.implicitWidth + 20
-    height: label.implicitHeight + 10
+    width: contentItem.implicitWidth + 20
+    height: contentItem.implicitHeight + 10
     opacity: 0.95
     closePolicy: Popup.CloseOnPressOutside
 
@@ -24,7 +24,7 @@ Popup {
         border.width: 1
         radius: 5
     }
-    contentItem: Text { id: label; text: hint.text }
+    contentItem: Text { text: hint.text }
 
     Timer {
         running: hint.visible

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 
 // Heading band of an entry form, with the white separator line below it.
 ColumnLayout {
+    id: band
     property alias text: heading.text
     property int fontSize: 12
     spacing: 0
@@ -17,7 +18,7 @@ ColumnLayout {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 10
-            font.pointSize: parent.parent.fontSize
+            font.pointSize: band.fontSize
             font.bold: true
         }
     }

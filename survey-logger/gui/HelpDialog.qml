@@ -44,9 +44,9 @@ Dialog {
 
     footer: DialogButtonBox {
         Button {
+            objectName: "helpCloseButton"
             text: "Close"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: dialog.close()
         }
-        onRejected: dialog.close()
     }
 }

@@ -45,13 +45,14 @@ Rectangle {
     }
 
     component ZoomButton: Button {
+        id: zoomButton
         width: 36
         height: 36
         font.bold: true
         font.pixelSize: 22
         background: Rectangle {
             radius: 5
-            color: parent.down ? "darkgrey" : "#e3e3e3"
+            color: zoomButton.down ? "darkgrey" : "#e3e3e3"
             border.color: "grey"
         }
     }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "position/UdpTcpHandler.h"
+
+#include <QtQml/qqml.h>
+
+// Registers `UdpTcpHandler` for the views as "UdpTcpHandler" in the module "UdpTcpHandler" (version 1.0).
+struct UdpTcpHandlerType
+{
+    Q_GADGET
+    QML_FOREIGN(UdpTcpHandler)
+    QML_NAMED_ELEMENT(UdpTcpHandler)
+};
