@@ -4,7 +4,8 @@
 
 #include <QtQml/qqml.h>
 
-// Registers `FileIO` for the views as "FileIO" in the module "FileIO" (version 1.0).
+// Registers FileIO for the views: the type "FileIO" of the module
+// "FileIO", version 1.0.
 struct FileIOType
 {
     Q_GADGET

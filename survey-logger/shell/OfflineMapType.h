@@ -4,7 +4,8 @@
 
 #include <QtQml/qqml.h>
 
-// Registers `TilePackageMap` for the views as "OfflineMap" in the module "Pelagrin.OfflineMap" (version 1.0).
+// Registers TilePackageMap for the views: the type "OfflineMap" of the module
+// "Pelagrin.OfflineMap", version 1.0.
 struct OfflineMapType
 {
     Q_GADGET

@@ -4,7 +4,8 @@
 
 #include <QtQml/qqml.h>
 
-// Registers `PelagrinPrepHandler` for the views as "PelagrinPrepHandler" in the module "PelagrinPrepHandler" (version 1.0).
+// Registers PelagrinPrepHandler for the views: the type "PelagrinPrepHandler" of the module
+// "PelagrinPrepHandler", version 1.0.
 struct PelagrinPrepHandlerType
 {
     Q_GADGET

@@ -4,7 +4,8 @@
 
 #include <QtQml/qqml.h>
 
-// Registers `SerialPortManager` for the views as "SerialPortManager" in the module "SerialPortManager" (version 1.0).
+// Registers SerialPortManager for the views: the type "SerialPortManager" of the module
+// "SerialPortManager", version 1.0.
 struct SerialPortManagerType
 {
     Q_GADGET

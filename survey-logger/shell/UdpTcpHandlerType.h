@@ -4,7 +4,8 @@
 
 #include <QtQml/qqml.h>
 
-// Registers `UdpTcpHandler` for the views as "UdpTcpHandler" in the module "UdpTcpHandler" (version 1.0).
+// Registers UdpTcpHandler for the views: the type "UdpTcpHandler" of the module
+// "UdpTcpHandler", version 1.0.
 struct UdpTcpHandlerType
 {
     Q_GADGET
