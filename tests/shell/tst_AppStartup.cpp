@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -132,6 +133,38 @@ private slots:
         QCOMPARE(first->property("source").toString(), QString("a.json"));
         QCOMPARE(second->property("source").toString(), QString());
         QCOMPARE(view->property("hub").value<QObject*>(), MapHandler::instance());
+    }
+
+    // The six component types keep their module and type names at version 1.0.
+    void everyRegisteredTypeKeepsItsImportName()
+    {
+        QTemporaryDir storage;
+        AppStartup startup;
+        QQmlApplicationEngine engine;
+        engine.setOfflineStoragePath(storage.path());
+        std::unique_ptr<LogGuard> guard;
+        QVERIFY(startGuarded(startup, engine, guard));
+
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import FileIO 1.0
+            import UdpTcpHandler 1.0
+            import SerialPortManager 1.0
+            import Pelagrin.MapView 1.0
+            import Pelagrin.OfflineMap 1.0
+            import PelagrinPrepHandler 1.0
+            Item {
+                property list<QtObject> made: [FileIO {}, UdpTcpHandler {}, SerialPortManager {},
+                                               OfflineMap {}, PelagrinPrepHandler {}]
+                readonly property int madeCount: made.length
+                MapView {}
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("madeCount").toInt(), 5);
+        QCOMPARE(view->findChildren<QQuickItem*>().size(), 1);
     }
 
     void clearingTheDataResetsTheRecordNumber()
