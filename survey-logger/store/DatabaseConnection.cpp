@@ -1,5 +1,6 @@
 #include "DatabaseConnection.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -7,6 +8,19 @@ DatabaseConnection::DatabaseConnection(const QString& offlineStoragePath, Journa
     : m_location(offlineStoragePath, databaseName()), m_journalMode(journalMode),
       m_connectionName(QStringLiteral("pelagrin:") + m_location.sqliteFilePath())
 {
+}
+
+DatabaseConnection DatabaseConnection::ofFile(const QString& sqliteFilePath)
+{
+    DatabaseConnection connection(QString(), JournalMode::Wal);
+    connection.m_explicitFile = sqliteFilePath;
+    connection.m_connectionName = QStringLiteral("pelagrin:") + sqliteFilePath;
+    return connection;
+}
+
+QString DatabaseConnection::filePath() const
+{
+    return m_explicitFile.isEmpty() ? m_location.sqliteFilePath() : m_explicitFile;
 }
 
 StoreValue<QSqlDatabase> DatabaseConnection::open() const
@@ -17,14 +31,21 @@ StoreValue<QSqlDatabase> DatabaseConnection::open() const
             return db;
         }
     }
-    const StoreResult prepared = m_location.prepareForOpen(description(), estimatedSize());
-    if (!prepared.ok()) {
-        return prepared;
+    if (!m_explicitFile.isEmpty()) {
+        if (!QFileInfo(m_explicitFile).isFile()) {
+            return StoreResult::failure(QStringLiteral("there is no database file ") +
+                                        m_explicitFile);
+        }
+    } else {
+        const StoreResult prepared = m_location.prepareForOpen(description(), estimatedSize());
+        if (!prepared.ok()) {
+            return prepared;
+        }
     }
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_location.sqliteFilePath());
+    db.setDatabaseName(filePath());
     if (!db.open()) {
         return StoreResult::failure(db.lastError().text());
     }

@@ -23,6 +23,12 @@ public:
 
     explicit DatabaseConnection(const QString& offlineStoragePath,
                                 JournalMode journalMode = JournalMode::Wal);
+    // A connection to an existing database file named by its path (a copy of a
+    // cruise's database, say); opening fails when there is no such file.
+    static DatabaseConnection ofFile(const QString& sqliteFilePath);
+
+    // The database file.
+    QString filePath() const;
 
     // The open connection, or the reason it could not be opened.
     StoreValue<QSqlDatabase> open() const;
@@ -35,6 +41,7 @@ private:
     StoreResult applyPragmas(QSqlDatabase& db) const;
 
     LocalStorageLocation m_location;
+    QString m_explicitFile; // empty: the file Local Storage would use
     JournalMode m_journalMode;
     QString m_connectionName;
 };

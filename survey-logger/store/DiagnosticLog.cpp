@@ -21,6 +21,23 @@ int DiagnosticLog::rankOf(const QString& priority)
 
 void DiagnosticLog::logger(const QString& priority, const QString& msg)
 {
+    report(priority, msg, [&] { return store(priority, msg); });
+}
+
+StoreResult DiagnosticLog::loggerWithin(QSqlDatabase& db, const QString& priority,
+                                        const QString& msg)
+{
+    StoreResult stored;
+    report(priority, msg, [&] {
+        stored = insertEntry(db, priority, msg);
+        return stored;
+    });
+    return stored;
+}
+
+void DiagnosticLog::report(const QString& priority, const QString& msg,
+                           const std::function<StoreResult()>& storeEntry)
+{
     const int rank = rankOf(priority);
     if (rank < 0) {
         return;
@@ -28,7 +45,7 @@ void DiagnosticLog::logger(const QString& priority, const QString& msg)
     if (rank <= logLevel()) {
         qDebug().noquote() << priority + QStringLiteral(": ") + msg;
         // The log cannot record its own failure: it goes to the debug output only.
-        const StoreResult stored = store(priority, msg);
+        const StoreResult stored = storeEntry();
         if (!stored.ok()) {
             qDebug().noquote() << QStringLiteral("ERROR error submitting log entry: ") +
                                       stored.error();
@@ -43,14 +60,19 @@ void DiagnosticLog::logger(const QString& priority, const QString& msg)
 
 StoreResult DiagnosticLog::store(const QString& level, const QString& message)
 {
-    const QString ts = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const StoreValue<QSqlDatabase> db = m_connection.open();
     if (!db.ok()) {
         return db.result();
     }
-    return SqlTransaction::run(db.value(), [&](QSqlDatabase& handle) {
-        return SqlTransaction::exec(
-            handle, QStringLiteral("INSERT INTO log (ts, level, message) VALUES (?, ?, ?)"),
-            {ts, level, message});
-    });
+    return SqlTransaction::run(
+        db.value(), [&](QSqlDatabase& handle) { return insertEntry(handle, level, message); });
+}
+
+StoreResult DiagnosticLog::insertEntry(QSqlDatabase& db, const QString& level,
+                                       const QString& message)
+{
+    const QString ts = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return SqlTransaction::exec(
+        db, QStringLiteral("INSERT INTO log (ts, level, message) VALUES (?, ?, ?)"),
+        {ts, level, message});
 }

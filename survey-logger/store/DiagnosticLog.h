@@ -2,7 +2,9 @@
 
 #include "DatabaseConnection.h"
 
+#include <functional>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 
 // The diagnostic log of the program's logic. Every entry at or below the threshold
@@ -28,13 +30,20 @@ public:
     // insert only reaches the debug output. Unknown level names are ignored.
     Q_INVOKABLE void logger(const QString& priority, const QString& msg);
 
+    // The same, for a caller that has a transaction open on the database: the entry is
+    // written inside it (and goes or stays with it). Returns the insert's outcome.
+    StoreResult loggerWithin(QSqlDatabase& db, const QString& priority, const QString& msg);
+
 signals:
     void messageTextChanged();
     // Every entry that passed the threshold, whether or not it could be stored.
     void entryLogged(const QString& level, const QString& message);
 
 private:
+    void report(const QString& priority, const QString& msg,
+                const std::function<StoreResult()>& storeEntry);
     StoreResult store(const QString& level, const QString& message);
+    static StoreResult insertEntry(QSqlDatabase& db, const QString& level, const QString& message);
 
     DatabaseConnection m_connection;
     QString m_messageText;

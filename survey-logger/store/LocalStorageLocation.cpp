@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 LocalStorageLocation::LocalStorageLocation(const QString& offlineStoragePath,
                                            const QString& databaseName)
@@ -11,6 +12,12 @@ LocalStorageLocation::LocalStorageLocation(const QString& offlineStoragePath,
       m_databaseId(QString::fromLatin1(
           QCryptographicHash::hash(databaseName.toUtf8(), QCryptographicHash::Md5).toHex()))
 {
+}
+
+QString LocalStorageLocation::defaultOfflineStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/QML/OfflineStorage");
 }
 
 QString LocalStorageLocation::databasesFolder() const

@@ -14,6 +14,11 @@ class LocalStorageLocation
 public:
     LocalStorageLocation(const QString& offlineStoragePath, const QString& databaseName);
 
+    // The offline storage folder the user-interface engine uses by default for the
+    // application identity in force: "QML/OfflineStorage" below the application's
+    // data folder. Programs without an engine find the database through it.
+    static QString defaultOfflineStoragePath();
+
     QString databasesFolder() const;
     QString sqliteFilePath() const;
     QString iniFilePath() const;

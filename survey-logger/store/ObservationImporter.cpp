@@ -1,0 +1,172 @@
+#include "ObservationImporter.h"
+
+#include "CsvRecordReader.h"
+#include "DiagnosticLog.h"
+#include "ObservationDatabase.h"
+#include "ObservationExporter.h"
+#include "ObservationSchema.h"
+#include "SqlTransaction.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Fields 5, 17, 20, 21, 34, 35 and 38 of a record: record, type, species, count,
+// latitude, longitude and creation stamp, shown while importing.
+const int shownFields[] = {4, 16, 19, 20, 33, 34, 37};
+
+QString insertStatement()
+{
+    // Column names come from the column table, never from input.
+    const QStringList columns = ObservationSchema::columnsInCsvOrder();
+    QStringList placeholders;
+    placeholders.fill(QStringLiteral("?"), columns.size());
+    return QStringLiteral("INSERT OR REPLACE INTO observations (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+StoreResult atLine(int line, const QString& reason)
+{
+    return StoreResult::failure(QStringLiteral("line %1: ").arg(line) + reason);
+}
+
+// One record in a savepoint of its own, with its log entry.
+StoreResult insertRecord(QSqlDatabase& db, DiagnosticLog& log, const QStringList& fields, int line)
+{
+    static const QString sql = insertStatement();
+    const qsizetype expected = ObservationSchema::columns().size();
+    if (fields.size() != expected) {
+        return atLine(line,
+                      QStringLiteral("%1 fields, %2 expected").arg(fields.size()).arg(expected));
+    }
+    QVariantList values;
+    values.reserve(fields.size());
+    for (const QString& field : fields) {
+        values << (field == QLatin1String("null") ? QVariant() : QVariant(field));
+    }
+    QStringList shown;
+    for (int index : shownFields) {
+        shown << values.at(index).toString();
+    }
+    StoreResult result = SqlTransaction::exec(db, QStringLiteral("SAVEPOINT record"), {});
+    if (!result.ok()) {
+        return atLine(line, result.error());
+    }
+    result = log.loggerWithin(db, QStringLiteral("INFO"),
+                              QStringLiteral("inserting: ") + shown.join(QLatin1Char(',')));
+    if (result.ok()) {
+        result = SqlTransaction::exec(db, sql, values);
+    }
+    if (!result.ok()) {
+        SqlTransaction::exec(db, QStringLiteral("ROLLBACK TO record"), {});
+    }
+    // Released in both cases: the batch goes on to its commit.
+    SqlTransaction::exec(db, QStringLiteral("RELEASE record"), {});
+    return result.ok() ? result : atLine(line, result.error());
+}
+
+} // namespace
+
+ObservationImporter::ObservationImporter(ObservationDatabase& database, DiagnosticLog& log,
+                                         ObservationExporter& exporter, QObject* parent)
+    : QObject(parent), m_database(database), m_log(log), m_exporter(exporter)
+{
+}
+
+StoreValue<int> ObservationImporter::failed(const StoreResult& result)
+{
+    m_log.logger(QStringLiteral("ERROR"), QStringLiteral("error in importCSV: ") + result.error());
+    return result;
+}
+
+StoreValue<QString> ObservationImporter::readText(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return StoreResult::failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
+                                    file.errorString());
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return StoreResult::failure(path + QStringLiteral(" is not UTF-8 text"));
+    }
+    return text;
+}
+
+StoreValue<int> ObservationImporter::importCSV(const QString& path, const QString& backupFolder)
+{
+    const StoreValue<QString> text = readText(path);
+    if (!text.ok()) {
+        return failed(text.result());
+    }
+    // A file without a single record replaces nothing.
+    {
+        CsvRecordReader probe(text.value());
+        QStringList fields;
+        if (!probe.next(&fields) || (!probe.next(&fields) && probe.error().isEmpty())) {
+            return failed(StoreResult::failure(path + QStringLiteral(" holds no observations")));
+        }
+    }
+    if (!m_exporter.exportCSV(backupFolder).ok()) {
+        return failed(StoreResult::failure(
+            QStringLiteral("the backup export failed, nothing was imported from ") + path));
+    }
+    const StoreResult cleared = m_database.clearData();
+    if (!cleared.ok()) {
+        return failed(cleared);
+    }
+    const StoreValue<int> stored =
+        insertRecords(text.value(), static_cast<int>(text.value().count(QLatin1Char('\n'))));
+    if (!stored.ok()) {
+        return failed(stored.result());
+    }
+    m_log.logger(QStringLiteral("INFO"), QStringLiteral("imported: ") + path);
+    return stored;
+}
+
+StoreValue<int> ObservationImporter::insertRecords(const QString& text, int lines)
+{
+    CsvRecordReader reader(text);
+    QStringList fields;
+    reader.next(&fields); // the header; its content is not checked
+    int stored = 0;
+    bool more = true;
+    StoreResult recordFailure;
+    while (more && recordFailure.ok()) {
+        int inBatch = 0;
+        const StoreResult batch =
+            SqlTransaction::run(m_database.dbGetHandle(), [&](QSqlDatabase& db) {
+                while (inBatch < batchSize) {
+                    if (!reader.next(&fields)) {
+                        more = false;
+                        if (!reader.error().isEmpty()) {
+                            recordFailure = atLine(reader.recordLine(), reader.error());
+                        }
+                        break;
+                    }
+                    recordFailure = insertRecord(db, m_log, fields, reader.recordLine());
+                    if (!recordFailure.ok()) {
+                        break;
+                    }
+                    ++inBatch;
+                }
+                // The records before a bad one are committed with their log entries.
+                return StoreResult();
+            });
+        if (!batch.ok()) {
+            return StoreResult::failure(QStringLiteral("%1 records stored, then: ").arg(stored) +
+                                        batch.error());
+        }
+        stored += inBatch;
+        emit progress(reader.recordLine(), lines);
+    }
+    if (!recordFailure.ok()) {
+        return StoreResult::failure(recordFailure.error() +
+                                    QStringLiteral(" (%1 records before it stored)").arg(stored));
+    }
+    return stored;
+}

@@ -1,0 +1,120 @@
+#include "store/CsvFormat.h"
+#include "store/CsvRecordReader.h"
+
+#include <QtTest>
+
+// The field rule of the export and the record rule of the import, as tables.
+class TestCsvFormat : public QObject
+{
+    Q_OBJECT
+
+    static QList<QStringList> records(const QString& text, QString* error = nullptr,
+                                      QList<int>* lines = nullptr)
+    {
+        CsvRecordReader reader(text);
+        QList<QStringList> all;
+        QStringList fields;
+        while (reader.next(&fields)) {
+            all << fields;
+            if (lines) {
+                *lines << reader.recordLine();
+            }
+        }
+        if (error) {
+            *error = reader.error();
+        }
+        return all;
+    }
+
+private slots:
+    void fieldRule_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("missing") << QVariant() << "null";
+        QTest::newRow("plain") << QVariant("NOFU") << "NOFU";
+        QTest::newRow("blanks kept") << QVariant("  kelp ") << "  kelp ";
+        QTest::newRow("comma") << QVariant("birds, many") << "\"birds, many\"";
+        QTest::newRow("quote") << QVariant("a \"big\" one") << "\"a \"\"big\"\" one\"";
+        QTest::newRow("line feed") << QVariant("first\nsecond") << "\"first\nsecond\"";
+        QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"";
+        QTest::newRow("integer") << QVariant(12) << "12";
+        QTest::newRow("shortest double") << QVariant(57.1501316666667) << "57.1501316666667";
+        QTest::newRow("whole double") << QVariant(3.0) << "3";
+        QTest::newRow("word null as text") << QVariant("null") << "null";
+    }
+
+    void fieldRule()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, written);
+        QCOMPARE(CsvFormat::field(value), written);
+    }
+
+    void lineEndsWithOneLineFeed()
+    {
+        QCOMPARE(CsvFormat::line({"a", QVariant(), "b,c"}), QString("a,null,\"b,c\"\n"));
+    }
+
+    void recordRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("expected");
+        using R = QList<QStringList>;
+        QTest::newRow("plain") << "a,b,c\n" << R{{"a", "b", "c"}};
+        QTest::newRow("no final line feed") << "a,b" << R{{"a", "b"}};
+        QTest::newRow("unquoted trimmed, quoted kept") << "  a , \" b \" ,c\n"
+                                                       << R{{"a", " b ", "c"}};
+        QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",x\n" << R{{"say \"hi\"", "x"}};
+        QTest::newRow("comma inside quotes") << "\"a,b\",c\n" << R{{"a,b", "c"}};
+        QTest::newRow("line break inside quotes") << "\"first\nsecond\",x\nnext,y\n"
+                                                  << R{{"first\nsecond", "x"}, {"next", "y"}};
+        QTest::newRow("CR LF lines") << "a,b\r\nc,d\r\n" << R{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("blank lines skipped") << "a\n   \n\nb\n" << R{{"a"}, {"b"}};
+        QTest::newRow("trailing comma is null") << "a,b,\n" << R{{"a", "b", "null"}};
+        QTest::newRow("trailing comma and blanks") << "a,  \n" << R{{"a", "null"}};
+        QTest::newRow("text after a quoted section dropped") << "\"ab\"cd,e\n" << R{{"ab", "e"}};
+        QTest::newRow("quote inside a field is text") << "ab\"cd,e\n" << R{{"ab\"cd", "e"}};
+        QTest::newRow("empty fields") << ",,\n" << R{{"", "", "null"}};
+    }
+
+    void recordRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, expected);
+        QString error;
+        QCOMPARE(records(text, &error), expected);
+        QCOMPARE(error, QString());
+    }
+
+    void unterminatedQuoteEndsWithAnError()
+    {
+        QString error;
+        QList<int> lines;
+        const QList<QStringList> read = records("a,b\nc,\"open\nstill open\n", &error, &lines);
+        QCOMPARE(read, QList<QStringList>({{"a", "b"}}));
+        QVERIFY(error.contains("not closed"));
+    }
+
+    void recordsKnowTheLineTheyStartOn()
+    {
+        QList<int> lines;
+        records("h\n\"a\nb\",1\n\nc,2\n", nullptr, &lines);
+        QCOMPARE(lines, QList<int>({1, 2, 5}));
+    }
+
+    void writtenFieldsReadBack()
+    {
+        const QVariantList values = {"plain",      "  blanks  ", "comma, inside", "quote \" inside",
+                                     "two\nlines", QVariant(),   "null",          "x"};
+        const QString text = CsvFormat::line(values);
+        const QList<QStringList> read = records(text);
+        QCOMPARE(read.size(), 1);
+        // Unquoted blanks are trimmed, and null (the word or a missing value) reads as null.
+        QCOMPARE(read.first(), QStringList({"plain", "blanks", "comma, inside", "quote \" inside",
+                                            "two\nlines", "null", "null", "x"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvFormat)
+#include "tst_CsvFormat.moc"

@@ -1,0 +1,331 @@
+#include "LogGuard.h"
+#include "store/AppSettings.h"
+#include "store/CsvRecordReader.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationExporter.h"
+#include "store/ObservationImporter.h"
+#include "store/ObservationSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Export and import through real files and a real database in a temporary folder.
+struct ExchangeFixture
+{
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath("settings.ini")};
+    DatabaseConnection connection{dir.filePath("storage")};
+    DiagnosticLog log{connection};
+    LogGuard guard{log};
+    ObservationDatabase database{connection, log};
+    ObservationExporter exporter{connection, log, settings};
+    ObservationImporter importer{database, log, exporter};
+
+    ExchangeFixture()
+    {
+        database.dbInit();
+        settings.setExportDirName(dir.filePath("export"));
+        exporter.setClock([] { return QDateTime(QDate(2024, 5, 1), QTime(14, 15, 9)); });
+    }
+
+    void insert(const QVariantMap& values)
+    {
+        ObservationRow row;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            row.set(it.key(), it.value());
+        }
+        QVERIFY(database.insertObservation(row).ok());
+    }
+
+    // Every row, every column as stored, in stored order.
+    QList<QVariantList> table()
+    {
+        QSqlQuery query(connection.open().value());
+        query.exec("SELECT " + ObservationSchema::columnNames().join(", ") +
+                   " FROM observations ORDER BY rowid");
+        QList<QVariantList> rows;
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i) {
+                row << query.value(i);
+            }
+            rows << row;
+        }
+        return rows;
+    }
+
+    QString write(const QString& name, const QByteArray& content)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return file.fileName();
+    }
+
+    static QString read(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+};
+
+namespace {
+
+QVariantMap sampleRow(const QString& time, const QString& comments)
+{
+    return {{"vessel", "Tiglax"},
+            {"trip_id", "T-7"},
+            {"record", "12"},
+            {"beaufort", "0"},
+            {"species", "NOFU"},
+            {"count", "3"},
+            {"latitude_wgs84", 57.1501316666667},
+            {"longitude_wgs84", -170.2497583},
+            {"date", "2026-12-16"},
+            {"time", time},
+            {"comments", comments},
+            {"gps_time", "2026-12-16T" + time + "-0900"},
+            {"type", "USER"}};
+}
+
+QByteArray header()
+{
+    return ObservationSchema::csvHeaders().join(',').toUtf8() + "\n";
+}
+
+// A record of the exchange format with the given date, time, type and comment.
+QByteArray record(const QString& time, const QString& type = "USER", int fields = 40)
+{
+    QStringList values(fields, "null");
+    const QStringList order = ObservationSchema::columnsInCsvOrder();
+    values[order.indexOf("date")] = "2026-12-16";
+    values[order.indexOf("time")] = time;
+    values[order.indexOf("type")] = type;
+    values[order.indexOf("species")] = "BLKI";
+    return values.mid(0, fields).join(',').toUtf8() + "\n";
+}
+
+} // namespace
+
+class TestObservationExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportOfAnEmptyDatabaseWritesThreeFiles()
+    {
+        ExchangeFixture f;
+        f.settings.setTrackLogInterval(15);
+        f.settings.setIpv4("10.0.0.5");
+        const StoreValue<QStringList> paths = f.exporter.exportCSV();
+        QVERIFY2(paths.ok(), qPrintable(paths.error()));
+        const QString folder = f.dir.filePath("export/");
+        QCOMPARE(paths.value(), QStringList({folder + "settings_v3.0.0_20240501_141509.csv",
+                                             folder + "observations_v3.0.0_20240501_141509.csv",
+                                             folder + "log_v3.0.0_20240501_141509.csv"}));
+        const QStringList settings = f.read(paths.value().at(0)).split('\n');
+        QCOMPARE(settings.size(), 22); // header, twenty lines, the empty rest after the last
+        QCOMPARE(settings.first(), QString("setting,value"));
+        QVERIFY(settings.contains("track_log_interval,15"));
+        QVERIFY(settings.contains("play_timer_sound,true"));
+        QVERIFY(settings.contains("ipv4,10.0.0.5"));
+        QCOMPARE(settings.at(1), "hot_keys_file," + f.settings.shortcutsFilename());
+        QCOMPARE(f.read(paths.value().at(1)), QString(header()));
+        const QStringList log = f.read(paths.value().at(2)).split('\n');
+        QCOMPARE(log.first(), QString("ts,level,message"));
+        QVERIFY(log.at(log.size() - 2).endsWith(",DEBUG,writing log to: " + paths.value().at(2)));
+    }
+
+    void secondExportInTheSameSecondWritesNewFiles()
+    {
+        ExchangeFixture f;
+        const QStringList first = f.exporter.exportCSV().value();
+        const QStringList second = f.exporter.exportCSV().value();
+        QCOMPARE(second.size(), 3);
+        QVERIFY(second.at(1).endsWith("observations_v3.0.0_20240501_141509_2.csv"));
+        QCOMPARE(f.read(first.at(1)), QString(header())); // the first stays as it was
+    }
+
+    void failedExportIsLoggedAndReported()
+    {
+        ExchangeFixture f;
+        f.write("blocker", "a file where the folder should be");
+        f.guard.expectError("error in exportCSV: ");
+        const StoreValue<QStringList> paths = f.exporter.exportCSV(f.dir.filePath("blocker/sub"));
+        QVERIFY(!paths.ok());
+    }
+
+    void exportThenImportReproducesTheTable()
+    {
+        ExchangeFixture f;
+        f.insert(sampleRow("10:00:00", "plain"));
+        f.insert(sampleRow("10:00:01", "birds, many \"rafting\"\nsecond line"));
+        QVariantMap track = sampleRow("10:00:02", QString());
+        track["type"] = "GPS";
+        track.remove("species");
+        f.insert(track);
+        const QList<QVariantList> before = f.table();
+
+        const QStringList exported = f.exporter.exportCSV().value();
+        QSignalSpy cleared(&f.database, &ObservationDatabase::dataCleared);
+        const StoreValue<int> stored = f.importer.importCSV(exported.at(1));
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value(), 3);
+        QCOMPARE(cleared.count(), 1);
+        const QList<QVariantList> after = f.table();
+        QCOMPARE(after.size(), before.size());
+        for (int row = 0; row < before.size(); ++row) {
+            for (int column = 0; column < before.at(row).size(); ++column) {
+                QCOMPARE(after.at(row).at(column).toString(), before.at(row).at(column).toString());
+                QCOMPARE(after.at(row).at(column).isNull(), before.at(row).at(column).isNull());
+            }
+        }
+        QVERIFY(f.guard.messages("INFO").contains("inserting: 12,USER,NOFU,3,57.1501316666667,"
+                                                  "-170.2497583,2026-12-16T10:00:00-0900"));
+        QCOMPARE(f.guard.messages("INFO").last(), "imported: " + exported.at(1));
+    }
+
+    void pythonsCsvModuleReadsTheExportBack()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        ExchangeFixture f;
+        f.insert(sampleRow("10:00:01", "birds, many \"rafting\"\nsecond line"));
+        const QString path = f.exporter.exportCSV().value().at(1);
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import csv,sys,json\n"
+                              "rows=list(csv.reader(open(sys.argv[1],newline='',"
+                              "encoding='utf-8')))\n"
+                              "print(json.dumps(rows))",
+                              path});
+        QVERIFY(reader.waitForFinished(20000));
+        const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toArray().size(), 40);
+        const QJsonArray values = rows.at(1).toArray();
+        const QStringList order = ObservationSchema::columnsInCsvOrder();
+        QCOMPARE(values.at(order.indexOf("comments")).toString(),
+                 QString("birds, many \"rafting\"\nsecond line"));
+        QCOMPARE(values.at(order.indexOf("latitude_wgs84")).toString(),
+                 QString("57.1501316666667"));
+        QCOMPARE(values.at(order.indexOf("flock_id")).toString(), QString("null"));
+    }
+
+    void importStopsAtABadRecordKeepingTheOnesBefore_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("39 fields")
+            << record("10:00:02", "USER", 39) << "line 4: 39 fields, 40 expected";
+        QTest::newRow("unterminated quote at the end")
+            << QByteArray("\"never closed,\n") << "line 4: a quoted field is not closed";
+    }
+
+    void importStopsAtABadRecordKeepingTheOnesBefore()
+    {
+        QFETCH(QByteArray, bad);
+        QFETCH(QString, reason);
+        ExchangeFixture f;
+        f.insert(sampleRow("09:00:00", "older"));
+        const QString path =
+            f.write("cruise.csv", header() + record("10:00:00") + record("10:00:01", "GPS") + bad +
+                                      record("10:00:03"));
+        f.guard.expectError("error in importCSV: " + reason);
+        const StoreValue<int> stored = f.importer.importCSV(path, f.dir.filePath("backup"));
+        QVERIFY(!stored.ok());
+        const QList<QVariantList> rows = f.table();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).at(ObservationSchema::columnNames().indexOf("type")).toString(),
+                 QString("GPS"));
+        QCOMPARE(QDir(f.dir.filePath("backup")).entryList(QDir::Files).size(), 3);
+    }
+
+    void crLfFileImportsLikeLineFeeds()
+    {
+        ExchangeFixture f;
+        QByteArray content = header() + record("10:00:00") + record("10:00:01");
+        content.replace("\n", "\r\n");
+        const StoreValue<int> stored = f.importer.importCSV(f.write("crlf.csv", content));
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value(), 2);
+        QCOMPARE(f.table().at(1).at(ObservationSchema::columnNames().indexOf("time")).toString(),
+                 QString("10:00:01"));
+    }
+
+    void sameKeyTwiceKeepsTheLater()
+    {
+        ExchangeFixture f;
+        QByteArray later = record("10:00:00");
+        later.replace("BLKI", "TBMU");
+        QVERIFY(
+            f.importer.importCSV(f.write("twice.csv", header() + record("10:00:00") + later)).ok());
+        QCOMPARE(f.table().size(), 1);
+        QCOMPARE(
+            f.table().first().at(ObservationSchema::columnNames().indexOf("species")).toString(),
+            QString("TBMU"));
+    }
+
+    // Files that replace nothing: the table and the export folder stay as they were.
+    void badFilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("header only") << header() << "holds no observations";
+        QTest::newRow("empty") << QByteArray() << "holds no observations";
+        QTest::newRow("not UTF-8")
+            << QByteArray(header() + "\xff\xfe\x00 bad\n") << "is not UTF-8 text";
+    }
+
+    void badFilesChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        ExchangeFixture f;
+        f.insert(sampleRow("09:00:00", "kept"));
+        f.guard.expectError("error in importCSV: ");
+        const StoreValue<int> stored = f.importer.importCSV(f.write("bad.csv", content));
+        QVERIFY(!stored.ok());
+        QVERIFY2(stored.error().contains(reason), qPrintable(stored.error()));
+        QCOMPARE(f.table().size(), 1);
+        QVERIFY(!QDir(f.dir.filePath("export")).exists());
+    }
+
+    void failedBackupLeavesTheTableUntouched()
+    {
+        ExchangeFixture f;
+        f.insert(sampleRow("09:00:00", "kept"));
+        f.write("blocker", "a file where the folder should be");
+        f.guard.expectError("error in exportCSV: ");
+        f.guard.expectError("error in importCSV: the backup export failed");
+        const QString path = f.write("cruise.csv", header() + record("10:00:00"));
+        QVERIFY(!f.importer.importCSV(path, f.dir.filePath("blocker/sub")).ok());
+        QCOMPARE(f.table().size(), 1);
+    }
+
+    void aLongSingleLineIsRefusedWithoutHarm()
+    {
+        ExchangeFixture f;
+        const QByteArray longLine(50 * 1024 * 1024, 'x');
+        f.guard.expectError("error in importCSV: line 2: 1 fields, 40 expected");
+        const QString path = f.write("long.csv", header() + longLine + "\n");
+        QVERIFY(!f.importer.importCSV(path, f.dir.filePath("backup")).ok());
+        QCOMPARE(f.table().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObservationExchange)
+#include "tst_ObservationExchange.moc"
