@@ -1,5 +1,7 @@
 #include "LogGuard.h"
+#include "store/AppIdentity.h"
 #include "store/DiagnosticLog.h"
+#include "store/LocalStorageLocation.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
@@ -57,6 +59,15 @@ class TestLocalStorageCompat : public QObject
     }
 
 private slots:
+    // Programs without an engine (pelagrin-data) find the program's database where the
+    // engine of the program keeps it.
+    void defaultOfflineStorageIsTheEngines()
+    {
+        AppIdentity::apply();
+        QQmlEngine engine;
+        QCOMPARE(LocalStorageLocation::defaultOfflineStoragePath(), engine.offlineStoragePath());
+    }
+
     // Local Storage keeps its connection by database name for the whole process;
     // each test starts with none.
     void cleanup()

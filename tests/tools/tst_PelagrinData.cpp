@@ -1,0 +1,153 @@
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// pelagrin-data run as a script would run it, on a database in a temporary folder.
+class TestPelagrinData : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    static Run run(const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.start(PELAGRIN_DATA_EXECUTABLE, arguments);
+        tool.waitForFinished(60000);
+        return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    // A database with two observations, made by the core as the program makes it.
+    static QString makeDatabase(const QTemporaryDir& dir)
+    {
+        DatabaseConnection connection(dir.filePath("storage"));
+        DiagnosticLog log(connection);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        for (const char* time : {"10:00:00", "10:05:00"}) {
+            ObservationRow row;
+            row.set("species", "NOFU");
+            row.set("comments", "with, comma");
+            row.set("date", "2026-12-16");
+            row.set("time", time);
+            row.set("type", "USER");
+            database.insertObservation(row);
+        }
+        const QString path = connection.filePath();
+        connection.close();
+        return path;
+    }
+
+    static int count(const QString& database)
+    {
+        const DatabaseConnection connection = DatabaseConnection::ofFile(database);
+        QSqlQuery query(connection.open().value());
+        query.exec("SELECT count(*) FROM observations");
+        const int rows = query.next() ? query.value(0).toInt() : -1;
+        query.finish();
+        connection.close();
+        return rows;
+    }
+
+private slots:
+    void exportWritesTheThreeFilesAndPrintsThem()
+    {
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        const Run result = run({"export", "--db", database, "--out", dir.filePath("out")});
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.err, QString());
+        const QStringList paths = result.out.trimmed().split('\n');
+        QCOMPARE(paths.size(), 3);
+        QVERIFY(QFileInfo(paths.at(0)).fileName().startsWith("settings_v3.0.0_"));
+        QFile observations(paths.at(1));
+        QVERIFY(observations.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = observations.readAll().split('\n');
+        QCOMPARE(lines.first(), ObservationSchema::csvHeaders().join(',').toUtf8());
+        QCOMPARE(lines.size(), 4); // header, two rows, the empty rest
+        QVERIFY(lines.at(1).contains(",\"with, comma\","));
+    }
+
+    void importReplacesTheRowsAndCountsThem()
+    {
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        const QString exported =
+            run({"export", "--db", database, "--out", dir.filePath("out")}).out.split('\n').at(1);
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray firstRowOnly = file.readLine() + file.readLine();
+        file.close();
+        QFile cut(dir.filePath("one.csv"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(firstRowOnly);
+        cut.close();
+
+        const Run result = run(
+            {"import", "--db", database, "--backup-dir", dir.filePath("backup"), cut.fileName()});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.out.startsWith("stored 1 records from "), qPrintable(result.out));
+        QCOMPARE(count(database), 1);
+        QCOMPARE(QDir(dir.filePath("backup")).entryList(QDir::Files).size(), 3);
+    }
+
+    void badLineIsNamedAndFailsTheRun()
+    {
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        QFile bad(dir.filePath("bad.csv"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(ObservationSchema::csvHeaders().join(',').toUtf8() + "\nonly,three,fields\n");
+        bad.close();
+        const Run result = run(
+            {"import", "--db", database, "--backup-dir", dir.filePath("backup"), bad.fileName()});
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY2(result.err.startsWith("pelagrin-data: import of ") &&
+                     result.err.contains("line 2: 3 fields, 40 expected"),
+                 qPrintable(result.err));
+    }
+
+    void missingDatabaseOrCommandFailsClearly_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no database") << QStringList{"export", "--db", "/nonexistent/x.sqlite"}
+                                     << "there is no database file /nonexistent/x.sqlite";
+        QTest::newRow("no command") << QStringList{} << "expected \"export\" or \"import FILE\"";
+        QTest::newRow("import without file") << QStringList{"import"} << "expected";
+    }
+
+    void missingDatabaseOrCommandFailsClearly()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run result = run(arguments);
+        QCOMPARE(result.code, 1);
+        QVERIFY2(result.err.startsWith("pelagrin-data: ") && result.err.contains(message),
+                 qPrintable(result.err));
+    }
+
+    void helpListsTheCommands()
+    {
+        const Run result = run({"--help"});
+        QCOMPARE(result.code, 0);
+        QVERIFY(result.out.contains("pelagrin-data import [--db FILE] [--backup-dir DIR] FILE"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPelagrinData)
+#include "tst_PelagrinData.moc"

@@ -1,0 +1,85 @@
+#include "DataCommand.h"
+
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
+#include "store/LocalStorageLocation.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationExporter.h"
+#include "store/ObservationImporter.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+// The core objects of one run over an existing database file.
+struct Session
+{
+    explicit Session(const QString& database)
+        : connection(DatabaseConnection::ofFile(database)), log(connection), store(connection, log),
+          exporter(connection, log, settings), importer(store, log, exporter)
+    {
+        // As in the program: clearing the observations starts the record numbers again.
+        QObject::connect(&store, &ObservationDatabase::dataCleared, &settings,
+                         [this] { settings.setRecord(0); });
+    }
+
+    AppSettings settings;
+    DatabaseConnection connection;
+    DiagnosticLog log;
+    ObservationDatabase store;
+    ObservationExporter exporter;
+    ObservationImporter importer;
+};
+
+} // namespace
+
+QString DataCommand::programDatabase()
+{
+    return DatabaseConnection(LocalStorageLocation::defaultOfflineStoragePath()).filePath();
+}
+
+int DataCommand::fail(const QString& message)
+{
+    QTextStream(stderr) << "pelagrin-data: " << message << Qt::endl;
+    return 1;
+}
+
+int DataCommand::exportAll(const QString& database, const QString& folder)
+{
+    if (!QFileInfo(database).isFile()) {
+        return fail(QStringLiteral("there is no database file ") + database);
+    }
+    Session session(database);
+    if (!session.store.dbInit().ok()) {
+        return fail(QStringLiteral("cannot open the database ") + database);
+    }
+    const StoreValue<QStringList> paths = session.exporter.exportCSV(folder);
+    if (!paths.ok()) {
+        return fail(QStringLiteral("export failed: ") + paths.error());
+    }
+    QTextStream out(stdout);
+    for (const QString& path : paths.value()) {
+        out << path << Qt::endl;
+    }
+    return 0;
+}
+
+int DataCommand::importFile(const QString& database, const QString& file,
+                            const QString& backupFolder)
+{
+    if (!QFileInfo(database).isFile()) {
+        return fail(QStringLiteral("there is no database file ") + database);
+    }
+    Session session(database);
+    if (!session.store.dbInit().ok()) {
+        return fail(QStringLiteral("cannot open the database ") + database);
+    }
+    const StoreValue<int> stored = session.importer.importCSV(file, backupFolder);
+    if (!stored.ok()) {
+        return fail(QStringLiteral("import of ") + file + QStringLiteral(" failed: ") +
+                    stored.error());
+    }
+    QTextStream(stdout) << "stored " << stored.value() << " records from " << file << Qt::endl;
+    return 0;
+}

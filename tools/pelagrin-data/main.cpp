@@ -1,0 +1,70 @@
+// pelagrin-data: the Data menu's export and import for scripts, over the same core
+// code. Without --db it works on the database of the program on this computer.
+#include "DataCommand.h"
+#include "store/AppIdentity.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+// The core's diagnostics stay out of a script's output unless asked for.
+bool verbose = false;
+
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (verbose || type == QtFatalMsg) {
+        qt_message_output(type, context, message);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    AppIdentity::apply();
+    qInstallMessageHandler(quietHandler);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Exports Pelagrin's data to CSV files, or imports an observations CSV "
+                       "file.\n\n"
+                       "  pelagrin-data export [--db FILE] [--out DIR]\n"
+                       "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n\n"
+                       "export writes the settings, observations and log files of the Data "
+                       "menu's export and prints their paths. import replaces every "
+                       "observation with the records of FILE, after a backup export."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("db"),
+                      QStringLiteral("The database file (default: Pelagrin's own, %1).")
+                          .arg(DataCommand::programDatabase()),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("out"),
+                      QStringLiteral("export: the folder of the files (default: the export "
+                                     "folder of Pelagrin's settings)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("backup-dir"),
+                      QStringLiteral("import: the folder of the backup export (default: the "
+                                     "export folder)."),
+                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("import: the CSV file"));
+    parser.process(app);
+    verbose = parser.isSet(QStringLiteral("verbose"));
+
+    const QStringList arguments = parser.positionalArguments();
+    const QString database = parser.isSet(QStringLiteral("db")) ? parser.value(QStringLiteral("db"))
+                                                                : DataCommand::programDatabase();
+    const QString command = arguments.value(0);
+    if (command == QLatin1String("export") && arguments.size() == 1) {
+        return DataCommand::exportAll(database, parser.value(QStringLiteral("out")));
+    }
+    if (command == QLatin1String("import") && arguments.size() == 2) {
+        return DataCommand::importFile(database, arguments.at(1),
+                                       parser.value(QStringLiteral("backup-dir")));
+    }
+    return DataCommand::fail(QStringLiteral("expected \"export\" or \"import FILE\"; see --help"));
+}
