@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6sql6-sqlite qt6-qpa-plugins libqt6positioning6-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-dialogs qml6-module-qtquick-layouts qml6-module-qtquick-window
-  qml6-module-qtquick-shapes qml6-module-qtquick-localstorage qml6-module-qt-labs-qmlmodels
+  qml6-module-qtquick-shapes qml6-module-qtquick-localstorage qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-folderlistmodel
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtmultimedia qml6-module-qtpositioning
   qml6-module-qttest
   socat xvfb xauth x11-utils imagemagick fonts-liberation tzdata sqlite3 libsqlite3-dev libbenchmark-dev

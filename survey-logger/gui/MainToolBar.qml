@@ -9,6 +9,9 @@ ToolBar {
 
     signal helpRequested()
     signal resetSerialPortRequested()
+    signal exportRequested()
+    signal importRequested()
+    signal clearDataRequested()
 
     property alias editDataInput: editDataInput
 
@@ -25,9 +28,9 @@ ToolBar {
         PelagrinMenuButton {
             text: "Data"
             Action { text: "Edit Data"; onTriggered: pendingActions.editData(editDataInput.currentText) }
-            Action { text: "export CSV"; onTriggered: pendingActions.exportCsv() }
-            Action { text: "Import Data"; onTriggered: pendingActions.importData() }
-            Action { text: "Clear Data"; onTriggered: pendingActions.clearData() }
+            Action { text: "export CSV"; onTriggered: toolBar.exportRequested() }
+            Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
+            Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
         }
 
         PelagrinMenuButton {

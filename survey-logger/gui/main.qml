@@ -91,6 +91,9 @@ ApplicationWindow {
         id: toolBar
         onHelpRequested: helpDialog.open()
         onResetSerialPortRequested: acquisition.resetSerialPort(serialPort)
+        onExportRequested: exportCsvDialog.open()
+        onImportRequested: importCsvDialog.open()
+        onClearDataRequested: clearDataDialog.open()
     }
 
     RowLayout {
@@ -152,6 +155,28 @@ ApplicationWindow {
         helpTexts: mainWindow.helpFieldsJson
         x: (mainWindow.width - width) / 2
         y: 40
+    }
+
+    ExportCsvDialog {
+        id: exportCsvDialog
+        anchors.centerIn: parent
+    }
+    ImportCsvDialog {
+        id: importCsvDialog
+        anchors.centerIn: parent
+        onImportChosen: path => importInProgressDialog.start(path)
+    }
+    ImportInProgressDialog {
+        id: importInProgressDialog
+        anchors.centerIn: parent
+    }
+    ClearDataDialog {
+        id: clearDataDialog
+        anchors.centerIn: parent
+    }
+    Connections {
+        target: dataExchange
+        function onChooseRecordsRequested() { pendingActions.chooseRecords() }
     }
 
     Dialog {

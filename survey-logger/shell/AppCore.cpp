@@ -2,6 +2,7 @@
 
 #include "AcquisitionControl.h"
 #include "CountdownTimer.h"
+#include "entry/DataExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/HotkeyEngine.h"
@@ -18,6 +19,8 @@
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/ObservationExporter.h"
+#include "store/ObservationImporter.h"
 #include "store/PlatformPaths.h"
 
 AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QString& settingsFile)
@@ -49,6 +52,10 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_trackLogger = std::make_unique<TrackLogger>(
         TrackLogger::Parts{*m_settings, *m_session, *m_surveyFields, *m_userFields, *m_database,
                            map.position(), *m_log});
+    m_exporter = std::make_unique<ObservationExporter>(connection, *m_log, *m_settings);
+    m_importer = std::make_unique<ObservationImporter>(*m_database, *m_log, *m_exporter);
+    m_dataExchange = std::make_unique<DataExchange>(DataExchange::Parts{
+        *m_database, *m_exporter, *m_importer, *m_observations, *m_lifecycle, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
@@ -99,6 +106,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("observationLifecycle"), m_lifecycle.get()},
         {QStringLiteral("observationModel"), m_observations.get()},
         {QStringLiteral("trackLogger"), m_trackLogger.get()},
+        {QStringLiteral("dataExchange"), m_dataExchange.get()},
         {QStringLiteral("countdown"), m_countdown.get()},
         {QStringLiteral("acquisition"), m_acquisition.get()},
         {QStringLiteral("periodicTasks"), m_periodicTasks.get()},

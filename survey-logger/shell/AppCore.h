@@ -7,12 +7,15 @@
 class AcquisitionControl;
 class AppSettings;
 class CountdownTimer;
+class DataExchange;
 class DiagnosticLog;
 class EntryConfiguration;
 class EntrySession;
 class HotkeyEngine;
 class MapHandler;
 class ObservationDatabase;
+class ObservationExporter;
+class ObservationImporter;
 class ObservationForm;
 class ObservationLifecycle;
 class ObservationModel;
@@ -62,6 +65,7 @@ public:
     ObservationLifecycle& lifecycle() { return *m_lifecycle; }
     HotkeyEngine& hotkeyEngine() { return *m_hotkeyEngine; }
     TrackLogger& trackLogger() { return *m_trackLogger; }
+    DataExchange& dataExchange() { return *m_dataExchange; }
 
 private:
     void wire();
@@ -80,6 +84,9 @@ private:
     std::unique_ptr<ObservationLifecycle> m_lifecycle;
     std::unique_ptr<HotkeyEngine> m_hotkeyEngine;
     std::unique_ptr<TrackLogger> m_trackLogger;
+    std::unique_ptr<ObservationExporter> m_exporter;
+    std::unique_ptr<ObservationImporter> m_importer;
+    std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<CountdownTimer> m_countdown;
     std::unique_ptr<AcquisitionControl> m_acquisition;
     std::unique_ptr<PeriodicTasks> m_periodicTasks;

@@ -19,21 +19,6 @@ void PendingActions::editData(const QString& date)
     notAvailable(QStringLiteral("Edit Data (") + date + QLatin1Char(')'));
 }
 
-void PendingActions::exportCsv()
-{
-    notAvailable(QStringLiteral("export CSV"));
-}
-
-void PendingActions::importData()
-{
-    notAvailable(QStringLiteral("Import Data"));
-}
-
-void PendingActions::clearData()
-{
-    notAvailable(QStringLiteral("Clear Data"));
-}
-
 void PendingActions::downloadTiles()
 {
     notAvailable(QStringLiteral("Download Tiles"));

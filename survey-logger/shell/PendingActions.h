@@ -16,9 +16,6 @@ public:
 
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void editData(const QString& date);
-    Q_INVOKABLE void exportCsv();
-    Q_INVOKABLE void importData();
-    Q_INVOKABLE void clearData();
     Q_INVOKABLE void downloadTiles();
     Q_INVOKABLE void chooseRecords();
 

@@ -1,0 +1,84 @@
+#include "DataExchange.h"
+
+#include "ObservationLifecycle.h"
+#include "ObservationModel.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationExporter.h"
+#include "store/ObservationImporter.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QUrl>
+
+DataExchange::DataExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
+{
+    connect(&parts.importer, &ObservationImporter::progress, this, [this](int done, int total) {
+        emit importProgress(done, total);
+        // Between two batches no transaction is open: the window may repaint. Input
+        // waits, so that nothing is keyed into a half-imported table.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+}
+
+QString DataExchange::importPathFromUrl(const QString& url)
+{
+    // A file URL gives its local path on every platform ("/tmp/x.csv" as well as
+    // "C:/Pelagrin/export/x.csv"); other text is taken as a path already.
+    const QUrl parsed(url);
+    if (!parsed.isLocalFile()) {
+        return url;
+    }
+    QString path = parsed.toLocalFile();
+    static const QRegularExpression driveLetter(QStringLiteral("^/[A-Za-z]:/"));
+    if (driveLetter.match(path).hasMatch()) {
+        path.remove(0, 1); // a Windows drive path read on another system
+    }
+    return path;
+}
+
+bool DataExchange::exportCSV()
+{
+    // A failure is logged by the exporter itself.
+    return m_parts.exporter.exportCSV().ok();
+}
+
+void DataExchange::setImporting(bool importing)
+{
+    if (importing != m_importing) {
+        m_importing = importing;
+        emit importingChanged();
+    }
+}
+
+bool DataExchange::importCSV(const QString& path)
+{
+    setImporting(true);
+    const StoreValue<int> stored = m_parts.importer.importCSV(path);
+    setImporting(false);
+    if (!stored.ok()) {
+        emit importFinished(false, stored.error());
+        return false;
+    }
+    emit importFinished(true, QStringLiteral("%1 records imported").arg(stored.value()));
+    emit chooseRecordsRequested();
+    return true;
+}
+
+bool DataExchange::clearAllData()
+{
+    const StoreValue<QStringList> exported = m_parts.exporter.exportCSV();
+    if (!exported.ok()) {
+        m_parts.log.logger(QStringLiteral("INFO"),
+                           QStringLiteral("clearDataDialog, couldn't export data, not deleting: ") +
+                               exported.error());
+        return false;
+    }
+    // Both log their own failures.
+    if (!m_parts.database.clearData().ok() || !m_parts.database.recreateDatabase().ok()) {
+        return false;
+    }
+    m_parts.observations.clear();
+    emit m_parts.lifecycle.clearGraphics();
+    return true;
+}

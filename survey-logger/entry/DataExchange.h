@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/StoreResult.h"
+
+#include <QObject>
+#include <QString>
+
+class DiagnosticLog;
+class ObservationDatabase;
+class ObservationExporter;
+class ObservationImporter;
+class ObservationLifecycle;
+class ObservationModel;
+
+// The Data menu's work for the views: export, import of an observations file, and
+// clearing all data. Nothing is cleared or replaced unless its backup export was
+// written. Progress and outcomes come back as signals for the dialogs.
+class DataExchange : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
+
+public:
+    struct Parts
+    {
+        ObservationDatabase& database;
+        ObservationExporter& exporter;
+        ObservationImporter& importer;
+        ObservationModel& observations;
+        ObservationLifecycle& lifecycle;
+        DiagnosticLog& log;
+    };
+
+    explicit DataExchange(const Parts& parts, QObject* parent = nullptr);
+
+    bool importing() const { return m_importing; }
+
+    // The local path of a file picker's URL.
+    Q_INVOKABLE static QString importPathFromUrl(const QString& url);
+
+    // Writes the three export files; false when they could not all be written (logged).
+    Q_INVOKABLE bool exportCSV();
+    // Replaces the observations with those of the file at path (a local path).
+    Q_INVOKABLE bool importCSV(const QString& path);
+    // Exports, then clears the observations and re-creates the database, empties
+    // today's list and the map's drawings. Does not clear when the export failed.
+    Q_INVOKABLE bool clearAllData();
+
+signals:
+    void importingChanged();
+    // done of total lines of the file read.
+    void importProgress(int done, int total);
+    // The import ended: stored records, or the error text.
+    void importFinished(bool ok, const QString& message);
+    // The review grid should be reloaded and the record chooser opened.
+    void chooseRecordsRequested();
+
+private:
+    void setImporting(bool importing);
+
+    Parts m_parts;
+    bool m_importing = false;
+};

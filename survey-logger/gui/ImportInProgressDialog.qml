@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// "Importing Data": shown while an import runs, with its progress. It closes by
+// itself when the import ends; when the import could not start or failed, it stays
+// and says why until the user closes it.
+Dialog {
+    id: dialog
+    objectName: "importInProgressDialog"
+    title: "Importing Data"
+    modal: true
+    closePolicy: Popup.NoAutoClose
+
+    property int done: 0
+    property int total: 0
+    property string failure: ""
+
+    // Runs the import of path, showing the dialog while it works.
+    function start(path) {
+        done = 0
+        total = 0
+        failure = ""
+        pendingPath = path
+        open()
+        importTimer.start()
+    }
+
+    property string pendingPath: ""
+
+    // Starts the import once the dialog is on screen.
+    Timer {
+        id: importTimer
+        interval: 50
+        onTriggered: dataExchange.importCSV(dialog.pendingPath)
+    }
+
+    ColumnLayout {
+        Label { text: "Importing data from CSV file. Please Wait." }
+        ProgressBar {
+            objectName: "importProgressBar"
+            Layout.fillWidth: true
+            from: 0
+            to: Math.max(1, dialog.total)
+            value: dialog.done
+        }
+        Label {
+            objectName: "importFailureText"
+            visible: dialog.failure !== ""
+            text: dialog.failure
+            color: "darkred"
+            wrapMode: Text.Wrap
+            Layout.maximumWidth: 500
+        }
+    }
+
+    footer: DialogButtonBox {
+        visible: dialog.failure !== ""
+        Button {
+            text: "Close"
+            onClicked: dialog.close()
+        }
+    }
+
+    Connections {
+        target: dataExchange
+        function onImportProgress(done, total) {
+            dialog.done = done
+            dialog.total = total
+        }
+        function onImportFinished(ok, message) {
+            if (ok)
+                dialog.close()
+            else
+                dialog.failure = message
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtTest
+import "qrc:/gui"
+
+// The Data menu's dialogs over the real core: nothing happens without the check box,
+// and the work runs when it is checked.
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    property var entries: []
+    Connections {
+        target: diagnosticLog
+        function onEntryLogged(level, message) { root.entries.push(level + " " + message) }
+    }
+
+    ExportCsvDialog { id: exportDialog }
+    ClearDataDialog { id: clearDialog }
+    ImportCsvDialog { id: importDialog }
+    SignalSpy { id: fileRequests; target: importDialog; signalName: "fileRequested" }
+
+    TestCase {
+        name: "DataDialogs"
+        when: windowShown
+
+        function init() { root.entries = [] }
+
+        function exported() {
+            return root.entries.some(entry => entry.startsWith("DEBUG writing settings to: "))
+        }
+
+        function test_exportWritesTheFiles() {
+            exportDialog.open()
+            exportDialog.accept()
+            verify(exported())
+            verify(root.entries.some(entry => entry.startsWith("DEBUG writing log to: ")))
+        }
+
+        function test_clearNeedsItsCheckBox() {
+            clearDialog.open()
+            clearDialog.accept()
+            verify(!exported())
+
+            clearDialog.open()
+            clearDialog.confirmed = true
+            clearDialog.reject()
+            verify(!clearDialog.confirmed)
+            verify(!exported())
+
+            clearDialog.open()
+            clearDialog.confirmed = true
+            clearDialog.accept()
+            verify(exported())
+            compare(observationModel.count, 0)
+            verify(!clearDialog.confirmed)
+        }
+
+        function test_importAsksForAFileOnlyWhenChecked() {
+            importDialog.open()
+            importDialog.accept()
+            compare(fileRequests.count, 0)
+
+            importDialog.open()
+            importDialog.confirmed = true
+            importDialog.accept()
+            compare(fileRequests.count, 1)
+            importDialog.picker.reject()
+            verify(importDialog.confirmed) // stays checked after OK
+
+            importDialog.open()
+            importDialog.reject()
+            verify(!importDialog.confirmed)
+        }
+    }
+}
