@@ -5,12 +5,15 @@
 #include "entry/DataExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
+#include "entry/GridDataModel.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
+#include "entry/ObservationUpdater.h"
 #include "entry/SpeciesValidator.h"
 #include "entry/SurveyForm.h"
+#include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
 #include "map/MapHandler.h"
 #include "PendingActions.h"
@@ -56,6 +59,10 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_importer = std::make_unique<ObservationImporter>(*m_database, *m_log, *m_exporter);
     m_dataExchange = std::make_unique<DataExchange>(DataExchange::Parts{
         *m_database, *m_exporter, *m_importer, *m_observations, *m_lifecycle, *m_log});
+    m_grid = std::make_unique<GridDataModel>(*m_database);
+    m_updater = std::make_unique<ObservationUpdater>(ObservationUpdater::Parts{
+        *m_editSurveyFields, *m_editUserFields, *m_editMultipleSurveyFields,
+        *m_editMultipleUserFields, *m_grid, *m_database, *m_observations, *m_lifecycle, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
@@ -71,6 +78,9 @@ void AppCore::wire()
                      m_hotkeyEngine.get(), &HotkeyEngine::setHotkeyMode);
     QObject::connect(m_periodicTasks.get(), &PeriodicTasks::trackPointDue, m_trackLogger.get(),
                      &TrackLogger::submitTrackPoint);
+    QObject::connect(m_configuration.get(), &EntryConfiguration::optionalFieldsJsonChanged,
+                     m_grid.get(),
+                     [this] { m_grid->setOptionalFields(m_configuration->optionalFieldsJson()); });
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
                      [settings = m_settings.get()] { settings->setRecord(0); });
     // Rebuilt lists keep each form's selection while its text is still offered.
@@ -107,6 +117,8 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("observationModel"), m_observations.get()},
         {QStringLiteral("trackLogger"), m_trackLogger.get()},
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
+        {QStringLiteral("gridDataModel"), m_grid.get()},
+        {QStringLiteral("observationUpdater"), m_updater.get()},
         {QStringLiteral("countdown"), m_countdown.get()},
         {QStringLiteral("acquisition"), m_acquisition.get()},
         {QStringLiteral("periodicTasks"), m_periodicTasks.get()},
@@ -133,6 +145,9 @@ void AppCore::runStartupWork()
     pushMapConfiguration();
     m_configuration->loadAll();
     m_lifecycle->getAllObservations();
+    const QString today = TextFormats::getTodayISO8601().join(QLatin1Char('-'));
+    m_grid->setEditDataInputModel(today);
+    m_grid->getAllData(today);
     m_map.configuration().replaceGeoJsonFile(m_settings->geoJSONFilename());
     m_countdown->start();
     m_periodicTasks->start();

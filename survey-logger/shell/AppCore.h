@@ -10,6 +10,7 @@ class CountdownTimer;
 class DataExchange;
 class DiagnosticLog;
 class EntryConfiguration;
+class GridDataModel;
 class EntrySession;
 class HotkeyEngine;
 class MapHandler;
@@ -19,6 +20,7 @@ class ObservationImporter;
 class ObservationForm;
 class ObservationLifecycle;
 class ObservationModel;
+class ObservationUpdater;
 class TrackLogger;
 class PendingActions;
 class PeriodicTasks;
@@ -66,6 +68,8 @@ public:
     HotkeyEngine& hotkeyEngine() { return *m_hotkeyEngine; }
     TrackLogger& trackLogger() { return *m_trackLogger; }
     DataExchange& dataExchange() { return *m_dataExchange; }
+    GridDataModel& grid() { return *m_grid; }
+    ObservationUpdater& updater() { return *m_updater; }
 
 private:
     void wire();
@@ -87,6 +91,8 @@ private:
     std::unique_ptr<ObservationExporter> m_exporter;
     std::unique_ptr<ObservationImporter> m_importer;
     std::unique_ptr<DataExchange> m_dataExchange;
+    std::unique_ptr<GridDataModel> m_grid;
+    std::unique_ptr<ObservationUpdater> m_updater;
     std::unique_ptr<CountdownTimer> m_countdown;
     std::unique_ptr<AcquisitionControl> m_acquisition;
     std::unique_ptr<PeriodicTasks> m_periodicTasks;

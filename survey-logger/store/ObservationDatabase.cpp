@@ -292,3 +292,64 @@ StoreValue<QList<QVariantList>> ObservationDatabase::positionsOn(const QString& 
     }
     return positions;
 }
+
+StoreValue<QList<QVariantMap>> ObservationDatabase::rowsOf(const QString& date)
+{
+    if (date.isEmpty()) {
+        return selectRows(QStringLiteral("SELECT * FROM observations ORDER BY date, time"), {});
+    }
+    return selectRows(
+        QStringLiteral("SELECT * FROM observations WHERE date = ? ORDER BY date, time"), {date});
+}
+
+StoreValue<QStringList> ObservationDatabase::datesBefore(const QString& date)
+{
+    const StoreValue<QList<QVariantMap>> rows = selectRows(
+        QStringLiteral("SELECT DISTINCT date FROM observations WHERE date < ? ORDER BY date DESC"),
+        {date});
+    if (!rows.ok()) {
+        return rows.result();
+    }
+    QStringList dates;
+    for (const QVariantMap& row : rows.value()) {
+        dates << row.value(QStringLiteral("date")).toString();
+    }
+    return dates;
+}
+
+StoreValue<int> ObservationDatabase::update(const ObservationRow& values, const QString& where,
+                                            const QVariantList& keys)
+{
+    if (values.isEmpty()) {
+        return StoreResult::failure(QStringLiteral("no values to store"));
+    }
+    // Column names are checked against the table when the row is built.
+    QStringList assignments;
+    for (const QString& column : values.columns()) {
+        assignments << column + QStringLiteral(" = ?");
+    }
+    const QString sql = QStringLiteral("UPDATE observations SET ") +
+                        assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
+    int changed = 0;
+    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        const StoreResult updated = SqlTransaction::exec(query, sql, values.values() + keys);
+        changed = updated.ok() ? query.numRowsAffected() : 0;
+        return updated;
+    });
+    return result.ok() ? StoreValue<int>(changed) : StoreValue<int>(result);
+}
+
+StoreValue<int> ObservationDatabase::updateObservation(const QString& date, const QString& time,
+                                                       const ObservationRow& values)
+{
+    return update(values, QStringLiteral("date = ? AND time = ? AND type = 'USER'"), {date, time});
+}
+
+StoreValue<int> ObservationDatabase::updateRow(const QString& date, const QString& time,
+                                               const QVariant& record, const QString& type,
+                                               const ObservationRow& values)
+{
+    return update(values, QStringLiteral("date = ? AND time = ? AND record IS ? AND type = ?"),
+                  {date, time, record, type});
+}

@@ -53,6 +53,20 @@ public:
     // Latitude and longitude of the rows of one date, newest first, at most `limit`.
     StoreValue<QList<QVariantList>> positionsOn(const QString& date, int limit);
 
+    // Every row of one date, or of all dates when date is empty, by date and time,
+    // every column by name.
+    StoreValue<QList<QVariantMap>> rowsOf(const QString& date);
+    // The distinct dates of stored rows earlier than date, newest first.
+    StoreValue<QStringList> datesBefore(const QString& date);
+    // Sets the row's columns on the "USER" row of that date and time; returns how many
+    // rows changed.
+    StoreValue<int> updateObservation(const QString& date, const QString& time,
+                                      const ObservationRow& values);
+    // The same for the row of that date, time, record number (null-safe: a missing
+    // number finds a row without one) and type.
+    StoreValue<int> updateRow(const QString& date, const QString& time, const QVariant& record,
+                              const QString& type, const ObservationRow& values);
+
     const DatabaseConnection& connection() const { return m_connection; }
 
 signals:
@@ -61,6 +75,8 @@ signals:
 
 private:
     StoreResult insertRow(const ObservationRow& row, const QString& verb);
+    StoreValue<int> update(const ObservationRow& values, const QString& where,
+                           const QVariantList& keys);
     StoreValue<QList<QVariantMap>> selectRows(const QString& sql, const QVariantList& values);
     StoreResult createObservationsTable();
     StoreResult createLogTable();

@@ -1,0 +1,357 @@
+#include "GridDataModel.h"
+
+#include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
+#include "TextFormats.h"
+
+namespace {
+
+const char fieldSeparator = '\x1f';
+const char missingMark = '\x1e';
+
+struct GridCell
+{
+    const char* column;
+    int width;
+    const char* option; // optional-field key; empty: always shown
+};
+
+// The 36 cells of a grid row's text, in order.
+const QList<GridCell>& gridCells()
+{
+    static const QList<GridCell> cells = {
+        {"record", 4, ""},
+        {"trip_id", 5, "trip_id"},
+        {"transect", 4, "transect"},
+        {"tx_width", 5, "tx_width"},
+        {"latitude_wgs84", 7, ""},
+        {"longitude_wgs84", 9, ""},
+        {"on_off_transect", 3, ""},
+        {"type", 4, ""},
+        {"species", 4, ""},
+        {"count", 4, ""},
+        {"behavior", 16, "behavior_primary"},
+        {"behavior_secondary", 16, "behavior_secondary"},
+        {"age", 8, "age"},
+        {"sex", 8, "sex"},
+        {"plumage", 8, "plumage"},
+        {"distance", 4, "distance"},
+        {"angle", 3, "angle"},
+        {"bin", 8, "bin"},
+        {"user_select_1", 16, "user_select_1"},
+        {"user_select_2", 16, "user_select_2"},
+        {"user_text", 16, "user_text"},
+        {"user_numeric", 4, "user_numeric"},
+        {"port_observer", 3, "port_observer"},
+        {"starboard_observer", 3, "starboard_observer"},
+        {"port_condition", 1, "port_condition"},
+        {"starboard_condition", 1, "starboard_condition"},
+        {"beaufort", 2, "beaufort"},
+        {"weather", 16, "weather"},
+        {"cloud_cover", 2, "cloud_cover"},
+        {"fog_conc", 2, "fog_conc"},
+        {"ice_type", 2, "ice_type"},
+        {"ice_conc", 2, "ice_conc"},
+        {"obs_side_io", 10, "obs_side_io"},
+        {"obs_side_ps", 10, "obs_side_ps"},
+        {"comments", 20, "comments"},
+        {"flock_id", 35, "flock_id"},
+    };
+    return cells;
+}
+
+// Item keys whose values are kept as stored rather than as text.
+bool keptAsStored(const QString& key)
+{
+    return key == QLatin1String("record");
+}
+
+// The role numbers: one per item key of the column table, then these two.
+enum ExtraRole
+{
+    SelectedRole = 0,
+    ValuesRole = 1
+};
+
+int columnIndex(const char* column)
+{
+    static const QStringList names = ObservationSchema::columnNames();
+    return static_cast<int>(names.indexOf(QLatin1String(column)));
+}
+
+} // namespace
+
+GridDataModel::GridDataModel(ObservationDatabase& database, QObject* parent)
+    : QAbstractListModel(parent), m_database(database)
+{
+}
+
+int GridDataModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QHash<int, QByteArray> GridDataModel::roleNames() const
+{
+    QHash<int, QByteArray> roles;
+    const QStringList keys = ObservationSchema::itemKeys();
+    for (int i = 0; i < keys.size(); ++i) {
+        roles.insert(Qt::UserRole + 1 + i, keys.at(i).toUtf8());
+    }
+    const int extra = Qt::UserRole + 1 + static_cast<int>(keys.size());
+    roles.insert(extra + SelectedRole, "selected");
+    roles.insert(extra + ValuesRole, "values");
+    return roles;
+}
+
+QVariant GridDataModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count()) {
+        return {};
+    }
+    const Row& row = m_rows.at(index.row());
+    const int keyCount = static_cast<int>(ObservationSchema::itemKeys().size());
+    const int key = role - Qt::UserRole - 1;
+    if (key == keyCount + SelectedRole) {
+        return row.selected;
+    }
+    const QVariantList columns = unpack(row.packed);
+    if (key == keyCount + ValuesRole) {
+        return values(columns);
+    }
+    if (key < 0 || key >= keyCount) {
+        return {};
+    }
+    return get(index.row()).value(ObservationSchema::itemKeys().at(key));
+}
+
+GridDataModel::Row GridDataModel::pack(const QVariantMap& row)
+{
+    QByteArray packed;
+    bool first = true;
+    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        if (!first) {
+            packed += fieldSeparator;
+        }
+        first = false;
+        const QVariant value = row.value(QString::fromLatin1(column.name));
+        packed += value.isNull() ? QByteArray(1, missingMark) : value.toString().toUtf8();
+    }
+    return {packed, false};
+}
+
+QVariantList GridDataModel::unpack(const QByteArray& packed)
+{
+    QVariantList columns;
+    for (const QByteArray& field : packed.split(fieldSeparator)) {
+        columns << (field.size() == 1 && field.at(0) == missingMark
+                        ? QVariant()
+                        : QVariant(QString::fromUtf8(field)));
+    }
+    return columns;
+}
+
+QVariantMap GridDataModel::get(int index) const
+{
+    if (index < 0 || index >= count()) {
+        return {};
+    }
+    const QVariantList columns = unpack(m_rows.at(index).packed);
+    QVariantMap item;
+    int i = 0;
+    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        const QVariant value = columns.value(i++);
+        if (!*column.key) {
+            continue;
+        }
+        const QString key = QString::fromLatin1(column.key);
+        if (keptAsStored(key)) {
+            item.insert(key, value.isNull() ? QVariant() : QVariant(value.toLongLong()));
+        } else {
+            item.insert(key, TextFormats::fieldToString(value));
+        }
+    }
+    item.insert(QStringLiteral("selected"), m_rows.at(index).selected);
+    return item;
+}
+
+QString GridDataModel::leftPadTrim(const QVariant& value, int length, const QString& option,
+                                   const QVariantMap& optionalFields)
+{
+    if (!option.isEmpty() && optionalFields.contains(option) &&
+        !optionalFields.value(option).toBool()) {
+        return QString();
+    }
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (text.isEmpty()) {
+        return QString(length, QLatin1Char(' '));
+    }
+    return text.left(length).rightJustified(length, QLatin1Char(' '));
+}
+
+QString GridDataModel::values(const QVariantList& columns) const
+{
+    QStringList cells;
+    for (const GridCell& cell : gridCells()) {
+        cells << leftPadTrim(columns.value(columnIndex(cell.column)), cell.width,
+                             QString::fromLatin1(cell.option), m_optionalFields);
+    }
+    return cells.join(QStringLiteral("  "));
+}
+
+void GridDataModel::setOptionalFields(const QVariantMap& fields)
+{
+    if (fields == m_optionalFields) {
+        return;
+    }
+    m_optionalFields = fields;
+    emit optionalFieldsChanged();
+    if (count() > 0) {
+        emit dataChanged(index(0), index(count() - 1));
+    }
+}
+
+bool GridDataModel::arrayAllEqual(const QVariantList& values)
+{
+    for (const QVariant& value : values) {
+        if (value.toString() != values.first().toString()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GridDataModel::getAllData(const QString& date)
+{
+    const StoreValue<QList<QVariantMap>> rows =
+        m_database.rowsOf(date == allDates() ? QString() : date);
+    if (!rows.ok()) {
+        return false;
+    }
+    beginResetModel();
+    m_rows.clear();
+    m_selection.clear();
+    m_rows.reserve(rows.value().size());
+    for (const QVariantMap& row : rows.value()) {
+        m_rows << pack(row);
+    }
+    endResetModel();
+    emit countChanged();
+    emit selectionChanged();
+    return true;
+}
+
+void GridDataModel::setEditDataInputModel(const QString& today)
+{
+    QStringList dates{today};
+    dates << m_database.datesBefore(today).value(); // none when the table cannot be read
+    dates << allDates();
+    if (dates != m_dates) {
+        m_dates = dates;
+        emit datesChanged();
+    }
+}
+
+void GridDataModel::setSelected(int index, bool selected)
+{
+    if (m_rows[index].selected != selected) {
+        m_rows[index].selected = selected;
+        const int role = Qt::UserRole + 1 + static_cast<int>(ObservationSchema::itemKeys().size());
+        emit dataChanged(this->index(index), this->index(index), {role + SelectedRole});
+    }
+}
+
+void GridDataModel::select(int index)
+{
+    if (!m_selection.contains(index)) {
+        m_selection << index;
+    }
+    setSelected(index, true);
+}
+
+void GridDataModel::setSingleGridRowSelected(int index)
+{
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    for (int row : std::as_const(m_selection)) {
+        setSelected(row, false);
+    }
+    m_selection.clear();
+    select(index);
+    emit selectionChanged();
+}
+
+void GridDataModel::setGridRowSelectedRange(int index)
+{
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    if (m_selection.isEmpty()) {
+        setSingleGridRowSelected(index);
+        return;
+    }
+    const int anchor = m_selection.first();
+    const int first = index > anchor ? anchor + 1 : index;
+    const int last = index > anchor ? index : anchor - 1;
+    for (int row = first; row <= last; ++row) {
+        select(row);
+    }
+    emit selectionChanged();
+}
+
+void GridDataModel::toggleGridRowSelected(int index)
+{
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    if (m_selection.removeOne(index)) {
+        setSelected(index, false);
+    } else {
+        select(index);
+    }
+    emit selectionChanged();
+}
+
+QVariantList GridDataModel::selectedRows() const
+{
+    QVariantList rows;
+    for (int row : m_selection) {
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QVariantMap> GridDataModel::selectedItems() const
+{
+    QList<QVariantMap> items;
+    for (int row = 0; row < count(); ++row) {
+        if (m_rows.at(row).selected) {
+            items << get(row);
+        }
+    }
+    return items;
+}
+
+QVariantMap GridDataModel::commonValues() const
+{
+    const QList<QVariantMap> items = selectedItems();
+    QVariantMap common;
+    if (items.isEmpty()) {
+        return common;
+    }
+    for (const QString& key : ObservationSchema::itemKeys()) {
+        if (key == QLatin1String("record") || key == QLatin1String("latitude") ||
+            key == QLatin1String("longitude")) {
+            continue; // not offered for a batch edit
+        }
+        QVariantList values;
+        for (const QVariantMap& item : items) {
+            values << item.value(key);
+        }
+        if (arrayAllEqual(values)) {
+            common.insert(key, values.first());
+        }
+    }
+    return common;
+}

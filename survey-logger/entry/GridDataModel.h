@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+class ObservationDatabase;
+
+// The review grid ("Choose Records"): every stored row of one date, or of all dates,
+// by date and time, track points included, with the observer's selection. Rows are
+// held packed and each row's fixed-width text is made only when the row is shown, so
+// that a whole cruise opens. Items carry the list keys of the column table, with the
+// record number, date, time and position as stored, plus "selected" and "values".
+class GridDataModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QVariantList selectedRows READ selectedRows NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList dates READ dates NOTIFY datesChanged)
+    Q_PROPERTY(QVariantMap optionalFields READ optionalFields WRITE setOptionalFields NOTIFY
+                   optionalFieldsChanged)
+
+public:
+    // The date chooser's entry that lists every row.
+    static QString allDates() { return QStringLiteral("all dates"); }
+
+    explicit GridDataModel(ObservationDatabase& database, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    QVariantList selectedRows() const;
+    QStringList dates() const { return m_dates; }
+    QVariantMap optionalFields() const { return m_optionalFields; }
+    void setOptionalFields(const QVariantMap& fields);
+
+    // One cell of the grid text: empty when the option key is switched off, l spaces
+    // for a missing or empty value, otherwise the value's text cut to l characters and
+    // padded on the left.
+    static QString leftPadTrim(const QVariant& value, int length, const QString& option,
+                               const QVariantMap& optionalFields);
+    // Whether every element equals the first, a number equalling its text; true for
+    // an empty list.
+    Q_INVOKABLE static bool arrayAllEqual(const QVariantList& values);
+
+    // Fills the grid with the rows of date ("all dates": every row); false when the
+    // database could not be read (the grid then stays as it was).
+    Q_INVOKABLE bool getAllData(const QString& date);
+    // Rebuilds the date chooser's entries: today, the earlier dates of stored rows
+    // newest first, then "all dates".
+    Q_INVOKABLE void setEditDataInputModel(const QString& today);
+
+    Q_INVOKABLE void setSingleGridRowSelected(int index);
+    Q_INVOKABLE void setGridRowSelectedRange(int index);
+    Q_INVOKABLE void toggleGridRowSelected(int index);
+
+    // The item of a row, every value by its key.
+    Q_INVOKABLE QVariantMap get(int index) const;
+    // The selected items, in grid order.
+    QList<QVariantMap> selectedItems() const;
+    // For each key, the value shared by every selected item, or nothing when they
+    // differ.
+    Q_INVOKABLE QVariantMap commonValues() const;
+
+signals:
+    void countChanged();
+    void selectionChanged();
+    void datesChanged();
+    void optionalFieldsChanged();
+
+private:
+    struct Row
+    {
+        QByteArray packed; // the columns' texts in column-table order
+        bool selected = false;
+    };
+
+    static Row pack(const QVariantMap& row);
+    static QVariantList unpack(const QByteArray& packed);
+    QString values(const QVariantList& columns) const;
+    void select(int index);
+    void setSelected(int index, bool selected);
+
+    ObservationDatabase& m_database;
+    QList<Row> m_rows;
+    QList<int> m_selection; // in the order rows were selected; the first is the anchor
+    QStringList m_dates;
+    QVariantMap m_optionalFields;
+};

@@ -1,0 +1,158 @@
+#include "ObservationUpdater.h"
+
+#include "FormColumns.h"
+#include "GridDataModel.h"
+#include "ObservationForm.h"
+#include "ObservationLifecycle.h"
+#include "ObservationModel.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationRow.h"
+#include "store/ObservationSchema.h"
+#include "SurveyForm.h"
+#include "TextFormats.h"
+
+namespace {
+
+using Source = ObservationSchema::Source;
+
+QString offOrOn(const QString& bin, const QString& onOffTransect)
+{
+    return bin == QLatin1String("OFF-TX") ? QStringLiteral("OFF") : onOffTransect;
+}
+
+} // namespace
+
+ObservationUpdater::ObservationUpdater(const Parts& parts, QObject* parent)
+    : QObject(parent), m_parts(parts), m_now([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void ObservationUpdater::setClock(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+}
+
+void ObservationUpdater::setBatchType(const QString& type)
+{
+    if (type != m_batchType) {
+        m_batchType = type;
+        emit batchTypeChanged();
+    }
+}
+
+QString ObservationUpdater::today() const
+{
+    return TextFormats::getTodayISO8601(m_now()).join(QLatin1Char('-'));
+}
+
+void ObservationUpdater::redrawToday(const QVariantMap& item)
+{
+    const QString timestamp = item.value(QStringLiteral("timestamp")).toString();
+    m_parts.observations.insertIntoObservationListModel(item);
+    emit m_parts.lifecycle.deleteObservationPoint(timestamp);
+    emit m_parts.lifecycle.displayObservationPoint(
+        item.value(QStringLiteral("tripId")).toString(),
+        item.value(QStringLiteral("longitude")).toString(),
+        item.value(QStringLiteral("latitude")).toString(),
+        item.value(QStringLiteral("species")).toString(),
+        item.value(QStringLiteral("count")).toString(), timestamp);
+}
+
+void ObservationUpdater::updateObs(int record)
+{
+    const ObservationForm& form = m_parts.editUserFields;
+    if (form.species().isEmpty() && form.comments().isEmpty()) {
+        return;
+    }
+    const FormColumns forms(m_parts.editSurveyFields, form);
+    ObservationRow row;
+    forms.fillObservationRow(row);
+    row.set(QStringLiteral("on_off_transect"),
+            offOrOn(form.bin(), m_parts.editSurveyFields.onOffTransect()));
+    row.set(QStringLiteral("record"), record == 0 ? QVariant() : QVariant(QString::number(record)));
+    const StoreValue<int> updated =
+        m_parts.database.updateObservation(form.date(), form.time(), row);
+    if (!updated.ok()) {
+        m_parts.log.logger(QStringLiteral("ERROR"),
+                           QStringLiteral("error in updateObs: ") + updated.error());
+        return;
+    }
+    m_parts.log.logger(QStringLiteral("INFO"), QStringLiteral("updated obs ") + form.date() +
+                                                   QLatin1Char(' ') + form.time() +
+                                                   QStringLiteral(" USER"));
+    const QString day = today();
+    m_parts.log.logger(
+        QStringLiteral("DEBUG"),
+        QStringLiteral("if (") + (form.date().isEmpty() ? QStringLiteral("null") : form.date()) +
+            QStringLiteral(" ==? ") + day + QStringLiteral(") right sidebar, map obs"));
+    if (form.date() == day) {
+        QVariantMap item = forms.item();
+        item.insert(QStringLiteral("record"), QString::number(record));
+        item.insert(QStringLiteral("type"), QStringLiteral("USER"));
+        redrawToday(ObservationModel::withTimeKeys(item));
+    }
+    emit m_parts.lifecycle.hotkeyModeRequested();
+}
+
+void ObservationUpdater::updateMultipleObs()
+{
+    for (const QVariantMap& item : m_parts.grid.selectedItems()) {
+        if (!updateSelected(item)) {
+            return; // the rows after a failure are not touched
+        }
+    }
+}
+
+bool ObservationUpdater::updateSelected(const QVariantMap& item)
+{
+    const QString key = item.value(QStringLiteral("date")).toString() + QLatin1Char(' ') +
+                        item.value(QStringLiteral("time")).toString() + QLatin1Char(' ') +
+                        item.value(QStringLiteral("type")).toString();
+    m_parts.log.logger(QStringLiteral("INFO"), QStringLiteral("selected: ") + key);
+
+    // Each value: the batch form's when it holds one, otherwise the row's own. An
+    // empty value is stored as NULL, as everywhere else.
+    const FormColumns batch(m_parts.batchSurveyFields, m_parts.batchUserFields);
+    ObservationRow row;
+    QVariantMap shown = item;
+    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        if (column.source != Source::Survey && column.source != Source::Observation) {
+            continue;
+        }
+        const QString batchValue = batch.textOf(column);
+        const QString value = batchValue.isEmpty()
+                                  ? item.value(QString::fromLatin1(column.key)).toString()
+                                  : batchValue;
+        row.set(QString::fromLatin1(column.name), value);
+        shown.insert(QString::fromLatin1(column.key), value);
+    }
+    row.set(QStringLiteral("on_off_transect"),
+            offOrOn(shown.value(QStringLiteral("bin")).toString(),
+                    shown.value(QStringLiteral("onOffTransect")).toString()));
+    const QString type = item.value(QStringLiteral("type")).toString();
+    row.set(QStringLiteral("type"),
+            m_batchType == QLatin1String("DEL") ? QStringLiteral("DEL") : type);
+
+    const StoreValue<int> updated =
+        m_parts.database.updateRow(item.value(QStringLiteral("date")).toString(),
+                                   item.value(QStringLiteral("time")).toString(),
+                                   item.value(QStringLiteral("record")), type, row);
+    if (!updated.ok()) {
+        m_parts.log.logger(QStringLiteral("ERROR"),
+                           QStringLiteral("error in updateMultipleObs: ") + updated.error());
+        return false;
+    }
+    if (updated.value() == 0) {
+        m_parts.log.logger(QStringLiteral("WARNING"),
+                           QStringLiteral("updateMultipleObs: no stored row matches ") + key);
+        return true;
+    }
+    m_parts.log.logger(QStringLiteral("INFO"), QStringLiteral("updated obs ") + key);
+    if (item.value(QStringLiteral("date")).toString() == today() && type == QLatin1String("USER")) {
+        shown.insert(QStringLiteral("record"), item.value(QStringLiteral("record")).toString());
+        redrawToday(ObservationModel::withTimeKeys(shown));
+    }
+    emit m_parts.lifecycle.hotkeyModeRequested();
+    return true;
+}

@@ -1,0 +1,277 @@
+#include "entry/GridDataModel.h"
+#include "entry/ObservationForm.h"
+#include "entry/ObservationLifecycle.h"
+#include "entry/ObservationModel.h"
+#include "entry/ObservationUpdater.h"
+#include "entry/SurveyForm.h"
+#include "entry/TextFormats.h"
+#include "LogGuard.h"
+#include "map/MapHandler.h"
+#include "shell/AppCore.h"
+#include "store/ObservationDatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The review grid and the corrections, on the whole core.
+struct GridFixture
+{
+    QTemporaryDir dir;
+    PositionHub position{*LocationHandler::instance()};
+    MapConfiguration configuration;
+    MapHandler hub{position, configuration};
+    AppCore core{hub, dir.filePath("storage"), dir.filePath("settings.ini")};
+    LogGuard guard{core.log()};
+    const QString today = TextFormats::getTodayISO8601().join('-');
+
+    GridFixture() { core.database().dbInit(); }
+
+    void insert(const QString& date, const QString& time, const QVariantMap& values = {},
+                const QString& type = "USER")
+    {
+        ObservationRow row;
+        row.set("date", date);
+        row.set("time", time);
+        row.set("type", type);
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            row.set(it.key(), it.value());
+        }
+        QVERIFY(core.database().insertObservation(row).ok());
+    }
+
+    QVariantMap stored(const QString& time, const QString& type = "USER")
+    {
+        QSqlQuery query(core.database().connection().open().value());
+        query.prepare("SELECT * FROM observations WHERE time = ? AND type = ?");
+        query.addBindValue(time);
+        query.addBindValue(type);
+        query.exec();
+        QVariantMap row;
+        if (query.next()) {
+            for (int i = 0; i < query.record().count(); ++i) {
+                row.insert(query.record().fieldName(i), query.value(i));
+            }
+        }
+        return row;
+    }
+
+    GridDataModel& grid() { return core.grid(); }
+};
+
+class TestReviewGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void selectionRoutines()
+    {
+        GridFixture f;
+        for (int i = 0; i < 10; ++i) {
+            f.insert(f.today, QString("10:00:%1").arg(i, 2, 10, QChar('0')));
+        }
+        QVERIFY(f.grid().getAllData(f.today));
+        QCOMPARE(f.grid().count(), 10);
+        f.grid().setSingleGridRowSelected(8);
+        f.grid().setGridRowSelectedRange(5); // anchor 8: rows 5, 6 and 7 join
+        QCOMPARE(f.grid().selectedRows(), QVariantList({8, 5, 6, 7}));
+        f.grid().toggleGridRowSelected(6);
+        f.grid().toggleGridRowSelected(2);
+        QCOMPARE(f.grid().selectedRows(), QVariantList({8, 5, 7, 2}));
+        f.grid().setGridRowSelectedRange(9); // anchor 8: row 9 joins
+        QCOMPARE(f.grid().selectedRows(), QVariantList({8, 5, 7, 2, 9}));
+        QList<bool> flags;
+        for (int i = 0; i < 10; ++i) {
+            flags << f.grid().get(i).value("selected").toBool();
+        }
+        QCOMPARE(flags,
+                 QList<bool>({false, false, true, false, false, true, false, true, true, true}));
+        f.grid().setSingleGridRowSelected(0);
+        QCOMPARE(f.grid().selectedRows(), QVariantList({0}));
+        QCOMPARE(f.grid().selectedItems().size(), 1);
+    }
+
+    void cells_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("Beaufort 0") << QVariant("0") << 2 << "beaufort"
+                                    << " 0";
+        QTest::newRow("missing") << QVariant() << 2 << "beaufort"
+                                 << "  ";
+        QTest::newRow("empty") << QVariant("") << 3 << ""
+                               << "   ";
+        QTest::newRow("cut") << QVariant("Following ship") << 8 << ""
+                             << "Followin";
+        QTest::newRow("hidden") << QVariant("kelp") << 20 << "comments"
+                                << "";
+        QTest::newRow("shown") << QVariant("kelp") << 6 << "age"
+                               << "  kelp";
+    }
+
+    void cells()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, width);
+        QFETCH(QString, option);
+        QFETCH(QString, cell);
+        const QVariantMap flags{{"comments", false}, {"age", true}};
+        QCOMPARE(GridDataModel::leftPadTrim(value, width, option, flags), cell);
+    }
+
+    void hiddenColumnsKeepTheirSeparators()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00",
+                 {{"comments", "kelp"}, {"flock_id", "F1"}, {"beaufort", "0"}});
+        f.grid().setOptionalFields({{"comments", false}});
+        f.grid().getAllData(f.today);
+        const QString values =
+            f.grid().data(f.grid().index(0), f.grid().roleNames().key("values")).toString();
+        QVERIFY2(values.endsWith(QString(10, ' ') + "    " + QString(33, ' ') + "F1"),
+                 qPrintable(values));
+        QVERIFY(values.contains("   0  ")); // Beaufort 0 right-aligned in its cell
+        QVERIFY(!values.contains("kelp"));
+    }
+
+    void datesAndAllDates()
+    {
+        GridFixture f;
+        const QDate now = QDate::currentDate();
+        f.insert(now.addDays(-3).toString(Qt::ISODate), "09:00:00");
+        f.insert(f.today, "08:00:00", {}, "GPS");
+        f.insert(now.addDays(-1).toString(Qt::ISODate), "07:00:00", {}, "DEL");
+        f.insert(now.addDays(-1).toString(Qt::ISODate), "06:00:00");
+        f.grid().setEditDataInputModel(f.today);
+        QCOMPARE(f.grid().dates(),
+                 QStringList({f.today, now.addDays(-1).toString(Qt::ISODate),
+                              now.addDays(-3).toString(Qt::ISODate), "all dates"}));
+        f.grid().getAllData("all dates");
+        QCOMPARE(f.grid().count(), 4);
+        QCOMPARE(f.grid().get(0).value("time").toString(), QString("09:00:00"));
+        QCOMPARE(f.grid().get(1).value("time").toString(), QString("06:00:00"));
+        QCOMPARE(f.grid().get(2).value("type").toString(), QString("DEL"));
+        QCOMPARE(f.grid().get(3).value("type").toString(), QString("GPS"));
+    }
+
+    void batchDialogSeesTheCommonValues()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00", {{"species", "NOFU"}, {"vessel", "Tiglax"}, {"count", 3}});
+        f.insert(f.today, "10:00:01", {{"species", "BLKI"}, {"vessel", "Tiglax"}, {"count", "3"}});
+        f.grid().getAllData(f.today);
+        f.grid().setSingleGridRowSelected(0);
+        f.grid().toggleGridRowSelected(1);
+        const QVariantMap common = f.grid().commonValues();
+        QVERIFY(!common.contains("species"));
+        QCOMPARE(common.value("vessel").toString(), QString("Tiglax"));
+        QCOMPARE(common.value("count").toString(), QString("3"));
+        QVERIFY(!common.contains("record"));
+        QVERIFY(GridDataModel::arrayAllEqual({}));
+        QVERIFY(GridDataModel::arrayAllEqual({3, "3"}));
+    }
+
+    void singleUpdateOfTodaysObservationFollowsInListAndMap()
+    {
+        GridFixture f;
+        f.insert(
+            f.today, "10:00:00",
+            {{"species", "NOFU"}, {"record", 4}, {"latitude_wgs84", 57.5}, {"gps_time", "stamp"}});
+        f.core.lifecycle().getAllObservations();
+        QSignalSpy removed(&f.core.lifecycle(), &ObservationLifecycle::deleteObservationPoint);
+        QSignalSpy drawn(&f.core.lifecycle(), &ObservationLifecycle::displayObservationPoint);
+        ObservationForm& form = f.core.editUserFields();
+        form.setDate(f.today);
+        form.setTime("10:00:00");
+        form.setLat("1.0"); // not stored by an update
+        form.setSpecies("BLKI");
+        form.setCount("7");
+        form.setBin("OFF-TX");
+        f.core.editSurveyFields().setOnOffTransect("ON");
+        f.core.updater().updateObs(4);
+
+        const QVariantMap row = f.stored("10:00:00");
+        QCOMPARE(row.value("species").toString(), QString("BLKI"));
+        QCOMPARE(row.value("count").toInt(), 7);
+        QCOMPARE(row.value("on_off_transect").toString(), QString("OFF"));
+        QCOMPARE(row.value("latitude_wgs84").toDouble(), 57.5);
+        QCOMPARE(row.value("gps_time").toString(), QString("stamp"));
+        QVERIFY(row.value("comments").isNull());
+        QCOMPARE(f.core.observations().get(0).value("species").toString(), QString("BLKI"));
+        QCOMPARE(f.core.observations().count(), 1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(f.guard.messages("INFO").last(), "updated obs " + f.today + " 10:00:00 USER");
+    }
+
+    void singleUpdateWithoutSpeciesOrCommentDoesNothing()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00", {{"species", "NOFU"}});
+        f.core.editUserFields().clear();
+        f.core.editUserFields().setDate(f.today);
+        f.core.editUserFields().setTime("10:00:00");
+        f.core.updater().updateObs(1);
+        QCOMPARE(f.stored("10:00:00").value("species").toString(), QString("NOFU"));
+        QVERIFY(f.guard.entries().isEmpty());
+    }
+
+    void batchDeleteChangesOnlyTheType()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00", {{"species", "NOFU"}, {"record", 1}});
+        f.insert(f.today, "10:00:05", {{"species", "BLKI"}}); // no record number
+        f.grid().getAllData(f.today);
+        f.grid().setSingleGridRowSelected(0);
+        f.grid().toggleGridRowSelected(1);
+        f.core.editMultipleUserFields().clear();
+        f.core.updater().setBatchType("DEL");
+        f.core.updater().updateMultipleObs();
+
+        for (const char* time : {"10:00:00", "10:00:05"}) {
+            const QVariantMap row = f.stored(time, "DEL");
+            QVERIFY2(!row.isEmpty(), time);
+            QVERIFY(row.value("comments").isNull()); // a missing value stays missing
+        }
+        QCOMPARE(f.stored("10:00:00", "DEL").value("species").toString(), QString("NOFU"));
+        QCOMPARE(f.stored("10:00:05", "DEL").value("species").toString(), QString("BLKI"));
+    }
+
+    void batchValuesReachTrackPointsAndBinDecidesTheTransect()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00", {{"bin", "OFF-TX"}, {"on_off_transect", "ON"}});
+        f.insert(f.today, "10:00:10", {{"on_off_transect", "ON"}}, "GPS");
+        f.grid().getAllData(f.today);
+        f.grid().setSingleGridRowSelected(0);
+        f.grid().setGridRowSelectedRange(1);
+        f.core.editMultipleUserFields().clear();
+        f.core.editMultipleUserFields().setSpecies("TBMU");
+        f.core.updater().setBatchType("");
+        f.core.updater().updateMultipleObs();
+        QCOMPARE(f.stored("10:00:00").value("on_off_transect").toString(), QString("OFF"));
+        QCOMPARE(f.stored("10:00:10", "GPS").value("on_off_transect").toString(), QString("ON"));
+        QCOMPARE(f.stored("10:00:10", "GPS").value("species").toString(), QString("TBMU"));
+    }
+
+    void batchRowThatMatchesNothingIsAWarning()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00", {{"species", "NOFU"}});
+        f.grid().getAllData(f.today);
+        f.grid().setSingleGridRowSelected(0);
+        // The row changes under the grid before the update.
+        QSqlQuery(f.core.database().connection().open().value())
+            .exec("UPDATE observations SET time = '11:00:00'");
+        f.core.updater().updateMultipleObs();
+        QVERIFY(f.guard.messages("WARNING").last().startsWith(
+            "updateMultipleObs: no stored row matches " + f.today + " 10:00:00 USER"));
+    }
+};
+
+QTEST_MAIN(TestReviewGrid)
+#include "tst_ReviewGrid.moc"
