@@ -1,10 +1,12 @@
 #include "ObservationUpdater.h"
 
+#include "EntrySession.h"
 #include "FormColumns.h"
 #include "GridDataModel.h"
 #include "ObservationForm.h"
 #include "ObservationLifecycle.h"
 #include "ObservationModel.h"
+#include "SpeciesValidator.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationRow.h"
@@ -57,6 +59,57 @@ void ObservationUpdater::redrawToday(const QVariantMap& item)
         item.value(QStringLiteral("latitude")).toString(),
         item.value(QStringLiteral("species")).toString(),
         item.value(QStringLiteral("count")).toString(), timestamp);
+}
+
+void ObservationUpdater::setForms(SurveyForm& survey, ObservationForm& observation,
+                                  const QVariantMap& values)
+{
+    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        QObject* form = column.source == Source::Survey        ? static_cast<QObject*>(&survey)
+                        : column.source == Source::Observation ? &observation
+                                                               : nullptr;
+        if (form) {
+            // A drop-down whose list lacks the value shows no entry.
+            form->setProperty(column.formKey,
+                              values.value(QString::fromLatin1(column.key)).toString());
+        }
+    }
+}
+
+void ObservationUpdater::fillEditForms(const QVariantMap& item)
+{
+    m_parts.session.setEditing(true);
+    m_parts.session.setEditingRecord(item.value(QStringLiteral("record")).toInt());
+    ObservationForm& form = m_parts.editUserFields;
+    setForms(m_parts.editSurveyFields, form, item);
+    form.setLat(item.value(QStringLiteral("latitude")).toString());
+    form.setLon(item.value(QStringLiteral("longitude")).toString());
+    const QStringList moment =
+        item.value(QStringLiteral("timestamp")).toString().split(QLatin1Char(' '));
+    form.setDate(moment.value(0));
+    form.setTime(moment.value(1));
+    m_parts.validator.validateSpeciesCode();
+}
+
+bool ObservationUpdater::fillBatchForms()
+{
+    if (m_parts.grid.selectedItems().isEmpty()) {
+        return false;
+    }
+    m_parts.session.setEditing(true);
+    const QVariantMap common = m_parts.grid.commonValues();
+    ObservationForm& form = m_parts.batchUserFields;
+    setForms(m_parts.batchSurveyFields, form, common);
+    form.setDate(common.value(QStringLiteral("date")).toString());
+    form.setTime(common.value(QStringLiteral("time")).toString());
+    setBatchType(common.value(QStringLiteral("type")).toString());
+    m_parts.validator.validateSpeciesCode();
+    return true;
+}
+
+void ObservationUpdater::endEditing()
+{
+    m_parts.session.setEditing(false);
 }
 
 void ObservationUpdater::updateObs(int record)

@@ -7,17 +7,20 @@
 #include <QVariantMap>
 
 class DiagnosticLog;
+class EntrySession;
 class GridDataModel;
 class ObservationDatabase;
 class ObservationForm;
 class ObservationLifecycle;
 class ObservationModel;
+class SpeciesValidator;
 class SurveyForm;
 
-// Writes corrections of stored observations: one observation from the single edit
-// dialog, or the selected rows of the review grid from the batch edit dialog, which
-// can also mark rows deleted ("DEL"). Today's observations follow in the list and on
-// the map at once.
+// Corrections of stored observations: fills the single edit dialog from an item of
+// today's list and the batch edit dialog from the values the selected grid rows
+// share, and writes what the dialogs hold back, one observation or every selected
+// row, which a batch edit can also mark deleted ("DEL"). Today's observations follow
+// in the list and on the map at once.
 class ObservationUpdater : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ public:
         ObservationDatabase& database;
         ObservationModel& observations;
         ObservationLifecycle& lifecycle;
+        EntrySession& session;
+        SpeciesValidator& validator;
         DiagnosticLog& log;
     };
 
@@ -46,6 +51,14 @@ public:
 
     QString batchType() const { return m_batchType; }
     void setBatchType(const QString& type);
+
+    // Opens a list item in the single edit forms (edit mode on).
+    Q_INVOKABLE void fillEditForms(const QVariantMap& item);
+    // Fills the batch forms with the values every selected grid row shares (edit mode
+    // on); false, filling nothing, when no row is selected.
+    Q_INVOKABLE bool fillBatchForms();
+    // Leaves edit mode.
+    Q_INVOKABLE void endEditing();
 
     // Stores the single edit dialog's forms on the "USER" row of their date and time,
     // with this record number.
@@ -59,6 +72,8 @@ signals:
 private:
     QString today() const;
     bool updateSelected(const QVariantMap& item);
+    static void setForms(SurveyForm& survey, ObservationForm& observation,
+                         const QVariantMap& values);
     void redrawToday(const QVariantMap& item);
 
     Parts m_parts;

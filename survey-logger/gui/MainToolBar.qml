@@ -12,6 +12,8 @@ ToolBar {
     signal exportRequested()
     signal importRequested()
     signal clearDataRequested()
+    // The review grid for the chosen date (or all dates) is wanted.
+    signal editDataRequested(string date)
 
     property alias editDataInput: editDataInput
 
@@ -27,7 +29,7 @@ ToolBar {
 
         PelagrinMenuButton {
             text: "Data"
-            Action { text: "Edit Data"; onTriggered: pendingActions.editData(editDataInput.currentText) }
+            Action { text: "Edit Data"; onTriggered: toolBar.editDataRequested(editDataInput.currentText) }
             Action { text: "export CSV"; onTriggered: toolBar.exportRequested() }
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
@@ -41,12 +43,14 @@ ToolBar {
             Action { text: "Reset Serial Port"; onTriggered: toolBar.resetSerialPortRequested() }
         }
 
-        MyComboBox {
+        // The review date: today, the earlier dates with rows, "all dates".
+        ComboBox {
             id: editDataInput
             objectName: "editDataInput"
+            font.pixelSize: 12
             width: 120
             height: 30
-            model: []
+            model: gridDataModel.dates
         }
 
         Text {

@@ -9,6 +9,9 @@ Rectangle {
     required property string species
     required property int index
 
+    // The observation of this row is to be edited.
+    signal opened(int index)
+
     width: ListView.view ? ListView.view.width : 325
     height: 20
     color: mouse.pressed ? "white" : mouse.containsMouse ? "steelblue"
@@ -29,6 +32,9 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: row.ListView.view.currentIndex = row.index
+        onClicked: {
+            row.ListView.view.currentIndex = row.index
+            row.opened(row.index)
+        }
     }
 }

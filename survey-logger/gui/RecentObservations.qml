@@ -8,6 +8,9 @@ Rectangle {
 
     property alias list: observationList
 
+    // The observation of that row of today's list is to be edited.
+    signal observationOpened(int index)
+
     Column {
         id: heading
         width: parent.width
@@ -31,7 +34,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: observationModel
-        delegate: ObservationMapDelegate {}
+        delegate: ObservationMapDelegate {
+            onOpened: index => column.observationOpened(index)
+        }
         highlight: Rectangle { color: "lightsteelblue"; radius: 5 }
         ScrollBar.vertical: ScrollBar {}
     }

@@ -94,6 +94,7 @@ ApplicationWindow {
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
         onClearDataRequested: clearDataDialog.open()
+        onEditDataRequested: date => mainWindow.chooseRecords(date)
     }
 
     RowLayout {
@@ -115,6 +116,7 @@ ApplicationWindow {
                     spacing: mainWindow.fontSize
                     UserFields {
                         id: userFields
+                        objectName: "mainUserFields"
                         form: userFieldsForm
                         fontSize: mainWindow.fontSize
                         lpad: mainWindow.lpad
@@ -123,6 +125,7 @@ ApplicationWindow {
                     }
                     SurveyFields {
                         id: surveyFields
+                        objectName: "mainSurveyFields"
                         form: surveyFieldsForm
                         fontSize: mainWindow.fontSize
                         lpad: mainWindow.lpad
@@ -143,6 +146,7 @@ ApplicationWindow {
         }
 
         RecentObservations {
+            onObservationOpened: index => editDataDialog.openItem(observationModel.get(index))
             Layout.preferredWidth: 325
             Layout.fillHeight: true
         }
@@ -176,7 +180,33 @@ ApplicationWindow {
     }
     Connections {
         target: dataExchange
-        function onChooseRecordsRequested() { pendingActions.chooseRecords() }
+        function onChooseRecordsRequested() { mainWindow.chooseRecords(toolBar.editDataInput.currentText) }
+    }
+
+    // Fills the review grid with the rows of date and opens the record chooser.
+    function chooseRecords(date) {
+        gridDataModel.getAllData(date)
+        gridDataDialog.open()
+    }
+
+    GridDataDialog {
+        id: gridDataDialog
+        anchors.centerIn: parent
+        onRowsChosen: editMultipleDataDialog.open()
+    }
+    EditDataDialog {
+        id: editDataDialog
+        width: mainWindow.leftColWidth
+        height: Math.min(mainWindow.height - 20, mainWindow.fontSize * 75)
+        anchors.centerIn: parent
+        fontSize: mainWindow.fontSize
+    }
+    EditMultipleDataDialog {
+        id: editMultipleDataDialog
+        width: mainWindow.leftColWidth
+        height: Math.min(mainWindow.height - 20, mainWindow.fontSize * 75)
+        anchors.centerIn: parent
+        fontSize: mainWindow.fontSize
     }
 
     Dialog {
@@ -197,7 +227,7 @@ ApplicationWindow {
         onAcquisitionChosen: acquisition.startAcquisition(serialPort, udpTcpBind)
         onEditChosen: {
             acquisition.startEditMode()
-            pendingActions.chooseRecords()
+            mainWindow.chooseRecords(toolBar.editDataInput.currentText)
         }
     }
 

@@ -62,7 +62,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_grid = std::make_unique<GridDataModel>(*m_database);
     m_updater = std::make_unique<ObservationUpdater>(ObservationUpdater::Parts{
         *m_editSurveyFields, *m_editUserFields, *m_editMultipleSurveyFields,
-        *m_editMultipleUserFields, *m_grid, *m_database, *m_observations, *m_lifecycle, *m_log});
+        *m_editMultipleUserFields, *m_grid, *m_database, *m_observations, *m_lifecycle, *m_session,
+        *m_speciesValidator, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());

@@ -14,17 +14,7 @@ void PendingActions::openSettings()
     notAvailable(QStringLiteral("Settings"));
 }
 
-void PendingActions::editData(const QString& date)
-{
-    notAvailable(QStringLiteral("Edit Data (") + date + QLatin1Char(')'));
-}
-
 void PendingActions::downloadTiles()
 {
     notAvailable(QStringLiteral("Download Tiles"));
-}
-
-void PendingActions::chooseRecords()
-{
-    notAvailable(QStringLiteral("Choose Records"));
 }

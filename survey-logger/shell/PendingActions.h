@@ -15,9 +15,7 @@ public:
     explicit PendingActions(DiagnosticLog& log, QObject* parent = nullptr);
 
     Q_INVOKABLE void openSettings();
-    Q_INVOKABLE void editData(const QString& date);
     Q_INVOKABLE void downloadTiles();
-    Q_INVOKABLE void chooseRecords();
 
 private:
     void notAvailable(const QString& operation);

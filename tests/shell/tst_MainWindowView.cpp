@@ -1,4 +1,8 @@
+#include "entry/EntrySession.h"
+#include "entry/GridDataModel.h"
 #include "entry/ObservationForm.h"
+#include "entry/ObservationLifecycle.h"
+#include "entry/ObservationModel.h"
 #include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "shell/AppCore.h"
@@ -59,6 +63,16 @@ struct RunningWindow
     }
 
     QQuickItem* item(const char* name) const { return window->findChild<QQuickItem*>(name); }
+    // A field of the main window's own forms (the edit dialogs hold the same forms).
+    QQuickItem* field(const char* name) const
+    {
+        for (const char* form : {"mainUserFields", "mainSurveyFields"}) {
+            if (QQuickItem* found = item(form)->findChild<QQuickItem*>(name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     QString species() const { return startup.core()->userFields().species(); }
 };
@@ -123,7 +137,7 @@ private slots:
         QTest::keyClick(w.window, Qt::Key_A);
         QTRY_COMPARE(w.species(), QString("A")); // a typing key of the sample hotkeys
 
-        QQuickItem* species = w.item("speciesInput");
+        QQuickItem* species = w.field("speciesInput");
         species->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_End);
         QTest::keyClick(w.window, Qt::Key_B); // typed into the field, not a hotkey
@@ -136,7 +150,7 @@ private slots:
         QTRY_COMPARE(w.species(), QString("ABC"));
 
         // A focused drop-down leaves the hotkeys on.
-        w.item("beaufortInput")->forceActiveFocus();
+        w.field("beaufortInput")->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_D);
         QTRY_COMPARE(w.species(), QString("ABCD"));
     }
@@ -172,7 +186,7 @@ private slots:
         QCOMPARE(w.startup.core()->userFields().count(), QString());
 
         // The same keys in the species field type text; Return stays in the field.
-        w.item("speciesInput")->forceActiveFocus();
+        w.field("speciesInput")->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
         QTest::keyClick(w.window, Qt::Key_3);
         QTest::keyClick(w.window, Qt::Key_0);
@@ -184,7 +198,7 @@ private slots:
         w.startup.core()->userFields().clear();
 
         // In the comments field they type text too; Return there stores the comment.
-        w.item("commentsInput")->forceActiveFocus();
+        w.field("commentsInput")->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
         QTest::keyClick(w.window, Qt::Key_3);
         QTest::keyClick(w.window, Qt::Key_0);
@@ -219,6 +233,68 @@ private slots:
         // The start-up work hands the kept values to the map configuration.
         QCOMPARE(MapHandler::instance()->property("tileFolder").toString(), QString("/data/tiles"));
         QCOMPARE(MapHandler::instance()->bufferTwoRadius(), 250);
+    }
+
+    // A row of today's list opens in the single edit dialog; Update stores the change.
+    void observationOfTheListOpensForEditing()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(w.window, Qt::Key_3);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(w.startup.core()->observations().count(), 1);
+
+        QQuickItem* list = w.item("observationsListView");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QTest::qWait(100); // the row is laid out in the next frame
+        QTest::mouseClick(w.window, Qt::LeftButton, {},
+                          list->mapToScene(QPointF(40, 10)).toPoint());
+        QObject* dialog = w.window->findChild<QObject*>("editDataDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        ObservationForm& form = w.startup.core()->editUserFields();
+        QCOMPARE(form.species(), QString("NOFU"));
+        QCOMPARE(form.count(), QString("3"));
+        QVERIFY(w.startup.core()->session().isEditing());
+        w.window->grabWindow().save(
+            QStringLiteral(PELAGRIN_BINARY_DIR "/edit-dialog-offscreen.png"));
+
+        form.setCount("4");
+        QQuickItem* update = w.window->findChild<QQuickItem*>("updateButton");
+        QVERIFY(update);
+        QTest::mouseClick(
+            w.window, Qt::LeftButton, {},
+            update->mapToScene(QPointF(update->width() / 2, update->height() / 2)).toPoint());
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!w.startup.core()->session().isEditing());
+        QSqlQuery query(w.startup.core()->database().connection().open().value());
+        query.exec("SELECT count FROM observations WHERE type = 'USER'");
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 4);
+        QCOMPARE(w.startup.core()->observations().get(0).value("count").toString(), QString("4"));
+    }
+
+    void editDataShowsTheChosenRows()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        for (const char* species : {"NOFU", "BLKI"}) {
+            w.startup.core()->userFields().setSpecies(species);
+            w.startup.core()->lifecycle().submitObs();
+            QTest::qWait(1000); // one observation per second
+        }
+        QVERIFY(QMetaObject::invokeMethod(w.window, "chooseRecords", Q_ARG(QVariant, "all dates")));
+        QObject* grid = w.window->findChild<QObject*>("gridDataDialog");
+        QTRY_VERIFY(grid->property("opened").toBool());
+        QCOMPARE(w.startup.core()->grid().count(), 2);
+        w.window->grabWindow().save(
+            QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
     }
 
     void missingHotkeysAreShown()

@@ -1,0 +1,36 @@
+import QtQuick
+
+// One row of the review grid: date, time and the row's fixed-width text. A click
+// selects it; with Ctrl it toggles, with Shift it extends from the first selected row.
+Rectangle {
+    id: row
+
+    required property int index
+    required property string date
+    required property string time
+    required property string values
+    required property bool selected
+
+    width: 2000
+    height: 16
+    color: selected ? "steelblue" : "lightgrey"
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.date + "  " + row.time + "  " + row.values
+        font.family: "Courier New"
+        font.pointSize: 9
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: mouse => {
+            if (mouse.modifiers & Qt.ControlModifier)
+                gridDataModel.toggleGridRowSelected(row.index)
+            else if (mouse.modifiers & Qt.ShiftModifier)
+                gridDataModel.setGridRowSelectedRange(row.index)
+            else
+                gridDataModel.setSingleGridRowSelected(row.index)
+        }
+    }
+}
