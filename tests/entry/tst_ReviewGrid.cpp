@@ -1,3 +1,4 @@
+#include "entry/EntrySession.h"
 #include "entry/GridDataModel.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
@@ -173,6 +174,42 @@ private slots:
         QVERIFY(!common.contains("record"));
         QVERIFY(GridDataModel::arrayAllEqual({}));
         QVERIFY(GridDataModel::arrayAllEqual({3, "3"}));
+    }
+
+    void editFormsAreFilledFromTheListAndFromTheSelection()
+    {
+        GridFixture f;
+        f.insert(
+            f.today, "10:00:00",
+            {{"species", "NOFU"}, {"obs_side_io", "Inshore"}, {"vessel", "Tiglax"}, {"record", 3}});
+        f.insert(f.today, "10:00:01", {{"species", "BLKI"}, {"vessel", "Tiglax"}}, "GPS");
+        f.core.lifecycle().getAllObservations();
+
+        f.core.updater().fillEditForms(f.core.observations().get(0));
+        QVERIFY(f.core.session().isEditing());
+        QCOMPARE(f.core.session().editingRecord(), 3);
+        QCOMPARE(f.core.editUserFields().obsSideIO(), QString("Inshore"));
+        QCOMPARE(f.core.editUserFields().time(), QString("10:00:00"));
+        QCOMPARE(f.core.editSurveyFields().vessel(), QString("Tiglax"));
+        f.core.updater().endEditing();
+
+        // An observation without a side after one with "Inshore" shows no side.
+        QVariantMap sideless = f.core.observations().get(0);
+        sideless["obsSideIO"] = "";
+        f.core.updater().fillEditForms(sideless);
+        QCOMPARE(f.core.editUserFields().obsSideIO(), QString());
+        f.core.updater().endEditing();
+
+        f.grid().getAllData(f.today);
+        QVERIFY(!f.core.updater().fillBatchForms()); // nothing selected
+        f.grid().setSingleGridRowSelected(0);
+        f.grid().toggleGridRowSelected(1);
+        QVERIFY(f.core.updater().fillBatchForms());
+        QCOMPARE(f.core.editMultipleUserFields().species(), QString()); // they differ
+        QCOMPARE(f.core.editMultipleSurveyFields().vessel(), QString("Tiglax"));
+        QCOMPARE(f.core.editMultipleUserFields().date(), f.today);
+        QCOMPARE(f.core.updater().batchType(), QString()); // USER and GPS
+        f.core.updater().endEditing();
     }
 
     void singleUpdateOfTodaysObservationFollowsInListAndMap()
