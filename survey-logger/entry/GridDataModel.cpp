@@ -125,18 +125,22 @@ QVariant GridDataModel::data(const QModelIndex& index, int role) const
     return get(index.row()).value(ObservationSchema::itemKeys().at(key));
 }
 
-GridDataModel::Row GridDataModel::pack(const QVariantMap& row)
+GridDataModel::Row GridDataModel::pack(const QVariantList& values)
 {
     QByteArray packed;
-    bool first = true;
-    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
-        if (!first) {
+    packed.reserve(160);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) {
             packed += fieldSeparator;
         }
-        first = false;
-        const QVariant value = row.value(QString::fromLatin1(column.name));
-        packed += value.isNull() ? QByteArray(1, missingMark) : value.toString().toUtf8();
+        const QVariant& value = values.at(i);
+        if (value.isNull()) {
+            packed += missingMark;
+        } else {
+            packed += value.toString().toUtf8();
+        }
     }
+    packed.squeeze();
     return {packed, false};
 }
 
@@ -223,18 +227,16 @@ bool GridDataModel::arrayAllEqual(const QVariantList& values)
 
 bool GridDataModel::getAllData(const QString& date)
 {
-    const StoreValue<QList<QVariantMap>> rows =
-        m_database.rowsOf(date == allDates() ? QString() : date);
-    if (!rows.ok()) {
+    QList<Row> rows;
+    const StoreResult read =
+        m_database.scanRows(date == allDates() ? QString() : date,
+                            [&rows](const QVariantList& values) { rows << pack(values); });
+    if (!read.ok()) {
         return false;
     }
     beginResetModel();
-    m_rows.clear();
+    m_rows = std::move(rows);
     m_selection.clear();
-    m_rows.reserve(rows.value().size());
-    for (const QVariantMap& row : rows.value()) {
-        m_rows << pack(row);
-    }
     endResetModel();
     emit countChanged();
     emit selectionChanged();

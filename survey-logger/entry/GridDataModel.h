@@ -79,7 +79,8 @@ private:
         bool selected = false;
     };
 
-    static Row pack(const QVariantMap& row);
+    // The values in the order of the column table.
+    static Row pack(const QVariantList& values);
     static QVariantList unpack(const QByteArray& packed);
     QString values(const QVariantList& columns) const;
     void select(int index);

@@ -293,15 +293,6 @@ StoreValue<QList<QVariantList>> ObservationDatabase::positionsOn(const QString& 
     return positions;
 }
 
-StoreValue<QList<QVariantMap>> ObservationDatabase::rowsOf(const QString& date)
-{
-    if (date.isEmpty()) {
-        return selectRows(QStringLiteral("SELECT * FROM observations ORDER BY date, time"), {});
-    }
-    return selectRows(
-        QStringLiteral("SELECT * FROM observations WHERE date = ? ORDER BY date, time"), {date});
-}
-
 StoreValue<QStringList> ObservationDatabase::datesBefore(const QString& date)
 {
     const StoreValue<QList<QVariantMap>> rows = selectRows(
@@ -352,4 +343,31 @@ StoreValue<int> ObservationDatabase::updateRow(const QString& date, const QStrin
 {
     return update(values, QStringLiteral("date = ? AND time = ? AND record IS ? AND type = ?"),
                   {date, time, record, type});
+}
+
+StoreResult
+ObservationDatabase::scanRows(const QString& date,
+                              const std::function<void(const QVariantList& values)>& visit)
+{
+    // Column names come from the column table, never from input.
+    const QStringList columns = ObservationSchema::columnNames();
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM observations") +
+                        (date.isEmpty() ? QString() : QStringLiteral(" WHERE date = ?")) +
+                        QStringLiteral(" ORDER BY date, time");
+    const QVariantList keys = date.isEmpty() ? QVariantList() : QVariantList{date};
+    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        const StoreResult selected = SqlTransaction::exec(query, sql, keys);
+        QVariantList values;
+        while (selected.ok() && query.next()) {
+            values.clear();
+            for (int i = 0; i < columns.size(); ++i) {
+                values << query.value(i);
+            }
+            visit(values);
+        }
+        return selected;
+    });
 }

@@ -5,6 +5,7 @@
 #include "StoreResult.h"
 #include "StoreValue.h"
 
+#include <functional>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QVariantMap>
@@ -53,9 +54,10 @@ public:
     // Latitude and longitude of the rows of one date, newest first, at most `limit`.
     StoreValue<QList<QVariantList>> positionsOn(const QString& date, int limit);
 
-    // Every row of one date, or of all dates when date is empty, by date and time,
-    // every column by name.
-    StoreValue<QList<QVariantMap>> rowsOf(const QString& date);
+    // Hands every row of one date, or of all dates when date is empty, by date and
+    // time, to visit: its values in the order of the column table. Nothing is kept.
+    StoreResult scanRows(const QString& date,
+                         const std::function<void(const QVariantList& values)>& visit);
     // The distinct dates of stored rows earlier than date, newest first.
     StoreValue<QStringList> datesBefore(const QString& date);
     // Sets the row's columns on the "USER" row of that date and time; returns how many
