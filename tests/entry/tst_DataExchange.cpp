@@ -1,8 +1,8 @@
+#include "CoreFixture.h"
 #include "entry/DataExchange.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
-#include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "shell/AppCore.h"
 #include "store/AppSettings.h"
@@ -18,20 +18,9 @@
 #include <QtTest>
 
 // The Data menu's work on the whole core, as the program wires it.
-struct CoreFixture
+struct ExchangeFixture : CoreFixture
 {
-    QTemporaryDir dir;
-    PositionHub position{*LocationHandler::instance()};
-    MapConfiguration configuration;
-    MapHandler hub{position, configuration};
-    AppCore core{hub, dir.filePath("storage"), dir.filePath("settings.ini")};
-    LogGuard guard{core.log()};
-
-    CoreFixture()
-    {
-        core.database().dbInit();
-        core.settings().setExportDirName(dir.filePath("export"));
-    }
+    ExchangeFixture() { core.settings().setExportDirName(dir.filePath("export")); }
 
     void keyObservation(const QString& species)
     {
@@ -77,7 +66,7 @@ private slots:
 
     void clearingExportsFirstThenEmptiesEverything()
     {
-        CoreFixture f;
+        ExchangeFixture f;
         f.keyObservation("NOFU");
         f.keyObservation("BLKI");
         QVERIFY(f.core.settings().record() > 0);
@@ -101,7 +90,7 @@ private slots:
 
     void noClearingWithoutItsExport()
     {
-        CoreFixture f;
+        ExchangeFixture f;
         f.keyObservation("NOFU");
         QFile blocker(f.dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -118,7 +107,7 @@ private slots:
 
     void importReportsItsEndAndAsksForTheRecordChooser()
     {
-        CoreFixture f;
+        ExchangeFixture f;
         f.keyObservation("NOFU");
         const QString exported = [&] {
             f.core.dataExchange().exportCSV();

@@ -1,3 +1,4 @@
+#include "CoreFixture.h"
 #include "entry/EntrySession.h"
 #include "entry/GridDataModel.h"
 #include "entry/ObservationForm.h"
@@ -6,7 +7,6 @@
 #include "entry/ObservationUpdater.h"
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
-#include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "shell/AppCore.h"
 #include "store/ObservationDatabase.h"
@@ -18,17 +18,9 @@
 #include <QtTest>
 
 // The review grid and the corrections, on the whole core.
-struct GridFixture
+struct GridFixture : CoreFixture
 {
-    QTemporaryDir dir;
-    PositionHub position{*LocationHandler::instance()};
-    MapConfiguration configuration;
-    MapHandler hub{position, configuration};
-    AppCore core{hub, dir.filePath("storage"), dir.filePath("settings.ini")};
-    LogGuard guard{core.log()};
     const QString today = TextFormats::getTodayISO8601().join('-');
-
-    GridFixture() { core.database().dbInit(); }
 
     void insert(const QString& date, const QString& time, const QVariantMap& values = {},
                 const QString& type = "USER")

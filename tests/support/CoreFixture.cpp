@@ -1,0 +1,8 @@
+#include "CoreFixture.h"
+
+#include "store/ObservationDatabase.h"
+
+CoreFixture::CoreFixture()
+{
+    core.database().dbInit();
+}

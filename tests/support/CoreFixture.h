@@ -1,0 +1,21 @@
+#pragma once
+
+#include "LogGuard.h"
+#include "map/MapHandler.h"
+#include "shell/AppCore.h"
+
+#include <QTemporaryDir>
+
+// The whole core as the program wires it, over a map hub of its own, with its
+// database and settings in a temporary folder and a guard on its log.
+struct CoreFixture
+{
+    CoreFixture();
+
+    QTemporaryDir dir;
+    PositionHub position{*LocationHandler::instance()};
+    MapConfiguration configuration;
+    MapHandler hub{position, configuration};
+    AppCore core{hub, dir.filePath("storage"), dir.filePath("settings.ini")};
+    LogGuard guard{core.log()};
+};
