@@ -48,7 +48,7 @@ ToolBar {
             id: editDataInput
             objectName: "editDataInput"
             font.pixelSize: 12
-            width: 120
+            width: 140
             height: 30
             model: gridDataModel.dates
         }
