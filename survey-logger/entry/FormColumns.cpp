@@ -1,6 +1,7 @@
 #include "FormColumns.h"
 
 #include "ObservationForm.h"
+#include "ObservationModel.h"
 #include "store/ObservationRow.h"
 #include "SurveyForm.h"
 
@@ -47,6 +48,14 @@ void FormColumns::fillTrackPointRow(ObservationRow& row) const
             row.set(QString::fromLatin1(column.name), textOf(column));
         }
     }
+}
+
+QVariantMap FormColumns::observationItem(int record) const
+{
+    QVariantMap observation = item();
+    observation.insert(QStringLiteral("record"), QString::number(record));
+    observation.insert(QStringLiteral("type"), QStringLiteral("USER"));
+    return ObservationModel::withTimeKeys(observation);
 }
 
 QVariantMap FormColumns::item() const

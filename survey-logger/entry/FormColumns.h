@@ -26,6 +26,9 @@ public:
     // The forms' values (survey, observation, position, date and time) under their
     // item keys.
     QVariantMap item() const;
+    // The list item of the observation the forms hold, stored as a "USER" row with
+    // this record number: item() with record, type, timestamp and timeValue.
+    QVariantMap observationItem(int record) const;
 
 private:
     const QObject* formOf(ObservationSchema::Source source) const;

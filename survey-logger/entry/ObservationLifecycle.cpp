@@ -155,10 +155,7 @@ ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime&
 
 QVariantMap ObservationLifecycle::listItem(int record) const
 {
-    QVariantMap item = FormColumns(m_parts.surveyFields, m_parts.userFields).item();
-    item.insert(QStringLiteral("record"), QString::number(record));
-    item.insert(QStringLiteral("type"), QStringLiteral("USER"));
-    return ObservationModel::withTimeKeys(item);
+    return FormColumns(m_parts.surveyFields, m_parts.userFields).observationItem(record);
 }
 
 void ObservationLifecycle::copyLastObs()

@@ -140,10 +140,7 @@ void ObservationUpdater::updateObs(int record)
         QStringLiteral("if (") + (form.date().isEmpty() ? QStringLiteral("null") : form.date()) +
             QStringLiteral(" ==? ") + day + QStringLiteral(") right sidebar, map obs"));
     if (form.date() == day) {
-        QVariantMap item = forms.item();
-        item.insert(QStringLiteral("record"), QString::number(record));
-        item.insert(QStringLiteral("type"), QStringLiteral("USER"));
-        redrawToday(ObservationModel::withTimeKeys(item));
+        redrawToday(forms.observationItem(record));
     }
     emit m_parts.lifecycle.hotkeyModeRequested();
 }
