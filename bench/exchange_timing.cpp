@@ -1,7 +1,8 @@
 // Times the data exchange on a 60-day cruise next to the sqlite3 shell doing the
 // same work: export of the observations (our three files vs `sqlite3 -csv` selecting
 // the 40 columns), import of that export (vs `sqlite3 .import` into an empty table),
-// and the review grid opening "all dates" (time and resident memory it adds).
+// and the review grid opening "all dates" with its first screenful of rows (time and
+// resident memory it adds).
 // Prints each figure next to its baseline as a ratio.
 #include "CruiseFixture.h"
 #include "entry/GridDataModel.h"
@@ -110,6 +111,11 @@ int main(int argc, char* argv[])
     GridDataModel grid(database);
     clock.restart();
     grid.getAllData(GridDataModel::allDates());
+    // The window then shows its first screenful of rows.
+    const int valuesRole = grid.roleNames().key("values");
+    for (int row = 0; row < 40; ++row) {
+        grid.data(grid.index(row), valuesRole);
+    }
     const double gridMs = clock.nsecsElapsed() / 1e6;
     out << "grid, all dates: " << grid.count() << " rows in " << QString::number(gridMs, 'f', 0)
         << " ms (goal 500 ms, ratio " << QString::number(gridMs / 500, 'f', 2) << "), "

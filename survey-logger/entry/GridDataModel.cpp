@@ -1,13 +1,12 @@
 #include "GridDataModel.h"
 
+#include "store/NumberText.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
+#include "store/SqliteStatement.h"
 #include "TextFormats.h"
 
 namespace {
-
-const char fieldSeparator = '\x1f';
-const char missingMark = '\x1e';
 
 struct GridCell
 {
@@ -82,7 +81,7 @@ int columnIndex(const char* column)
 } // namespace
 
 GridDataModel::GridDataModel(ObservationDatabase& database, QObject* parent)
-    : QAbstractListModel(parent), m_database(database)
+    : QAbstractListModel(parent), m_database(database), m_shownRows(shownRowsKept)
 {
 }
 
@@ -109,15 +108,13 @@ QVariant GridDataModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= count()) {
         return {};
     }
-    const Row& row = m_rows.at(index.row());
     const int keyCount = static_cast<int>(ObservationSchema::itemKeys().size());
     const int key = role - Qt::UserRole - 1;
     if (key == keyCount + SelectedRole) {
-        return row.selected;
+        return m_selected.at(index.row());
     }
-    const QVariantList columns = unpack(row.packed);
     if (key == keyCount + ValuesRole) {
-        return values(columns);
+        return values(rowValues(index.row()));
     }
     if (key < 0 || key >= keyCount) {
         return {};
@@ -125,42 +122,16 @@ QVariant GridDataModel::data(const QModelIndex& index, int role) const
     return get(index.row()).value(ObservationSchema::itemKeys().at(key));
 }
 
-GridDataModel::Row GridDataModel::pack(const QVariantList& values)
-{
-    QByteArray packed;
-    packed.reserve(160);
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            packed += fieldSeparator;
-        }
-        const QVariant& value = values.at(i);
-        if (value.isNull()) {
-            packed += missingMark;
-        } else {
-            packed += value.toString().toUtf8();
-        }
-    }
-    packed.squeeze();
-    return {packed, false};
-}
-
-QVariantList GridDataModel::unpack(const QByteArray& packed)
-{
-    QVariantList columns;
-    for (const QByteArray& field : packed.split(fieldSeparator)) {
-        columns << (field.size() == 1 && field.at(0) == missingMark
-                        ? QVariant()
-                        : QVariant(QString::fromUtf8(field)));
-    }
-    return columns;
-}
-
 QVariantMap GridDataModel::get(int index) const
 {
     if (index < 0 || index >= count()) {
         return {};
     }
-    const QVariantList columns = unpack(m_rows.at(index).packed);
+    return item(index, rowValues(index));
+}
+
+QVariantMap GridDataModel::item(int index, const QVariantList& columns) const
+{
     QVariantMap item;
     int i = 0;
     for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
@@ -175,7 +146,7 @@ QVariantMap GridDataModel::get(int index) const
             item.insert(key, TextFormats::fieldToString(value));
         }
     }
-    item.insert(QStringLiteral("selected"), m_rows.at(index).selected);
+    item.insert(QStringLiteral("selected"), m_selected.at(index));
     return item;
 }
 
@@ -227,15 +198,15 @@ bool GridDataModel::arrayAllEqual(const QVariantList& values)
 
 bool GridDataModel::getAllData(const QString& date)
 {
-    QList<Row> rows;
-    const StoreResult read =
-        m_database.scanRows(date == allDates() ? QString() : date,
-                            [&rows](const QVariantList& values) { rows << pack(values); });
-    if (!read.ok()) {
+    const StoreValue<QList<qint64>> rows =
+        m_database.rowIdsByDateAndTime(date == allDates() ? QString() : date);
+    if (!rows.ok()) {
         return false;
     }
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rowIds = rows.value();
+    m_shownRows.clear();
+    m_selected = QList<bool>(m_rowIds.size(), false);
     m_selection.clear();
     endResetModel();
     emit countChanged();
@@ -256,8 +227,8 @@ void GridDataModel::setEditDataInputModel(const QString& today)
 
 void GridDataModel::setSelected(int index, bool selected)
 {
-    if (m_rows[index].selected != selected) {
-        m_rows[index].selected = selected;
+    if (m_selected.at(index) != selected) {
+        m_selected[index] = selected;
         const int role = Qt::UserRole + 1 + static_cast<int>(ObservationSchema::itemKeys().size());
         emit dataChanged(this->index(index), this->index(index), {role + SelectedRole});
     }
@@ -326,13 +297,65 @@ QVariantList GridDataModel::selectedRows() const
 
 QList<QVariantMap> GridDataModel::selectedItems() const
 {
-    QList<QVariantMap> items;
+    QList<int> rows;
     for (int row = 0; row < count(); ++row) {
-        if (m_rows.at(row).selected) {
-            items << get(row);
+        if (m_selected.at(row)) {
+            rows << row;
         }
     }
+    const QList<QVariantList> columns = readValues(rows);
+    QList<QVariantMap> items;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        items << item(rows.at(i), columns.at(i));
+    }
     return items;
+}
+
+QList<QVariantList> GridDataModel::readValues(const QList<int>& rows) const
+{
+    QList<qint64> rowIds;
+    for (const int row : rows) {
+        rowIds << m_rowIds.at(row);
+    }
+    // A row deleted since the grid was filled reads as empty.
+    QList<QVariantList> values(rows.size());
+    m_database.readRows(rowIds, [&values](qsizetype index, const SqliteStatement& row) {
+        values[index] = columnTexts(row);
+    });
+    return values;
+}
+
+QVariantList GridDataModel::rowValues(int row) const
+{
+    if (const QVariantList* shown = m_shownRows.object(row)) {
+        return *shown;
+    }
+    const QVariantList values = readValues({row}).constFirst();
+    m_shownRows.insert(row, new QVariantList(values));
+    return values;
+}
+
+QVariantList GridDataModel::columnTexts(const SqliteStatement& row)
+{
+    QVariantList texts;
+    const int columns = row.columnCount();
+    texts.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        switch (row.kind(i)) {
+        case SqliteStatement::Kind::Null:
+            texts << QVariant();
+            break;
+        case SqliteStatement::Kind::Integer:
+            texts << QString::number(row.integer(i));
+            break;
+        case SqliteStatement::Kind::Real:
+            texts << QString::fromLatin1(NumberText::shortest(row.real(i)));
+            break;
+        default:
+            texts << QString::fromUtf8(row.utf8(i));
+        }
+    }
+    return texts;
 }
 
 QVariantMap GridDataModel::commonValues() const

@@ -2,16 +2,19 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QCache>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
 
 class ObservationDatabase;
+class SqliteStatement;
 
 // The review grid ("Choose Records"): every stored row of one date, or of all dates,
-// by date and time, track points included, with the observer's selection. Rows are
-// held packed and each row's fixed-width text is made only when the row is shown, so
-// that a whole cruise opens. Items carry the list keys of the column table, with the
+// by date and time (then type), track points included, with the observer's
+// selection. Filling the grid reads only the row ids; a row's values and its
+// fixed-width text are read and made when the row is shown, so that a whole cruise
+// opens at once. Items carry the list keys of the column table, with the
 // record number, date, time and position as stored, plus "selected" and "values".
 class GridDataModel : public QAbstractListModel
 {
@@ -32,7 +35,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(m_rows.size()); }
+    int count() const { return static_cast<int>(m_rowIds.size()); }
     QVariantList selectedRows() const;
     QStringList dates() const { return m_dates; }
     QVariantMap optionalFields() const { return m_optionalFields; }
@@ -73,21 +76,21 @@ signals:
     void optionalFieldsChanged();
 
 private:
-    struct Row
-    {
-        QByteArray packed; // the columns' texts in column-table order
-        bool selected = false;
-    };
-
-    // The values in the order of the column table.
-    static Row pack(const QVariantList& values);
-    static QVariantList unpack(const QByteArray& packed);
     QString values(const QVariantList& columns) const;
+    QVariantMap item(int index, const QVariantList& columns) const;
+    // Every column of each row as text (null for a missing value), read when needed.
+    QList<QVariantList> readValues(const QList<int>& rows) const;
+    QVariantList rowValues(int row) const;
+    static QVariantList columnTexts(const SqliteStatement& row);
+    static constexpr int shownRowsKept = 512;
     void select(int index);
     void setSelected(int index, bool selected);
 
     ObservationDatabase& m_database;
-    QList<Row> m_rows;
+    QList<qint64> m_rowIds; // the rows shown, in grid order
+    // The values of the rows shown lately, so that a delegate's roles read a row once.
+    mutable QCache<int, QVariantList> m_shownRows;
+    QList<bool> m_selected; // by row
     QList<int> m_selection; // in the order rows were selected; the first is the anchor
     QStringList m_dates;
     QVariantMap m_optionalFields;

@@ -55,6 +55,29 @@ QString CsvFormat::line(const QVariantList& values)
     return text + QLatin1Char('\n');
 }
 
+void CsvFormat::appendUtf8Field(QByteArray& out, QByteArrayView text)
+{
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"' || c == ',' || c == '\r' || c == '\n') {
+            quoted = true;
+            break;
+        }
+    }
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
 QString CsvFormat::rawLine(const QStringList& texts)
 {
     return texts.join(QLatin1Char(',')) + QLatin1Char('\n');

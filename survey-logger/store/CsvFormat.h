@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,4 +18,7 @@ public:
     static QString line(const QVariantList& values);
     // The same for texts already in their final form (header names, raw values).
     static QString rawLine(const QStringList& texts);
+    // Appends one field whose text is already UTF-8 (text as stored), quoted by the
+    // same rule, for the bulk path of an export.
+    static void appendUtf8Field(QByteArray& out, QByteArrayView text);
 };

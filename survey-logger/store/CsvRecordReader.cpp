@@ -7,6 +7,13 @@ bool isBlank(QChar c)
     return c.isSpace();
 }
 
+// The characters that end or change an unquoted field.
+bool isSpecial(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('"');
+}
+
 } // namespace
 
 CsvRecordReader::CsvRecordReader(QStringView text) : m_text(text) {}
@@ -30,6 +37,10 @@ bool CsvRecordReader::next(QStringList* fields)
                     return false;
                 }
                 break;
+            }
+            if (!inQuotes && !quotedField && !isSpecial(m_text.at(m_position))) {
+                takePlainRun(field, onlyBlanks, commaThenBlanks);
+                continue;
             }
             const QChar c = m_text.at(m_position++);
             if (inQuotes) {
@@ -91,4 +102,20 @@ bool CsvRecordReader::next(QStringList* fields)
         return true;
     }
     return false;
+}
+
+void CsvRecordReader::takePlainRun(QString& field, bool& onlyBlanks, bool& commaThenBlanks)
+{
+    // A run of ordinary characters of an unquoted field, taken at once.
+    const qsizetype start = m_position;
+    bool blanksOnly = true;
+    while (m_position < m_text.size() && !isSpecial(m_text.at(m_position))) {
+        blanksOnly = blanksOnly && isBlank(m_text.at(m_position));
+        ++m_position;
+    }
+    field += m_text.sliced(start, m_position - start);
+    if (!blanksOnly) {
+        onlyBlanks = false;
+        commaThenBlanks = false;
+    }
 }

@@ -28,6 +28,8 @@ public:
     qsizetype position() const { return m_position; }
 
 private:
+    void takePlainRun(QString& field, bool& onlyBlanks, bool& commaThenBlanks);
+
     QStringView m_text;
     qsizetype m_position = 0;
     int m_line = 1;

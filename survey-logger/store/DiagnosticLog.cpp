@@ -24,15 +24,28 @@ void DiagnosticLog::logger(const QString& priority, const QString& msg)
     report(priority, msg, [&] { return store(priority, msg); });
 }
 
-StoreResult DiagnosticLog::loggerWithin(QSqlDatabase& db, const QString& priority,
+StoreResult DiagnosticLog::loggerWithin(SqliteStatement& insert, const QString& priority,
                                         const QString& msg)
 {
     StoreResult stored;
     report(priority, msg, [&] {
-        stored = insertEntry(db, priority, msg);
+        insert.bindText(0, timeStamp());
+        insert.bindText(1, priority);
+        insert.bindText(2, msg);
+        stored = insert.run();
         return stored;
     });
     return stored;
+}
+
+QString DiagnosticLog::entryInsertSql()
+{
+    return QStringLiteral("INSERT INTO log (ts, level, message) VALUES (?, ?, ?)");
+}
+
+QString DiagnosticLog::timeStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
 void DiagnosticLog::report(const QString& priority, const QString& msg,
@@ -71,8 +84,5 @@ StoreResult DiagnosticLog::store(const QString& level, const QString& message)
 StoreResult DiagnosticLog::insertEntry(QSqlDatabase& db, const QString& level,
                                        const QString& message)
 {
-    const QString ts = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    return SqlTransaction::exec(
-        db, QStringLiteral("INSERT INTO log (ts, level, message) VALUES (?, ?, ?)"),
-        {ts, level, message});
+    return SqlTransaction::exec(db, entryInsertSql(), {timeStamp(), level, message});
 }

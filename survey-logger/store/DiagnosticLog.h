@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseConnection.h"
+#include "SqliteStatement.h"
 
 #include <functional>
 #include <QObject>
@@ -30,9 +31,13 @@ public:
     // insert only reaches the debug output. Unknown level names are ignored.
     Q_INVOKABLE void logger(const QString& priority, const QString& msg);
 
-    // The same, for a caller that has a transaction open on the database: the entry is
-    // written inside it (and goes or stays with it). Returns the insert's outcome.
-    StoreResult loggerWithin(QSqlDatabase& db, const QString& priority, const QString& msg);
+    // The same, for a caller that writes many entries inside a transaction it has open
+    // on the database: the entry goes through insert, a statement the caller prepared
+    // from entryInsertSql() on that transaction's handle, and goes or stays with the
+    // transaction. Returns the insert's outcome.
+    StoreResult loggerWithin(SqliteStatement& insert, const QString& priority,
+                             const QString& msg);
+    static QString entryInsertSql();
 
 signals:
     void messageTextChanged();
@@ -43,6 +48,8 @@ private:
     void report(const QString& priority, const QString& msg,
                 const std::function<StoreResult()>& storeEntry);
     StoreResult store(const QString& level, const QString& message);
+    // The entry's time stamp: UTC, ISO 8601 with milliseconds.
+    static QString timeStamp();
     static StoreResult insertEntry(QSqlDatabase& db, const QString& level, const QString& message);
 
     DatabaseConnection m_connection;

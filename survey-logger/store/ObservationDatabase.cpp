@@ -3,6 +3,7 @@
 #include "DiagnosticLog.h"
 #include "ObservationSchema.h"
 #include "SqlTransaction.h"
+#include "SqliteStatement.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -345,29 +346,44 @@ StoreValue<int> ObservationDatabase::updateRow(const QString& date, const QStrin
                   {date, time, record, type});
 }
 
+StoreValue<QList<qint64>> ObservationDatabase::rowIdsByDateAndTime(const QString& date)
+{
+    // Ordered as the table's key orders rows, so that the key's index gives the order
+    // without a sort (a table made without the index is sorted by SQLite instead).
+    const QString sql = QStringLiteral("SELECT rowid FROM observations") +
+                        (date.isEmpty() ? QString() : QStringLiteral(" WHERE date = ?")) +
+                        QStringLiteral(" ORDER BY date, time, type");
+    QList<qint64> rowIds;
+    const StoreResult read = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+        SqliteStatement select(SqliteStatement::handleOf(db), sql);
+        if (!date.isEmpty()) {
+            select.bindText(0, date);
+        }
+        while (select.next()) {
+            rowIds << select.integer(0);
+        }
+        return select.error().isEmpty() ? StoreResult() : StoreResult::failure(select.error());
+    });
+    return read.ok() ? StoreValue<QList<qint64>>(rowIds) : StoreValue<QList<qint64>>(read);
+}
+
 StoreResult
-ObservationDatabase::scanRows(const QString& date,
-                              const std::function<void(const QVariantList& values)>& visit)
+ObservationDatabase::readRows(const QList<qint64>& rowIds,
+                              const std::function<void(qsizetype index, const SqliteStatement& row)>& visit)
 {
     // Column names come from the column table, never from input.
-    const QStringList columns = ObservationSchema::columnNames();
-    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM observations") +
-                        (date.isEmpty() ? QString() : QStringLiteral(" WHERE date = ?")) +
-                        QStringLiteral(" ORDER BY date, time");
-    const QVariantList keys = date.isEmpty() ? QVariantList() : QVariantList{date};
+    const QString sql = QStringLiteral("SELECT ") +
+                        ObservationSchema::columnNames().join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM observations WHERE rowid = ?");
     return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        const StoreResult selected = SqlTransaction::exec(query, sql, keys);
-        QVariantList values;
-        while (selected.ok() && query.next()) {
-            values.clear();
-            for (int i = 0; i < columns.size(); ++i) {
-                values << query.value(i);
+        SqliteStatement select(SqliteStatement::handleOf(db), sql);
+        for (qsizetype i = 0; i < rowIds.size() && select.ok(); ++i) {
+            select.bindInteger(0, rowIds.at(i));
+            if (select.next()) {
+                visit(i, select);
             }
-            visit(values);
+            select.reset();
         }
-        return selected;
+        return select.error().isEmpty() ? StoreResult() : StoreResult::failure(select.error());
     });
 }

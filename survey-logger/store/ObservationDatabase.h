@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 class DiagnosticLog;
+class SqliteStatement;
 
 // The observation database: creation and migration of its tables, clearing and
 // re-creation, and the row writers that submission, track logging and import use.
@@ -54,10 +55,14 @@ public:
     // Latitude and longitude of the rows of one date, newest first, at most `limit`.
     StoreValue<QList<QVariantList>> positionsOn(const QString& date, int limit);
 
-    // Hands every row of one date, or of all dates when date is empty, by date and
-    // time, to visit: its values in the order of the column table. Nothing is kept.
-    StoreResult scanRows(const QString& date,
-                         const std::function<void(const QVariantList& values)>& visit);
+    // The bulk readers of the review grid. rowIdsByDateAndTime: the row ids of one
+    // date, or of all dates when date is empty, by date, time and type. readRows hands
+    // visit the rows of those row ids that still exist, with their position in the
+    // list: every column, in the order of the column table. Nothing is kept.
+    StoreValue<QList<qint64>> rowIdsByDateAndTime(const QString& date);
+    StoreResult
+    readRows(const QList<qint64>& rowIds,
+             const std::function<void(qsizetype index, const SqliteStatement& row)>& visit);
     // The distinct dates of stored rows earlier than date, newest first.
     StoreValue<QStringList> datesBefore(const QString& date);
     // Sets the row's columns on the "USER" row of that date and time; returns how many

@@ -4,12 +4,13 @@
 #include "AppSettings.h"
 #include "CsvFormat.h"
 #include "DiagnosticLog.h"
+#include "NumberText.h"
 #include "ObservationSchema.h"
 #include "SqlTransaction.h"
+#include "SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 
 namespace {
 
@@ -57,27 +58,27 @@ QString rawText(const QVariant& value)
     return value.toString();
 }
 
-// The rows of a select, each as one CSV line, after the header.
-StoreValue<QString> selectAsCsv(QSqlDatabase db, const QString& header, const QString& sql,
-                                int columns)
+// Rows are written to the file in chunks of about this size.
+constexpr qsizetype chunkBytes = 1 << 20;
+
+void appendCsvLine(QByteArray& out, const SqliteStatement& row, int columns)
 {
-    QString text = header;
-    const StoreResult result = SqlTransaction::run(db, [&](QSqlDatabase& handle) {
-        QSqlQuery query(handle);
-        query.setForwardOnly(true);
-        const StoreResult selected = SqlTransaction::exec(query, sql, {});
-        QVariantList values;
-        values.reserve(columns);
-        while (selected.ok() && query.next()) {
-            values.clear();
-            for (int i = 0; i < columns; ++i) {
-                values << query.value(i);
-            }
-            text += CsvFormat::line(values);
+    for (int i = 0; i < columns; ++i) {
+        if (i > 0) {
+            out += ',';
         }
-        return selected;
-    });
-    return result.ok() ? StoreValue<QString>(text) : StoreValue<QString>(result);
+        switch (row.kind(i)) {
+        case SqliteStatement::Kind::Null:
+            out += "null";
+            break;
+        case SqliteStatement::Kind::Real:
+            out += NumberText::shortest(row.real(i));
+            break;
+        default:
+            CsvFormat::appendUtf8Field(out, row.utf8(i));
+        }
+    }
+    out += '\n';
 }
 
 } // namespace
@@ -125,47 +126,77 @@ StoreValue<QStringList> ObservationExporter::freeNames(const QString& folder) co
     return StoreResult::failure(QStringLiteral("no free file name in ") + folder);
 }
 
-StoreResult ObservationExporter::writeNewFile(const QString& path, const QString& text) const
+StoreResult ObservationExporter::writeNewFile(const QString& path, const FileFiller& fill) const
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return StoreResult::failure(QStringLiteral("cannot create ") + path + QStringLiteral(": ") +
                                     file.errorString());
     }
-    const QByteArray bytes = text.toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    const QString problem = file.errorString();
+    StoreResult filled = fill(file);
+    const bool flushed = file.flush();
+    if (filled.ok() && !flushed) {
+        filled = StoreResult::failure(file.errorString());
+    }
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (filled.ok() && file.error() != QFileDevice::NoError) {
+        filled = StoreResult::failure(file.errorString());
+    }
+    if (!filled.ok()) {
         file.remove();
         return StoreResult::failure(QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
-                                    problem);
+                                    filled.error());
     }
     return {};
 }
 
-StoreValue<QString> ObservationExporter::observationsText() const
+StoreResult ObservationExporter::writeText(QFile& file, const QByteArray& bytes)
 {
-    const StoreValue<QSqlDatabase> db = m_connection.open();
-    if (!db.ok()) {
-        return db.result();
-    }
-    // Column names come from the column table, never from input.
-    const QStringList columns = ObservationSchema::columnsInCsvOrder();
-    return selectAsCsv(db.value(), CsvFormat::rawLine(ObservationSchema::csvHeaders()),
-                       QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(" FROM observations"),
-                       static_cast<int>(columns.size()));
+    return file.write(bytes) == bytes.size() ? StoreResult()
+                                             : StoreResult::failure(file.errorString());
 }
 
-StoreValue<QString> ObservationExporter::logText() const
+StoreResult ObservationExporter::writeRows(QFile& file, const QByteArray& header,
+                                           const QString& sql) const
 {
     const StoreValue<QSqlDatabase> db = m_connection.open();
     if (!db.ok()) {
         return db.result();
     }
-    return selectAsCsv(db.value(), QStringLiteral("ts,level,message\n"),
-                       QStringLiteral("SELECT ts, level, message FROM log"), 3);
+    QByteArray chunk = header;
+    StoreResult written;
+    // One read transaction: the file holds the table as it was at one moment.
+    const StoreResult read = SqlTransaction::run(db.value(), [&](QSqlDatabase& handle) {
+        SqliteStatement select(SqliteStatement::handleOf(handle), sql);
+        const int columns = select.columnCount();
+        while (written.ok() && select.next()) {
+            appendCsvLine(chunk, select, columns);
+            if (chunk.size() >= chunkBytes) {
+                written = writeText(file, chunk);
+                chunk.clear();
+            }
+        }
+        return select.error().isEmpty() ? StoreResult() : StoreResult::failure(select.error());
+    });
+    if (written.ok()) {
+        written = writeText(file, chunk);
+    }
+    return read.ok() ? written : read;
+}
+
+StoreResult ObservationExporter::writeObservations(QFile& file) const
+{
+    // Column names come from the column table, never from input.
+    const QStringList columns = ObservationSchema::columnsInCsvOrder();
+    return writeRows(file, CsvFormat::rawLine(ObservationSchema::csvHeaders()).toUtf8(),
+                     QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM observations"));
+}
+
+StoreResult ObservationExporter::writeLog(QFile& file) const
+{
+    return writeRows(file, "ts,level,message\n",
+                     QStringLiteral("SELECT ts, level, message FROM log"));
 }
 
 StoreValue<QStringList> ObservationExporter::exportCSV(const QString& folder)
@@ -188,24 +219,23 @@ StoreValue<QStringList> ObservationExporter::exportCSV(const QString& folder)
     const QStringList& names = paths.value();
 
     m_log.logger(QStringLiteral("DEBUG"), QStringLiteral("writing settings to: ") + names.at(0));
-    StoreResult written = writeNewFile(names.at(0), settingsText(m_settings));
+    StoreResult written = writeNewFile(names.at(0), [this](QFile& file) {
+        return writeText(file, settingsText(m_settings).toUtf8());
+    });
     if (!written.ok()) {
         return failed(written);
     }
 
     m_log.logger(QStringLiteral("DEBUG"),
                  QStringLiteral("writing observations to: ") + names.at(1));
-    const StoreValue<QString> observations = observationsText();
-    written =
-        observations.ok() ? writeNewFile(names.at(1), observations.value()) : observations.result();
+    written = writeNewFile(names.at(1), [this](QFile& file) { return writeObservations(file); });
     if (!written.ok()) {
         return failed(written);
     }
 
     // Logged before the log is read: the log file ends with the export's own entries.
     m_log.logger(QStringLiteral("DEBUG"), QStringLiteral("writing log to: ") + names.at(2));
-    const StoreValue<QString> log = logText();
-    written = log.ok() ? writeNewFile(names.at(2), log.value()) : log.result();
+    written = writeNewFile(names.at(2), [this](QFile& file) { return writeLog(file); });
     if (!written.ok()) {
         return failed(written);
     }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
 class AppSettings;
@@ -12,7 +13,7 @@ class DiagnosticLog;
 
 // Writes an export: three CSV files (settings, every observation row, every log
 // row) sharing one time stamp in their names, into the export folder. Each file is
-// built whole in memory and written as a new file: when a name is taken (two exports
+// written as a new file, the rows in chunks as they are read: when a name is taken (two exports
 // within one second) all three get "_2", "_3", ... before ".csv". Every write is
 // checked; a failure is logged as "error in exportCSV: " and the reason, and
 // returned, so that nothing is cleared or replaced without its backup.
@@ -34,9 +35,15 @@ public:
 
 private:
     StoreValue<QStringList> freeNames(const QString& folder) const;
-    StoreValue<QString> observationsText() const;
-    StoreValue<QString> logText() const;
-    StoreResult writeNewFile(const QString& path, const QString& text) const;
+    using FileFiller = std::function<StoreResult(QFile& file)>;
+    // Creates path as a new file and fills it; a file that could not be filled whole
+    // is removed.
+    StoreResult writeNewFile(const QString& path, const FileFiller& fill) const;
+    static StoreResult writeText(QFile& file, const QByteArray& bytes);
+    // The header, then the rows of sql as CSV lines, written in chunks.
+    StoreResult writeRows(QFile& file, const QByteArray& header, const QString& sql) const;
+    StoreResult writeObservations(QFile& file) const;
+    StoreResult writeLog(QFile& file) const;
 
     DatabaseConnection m_connection;
     DiagnosticLog& m_log;

@@ -6,6 +6,7 @@
 #include "ObservationExporter.h"
 #include "ObservationSchema.h"
 #include "SqlTransaction.h"
+#include "SqliteStatement.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -32,38 +33,79 @@ StoreResult atLine(int line, const QString& reason)
     return StoreResult::failure(QStringLiteral("line %1: ").arg(line) + reason);
 }
 
-// One record in a savepoint of its own, with its log entry.
-StoreResult insertRecord(QSqlDatabase& db, DiagnosticLog& log, const QStringList& fields, int line)
+// The statements of one batch, prepared on the handle of its transaction.
+struct BatchStatements
 {
-    static const QString sql = insertStatement();
+    explicit BatchStatements(sqlite3* handle)
+        : insert(handle, insertStatement()),
+          savepoint(handle, QStringLiteral("SAVEPOINT record")),
+          release(handle, QStringLiteral("RELEASE record")),
+          rollback(handle, QStringLiteral("ROLLBACK TO record")),
+          logEntry(handle, DiagnosticLog::entryInsertSql())
+    {
+    }
+
+    StoreResult prepared() const
+    {
+        for (const SqliteStatement* statement : {&insert, &savepoint, &release, &rollback,
+                                                 &logEntry}) {
+            if (!statement->ok()) {
+                return StoreResult::failure(statement->error());
+            }
+        }
+        return {};
+    }
+
+    SqliteStatement insert;
+    SqliteStatement savepoint;
+    SqliteStatement release;
+    SqliteStatement rollback;
+    SqliteStatement logEntry;
+};
+
+bool isNullField(const QString& field)
+{
+    return field == QLatin1String("null");
+}
+
+// One record in a savepoint of its own, with its log entry.
+StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log,
+                         const QStringList& fields, int line)
+{
     const qsizetype expected = ObservationSchema::columns().size();
     if (fields.size() != expected) {
         return atLine(line,
                       QStringLiteral("%1 fields, %2 expected").arg(fields.size()).arg(expected));
     }
-    QVariantList values;
-    values.reserve(fields.size());
-    for (const QString& field : fields) {
-        values << (field == QLatin1String("null") ? QVariant() : QVariant(field));
+    QString shown = QStringLiteral("inserting: ");
+    for (const int index : shownFields) {
+        if (index != shownFields[0]) {
+            shown += QLatin1Char(',');
+        }
+        if (!isNullField(fields.at(index))) {
+            shown += fields.at(index);
+        }
     }
-    QStringList shown;
-    for (int index : shownFields) {
-        shown << values.at(index).toString();
-    }
-    StoreResult result = SqlTransaction::exec(db, QStringLiteral("SAVEPOINT record"), {});
+    StoreResult result = statements.savepoint.run();
     if (!result.ok()) {
         return atLine(line, result.error());
     }
-    result = log.loggerWithin(db, QStringLiteral("INFO"),
-                              QStringLiteral("inserting: ") + shown.join(QLatin1Char(',')));
+    result = log.loggerWithin(statements.logEntry, QStringLiteral("INFO"), shown);
     if (result.ok()) {
-        result = SqlTransaction::exec(db, sql, values);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (isNullField(fields.at(i))) {
+                statements.insert.bindNull(i);
+            } else {
+                statements.insert.bindText(i, fields.at(i));
+            }
+        }
+        result = statements.insert.run();
     }
     if (!result.ok()) {
-        SqlTransaction::exec(db, QStringLiteral("ROLLBACK TO record"), {});
+        statements.rollback.run();
     }
     // Released in both cases: the batch goes on to its commit.
-    SqlTransaction::exec(db, QStringLiteral("RELEASE record"), {});
+    statements.release.run();
     return result.ok() ? result : atLine(line, result.error());
 }
 
@@ -140,6 +182,11 @@ StoreValue<int> ObservationImporter::insertRecords(const QString& text, int line
         int inBatch = 0;
         const StoreResult batch =
             SqlTransaction::run(m_database.dbGetHandle(), [&](QSqlDatabase& db) {
+                BatchStatements statements(SqliteStatement::handleOf(db));
+                const StoreResult prepared = statements.prepared();
+                if (!prepared.ok()) {
+                    return prepared;
+                }
                 while (inBatch < batchSize) {
                     if (!reader.next(&fields)) {
                         more = false;
@@ -148,7 +195,8 @@ StoreValue<int> ObservationImporter::insertRecords(const QString& text, int line
                         }
                         break;
                     }
-                    recordFailure = insertRecord(db, m_log, fields, reader.recordLine());
+                    recordFailure =
+                        insertRecord(statements, m_log, fields, reader.recordLine());
                     if (!recordFailure.ok()) {
                         break;
                     }

@@ -151,6 +151,46 @@ private slots:
         QCOMPARE(f.grid().get(3).value("type").toString(), QString("GPS"));
     }
 
+    void rowsAreOrderedAsSqlOrdersDateAndTime_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows"); // date, time, type; in storage order
+        using R = QList<QStringList>;
+        QTest::newRow("program's own shapes, one second ordered by type")
+            << R{{"2026-06-02", "08:00:00", "USER"}, {"2026-06-01", "23:59:59", "GPS"},
+                 {"2026-06-02", "08:00:00", "GPS"},  {"2026-06-01", "00:00:00", "USER"},
+                 {"2026-06-02", "07:59:59", "DEL"},  {"2026-06-02", "08:00:00", "BEG"}};
+        QTest::newRow("other shapes order as texts")
+            << R{{"2026-06-02", "9:00:00", "USER"},  {"2026-06-02", "10:00:00", "USER"},
+                 {"2026-6-1", "08:00:00", "USER"},   {"2026-06-02", "", "GPS"},
+                 {"2026-06-02", "10:00:00", "GPS"},  {"2026-06-01", "08:00:00", "DEL"},
+                 {"2026-06-02", "10:00:00 ", "BEG"}, {"2026-06-02", "10:00", "END"}};
+    }
+
+    void rowsAreOrderedAsSqlOrdersDateAndTime()
+    {
+        QFETCH(QList<QStringList>, rows);
+        // The same second and type twice replaces the earlier row, so no two rows tie.
+        GridFixture f;
+        for (const QStringList& row : rows) {
+            f.insert(row.at(0), row.at(1), {}, row.at(2));
+        }
+        QSqlQuery sql(f.core.database().connection().open().value());
+        QVERIFY(sql.exec("SELECT date, time, type FROM observations ORDER BY date, time, type"));
+        QList<QStringList> expected;
+        while (sql.next()) {
+            expected << QStringList{sql.value(0).toString(), sql.value(1).toString(),
+                                    sql.value(2).toString()};
+        }
+        QVERIFY(f.grid().getAllData("all dates"));
+        QList<QStringList> shown;
+        for (int i = 0; i < f.grid().count(); ++i) {
+            const QVariantMap item = f.grid().get(i);
+            shown << QStringList{item.value("date").toString(), item.value("time").toString(),
+                                 item.value("type").toString()};
+        }
+        QCOMPARE(shown, expected);
+    }
+
     void batchDialogSeesTheCommonValues()
     {
         GridFixture f;
@@ -293,12 +333,14 @@ private slots:
         f.insert(f.today, "10:00:00", {{"species", "NOFU"}});
         f.grid().getAllData(f.today);
         f.grid().setSingleGridRowSelected(0);
-        // The row changes under the grid before the update.
+        // The row goes under the grid before the update.
         QSqlQuery(f.core.database().connection().open().value())
-            .exec("UPDATE observations SET time = '11:00:00'");
+            .exec("DELETE FROM observations");
         f.core.updater().updateMultipleObs();
-        QVERIFY(f.guard.messages("WARNING").last().startsWith(
-            "updateMultipleObs: no stored row matches " + f.today + " 10:00:00 USER"));
+        const QStringList warnings = f.guard.messages("WARNING");
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.last().startsWith("updateMultipleObs: no stored row matches "));
+        QVERIFY(f.stored("10:00:00").isEmpty());
     }
 };
 

@@ -1,7 +1,10 @@
 #include "store/CsvFormat.h"
 #include "store/CsvRecordReader.h"
+#include "store/NumberText.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
 
 // The field rule of the export and the record rule of the import, as tables.
 class TestCsvFormat : public QObject
@@ -76,6 +79,9 @@ private slots:
         QTest::newRow("text after a quoted section dropped") << "\"ab\"cd,e\n" << R{{"ab", "e"}};
         QTest::newRow("quote inside a field is text") << "ab\"cd,e\n" << R{{"ab\"cd", "e"}};
         QTest::newRow("empty fields") << ",,\n" << R{{"", "", "null"}};
+        QTest::newRow("blanks inside unquoted fields kept")
+            << " a b c ,d  e\n" << R{{"a b c", "d  e"}};
+        QTest::newRow("lone carriage return is text") << "a\rb,c\n" << R{{"a\rb", "c"}};
     }
 
     void recordRule()
@@ -101,6 +107,27 @@ private slots:
         QList<int> lines;
         records("h\n\"a\nb\",1\n\nc,2\n", nullptr, &lines);
         QCOMPARE(lines, QList<int>({1, 2, 5}));
+    }
+
+    void numberTextIsTheProgramsNumberText()
+    {
+        // The bulk paths write stored real numbers without Qt's number formatting; the
+        // text must be the same as QString::number's shortest form, or an export would
+        // differ from what the program shows.
+        QList<double> values = {0,      -0.0,    1,      10,      1e4,       1e5,
+                                1e-3,   1e-4,    0.1 + 0.2, 57.123456, -170.5, 1234567,
+                                1e15,   1e16,    1e21,   5e-324,  1.7976931348623157e308,
+                                qQNaN(), qInf(), -qInf(), 12345678901234567890.0};
+        QRandomGenerator random(7);
+        for (int i = 0; i < 20000; ++i) {
+            values << random.bounded(360.0) - 180.0
+                   << std::ldexp(random.bounded(2.0) - 1.0, random.bounded(-200, 200))
+                   << double(random.bounded(100000000)) * std::pow(10.0, random.bounded(-12, 12));
+        }
+        for (const double value : values) {
+            QCOMPARE(QString::fromLatin1(NumberText::shortest(value)),
+                     QString::number(value, 'g', QLocale::FloatingPointShortest));
+        }
     }
 
     void writtenFieldsReadBack()

@@ -196,6 +196,27 @@ private slots:
         QCOMPARE(f.guard.messages("INFO").last(), "imported: " + exported.at(1));
     }
 
+    void storedNumbersAreWrittenAsTheProgramWritesNumbers()
+    {
+        ExchangeFixture f;
+        QVariantMap row = sampleRow("10:00:00", "plain");
+        row["user_numeric"] = 0.1 + 0.2; // a real number in a column without a type
+        row["user_text"] = 42;           // a whole number there
+        row["distance"] = 2.5;           // a real number in a whole-number column
+        row["angle"] = 1e21;
+        f.insert(row);
+        const QStringList lines =
+            ExchangeFixture::read(f.exporter.exportCSV().value().at(1)).split('\n');
+        const QStringList fields = lines.at(1).split(',');
+        const QStringList order = ObservationSchema::columnsInCsvOrder();
+        QCOMPARE(fields.at(order.indexOf("user_numeric")), QString("0.30000000000000004"));
+        QCOMPARE(fields.at(order.indexOf("user_text")), QString("42"));
+        QCOMPARE(fields.at(order.indexOf("distance")), QString("2.5"));
+        QCOMPARE(fields.at(order.indexOf("angle")), QString("1e+21"));
+        QCOMPARE(fields.at(order.indexOf("count")), QString("3"));
+        QCOMPARE(fields.at(order.indexOf("flock_id")), QString("null"));
+    }
+
     void pythonsCsvModuleReadsTheExportBack()
     {
         const QString python = QStandardPaths::findExecutable("python3");
