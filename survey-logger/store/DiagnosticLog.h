@@ -35,8 +35,7 @@ public:
     // on the database: the entry goes through insert, a statement the caller prepared
     // from entryInsertSql() on that transaction's handle, and goes or stays with the
     // transaction. Returns the insert's outcome.
-    StoreResult loggerWithin(SqliteStatement& insert, const QString& priority,
-                             const QString& msg);
+    StoreResult loggerWithin(SqliteStatement& insert, const QString& priority, const QString& msg);
     static QString entryInsertSql();
 
 signals:

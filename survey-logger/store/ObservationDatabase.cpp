@@ -2,8 +2,8 @@
 
 #include "DiagnosticLog.h"
 #include "ObservationSchema.h"
-#include "SqlTransaction.h"
 #include "SqliteStatement.h"
+#include "SqlTransaction.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -367,9 +367,9 @@ StoreValue<QList<qint64>> ObservationDatabase::rowIdsByDateAndTime(const QString
     return read.ok() ? StoreValue<QList<qint64>>(rowIds) : StoreValue<QList<qint64>>(read);
 }
 
-StoreResult
-ObservationDatabase::readRows(const QList<qint64>& rowIds,
-                              const std::function<void(qsizetype index, const SqliteStatement& row)>& visit)
+StoreResult ObservationDatabase::readRows(
+    const QList<qint64>& rowIds,
+    const std::function<void(qsizetype index, const SqliteStatement& row)>& visit)
 {
     // Column names come from the column table, never from input.
     const QString sql = QStringLiteral("SELECT ") +

@@ -6,8 +6,8 @@
 #include "DiagnosticLog.h"
 #include "NumberText.h"
 #include "ObservationSchema.h"
-#include "SqlTransaction.h"
 #include "SqliteStatement.h"
+#include "SqlTransaction.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "ObservationDatabase.h"
 #include "ObservationExporter.h"
 #include "ObservationSchema.h"
-#include "SqlTransaction.h"
 #include "SqliteStatement.h"
+#include "SqlTransaction.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -37,8 +37,7 @@ StoreResult atLine(int line, const QString& reason)
 struct BatchStatements
 {
     explicit BatchStatements(sqlite3* handle)
-        : insert(handle, insertStatement()),
-          savepoint(handle, QStringLiteral("SAVEPOINT record")),
+        : insert(handle, insertStatement()), savepoint(handle, QStringLiteral("SAVEPOINT record")),
           release(handle, QStringLiteral("RELEASE record")),
           rollback(handle, QStringLiteral("ROLLBACK TO record")),
           logEntry(handle, DiagnosticLog::entryInsertSql())
@@ -47,8 +46,8 @@ struct BatchStatements
 
     StoreResult prepared() const
     {
-        for (const SqliteStatement* statement : {&insert, &savepoint, &release, &rollback,
-                                                 &logEntry}) {
+        for (const SqliteStatement* statement :
+             {&insert, &savepoint, &release, &rollback, &logEntry}) {
             if (!statement->ok()) {
                 return StoreResult::failure(statement->error());
             }
@@ -69,8 +68,8 @@ bool isNullField(const QString& field)
 }
 
 // One record in a savepoint of its own, with its log entry.
-StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log,
-                         const QStringList& fields, int line)
+StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const QStringList& fields,
+                         int line)
 {
     const qsizetype expected = ObservationSchema::columns().size();
     if (fields.size() != expected) {
@@ -195,8 +194,7 @@ StoreValue<int> ObservationImporter::insertRecords(const QString& text, int line
                         }
                         break;
                     }
-                    recordFailure =
-                        insertRecord(statements, m_log, fields, reader.recordLine());
+                    recordFailure = insertRecord(statements, m_log, fields, reader.recordLine());
                     if (!recordFailure.ok()) {
                         break;
                     }

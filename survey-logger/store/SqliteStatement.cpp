@@ -105,8 +105,7 @@ SqliteStatement::Kind SqliteStatement::kind(int column) const
 
 QByteArrayView SqliteStatement::utf8(int column) const
 {
-    const auto* text =
-        reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
 }
 

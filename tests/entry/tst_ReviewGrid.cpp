@@ -334,8 +334,7 @@ private slots:
         f.grid().getAllData(f.today);
         f.grid().setSingleGridRowSelected(0);
         // The row goes under the grid before the update.
-        QSqlQuery(f.core.database().connection().open().value())
-            .exec("DELETE FROM observations");
+        QSqlQuery(f.core.database().connection().open().value()).exec("DELETE FROM observations");
         f.core.updater().updateMultipleObs();
         const QStringList warnings = f.guard.messages("WARNING");
         QCOMPARE(warnings.size(), 1);

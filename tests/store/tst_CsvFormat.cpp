@@ -2,9 +2,9 @@
 #include "store/CsvRecordReader.h"
 #include "store/NumberText.h"
 
+#include <cmath>
 #include <QRandomGenerator>
 #include <QtTest>
-#include <cmath>
 
 // The field rule of the export and the record rule of the import, as tables.
 class TestCsvFormat : public QObject
@@ -79,8 +79,8 @@ private slots:
         QTest::newRow("text after a quoted section dropped") << "\"ab\"cd,e\n" << R{{"ab", "e"}};
         QTest::newRow("quote inside a field is text") << "ab\"cd,e\n" << R{{"ab\"cd", "e"}};
         QTest::newRow("empty fields") << ",,\n" << R{{"", "", "null"}};
-        QTest::newRow("blanks inside unquoted fields kept")
-            << " a b c ,d  e\n" << R{{"a b c", "d  e"}};
+        QTest::newRow("blanks inside unquoted fields kept") << " a b c ,d  e\n"
+                                                            << R{{"a b c", "d  e"}};
         QTest::newRow("lone carriage return is text") << "a\rb,c\n" << R{{"a\rb", "c"}};
     }
 
@@ -114,10 +114,27 @@ private slots:
         // The bulk paths write stored real numbers without Qt's number formatting; the
         // text must be the same as QString::number's shortest form, or an export would
         // differ from what the program shows.
-        QList<double> values = {0,      -0.0,    1,      10,      1e4,       1e5,
-                                1e-3,   1e-4,    0.1 + 0.2, 57.123456, -170.5, 1234567,
-                                1e15,   1e16,    1e21,   5e-324,  1.7976931348623157e308,
-                                qQNaN(), qInf(), -qInf(), 12345678901234567890.0};
+        QList<double> values = {0,
+                                -0.0,
+                                1,
+                                10,
+                                1e4,
+                                1e5,
+                                1e-3,
+                                1e-4,
+                                0.1 + 0.2,
+                                57.123456,
+                                -170.5,
+                                1234567,
+                                1e15,
+                                1e16,
+                                1e21,
+                                5e-324,
+                                1.7976931348623157e308,
+                                qQNaN(),
+                                qInf(),
+                                -qInf(),
+                                12345678901234567890.0};
         QRandomGenerator random(7);
         for (int i = 0; i < 20000; ++i) {
             values << random.bounded(360.0) - 180.0
