@@ -6,10 +6,9 @@
 #include "store/ObservationDatabase.h"
 #include "store/ObservationExporter.h"
 #include "store/ObservationImporter.h"
+#include "store/PickedPath.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
-#include <QUrl>
 
 DataExchange::DataExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
 {
@@ -23,18 +22,7 @@ DataExchange::DataExchange(const Parts& parts, QObject* parent) : QObject(parent
 
 QString DataExchange::importPathFromUrl(const QString& url)
 {
-    // A file URL gives its local path on every platform ("/tmp/x.csv" as well as
-    // "C:/Pelagrin/export/x.csv"); other text is taken as a path already.
-    const QUrl parsed(url);
-    if (!parsed.isLocalFile()) {
-        return url;
-    }
-    QString path = parsed.toLocalFile();
-    static const QRegularExpression driveLetter(QStringLiteral("^/[A-Za-z]:/"));
-    if (driveLetter.match(path).hasMatch()) {
-        path.remove(0, 1); // a Windows drive path read on another system
-    }
-    return path;
+    return PickedPath::fromUrl(url);
 }
 
 bool DataExchange::exportCSV()

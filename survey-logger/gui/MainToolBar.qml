@@ -7,6 +7,7 @@ import PelagrinWidgetLibrary 1.0
 ToolBar {
     id: toolBar
 
+    signal settingsRequested()
     signal helpRequested()
     signal resetSerialPortRequested()
     signal exportRequested()
@@ -24,7 +25,7 @@ ToolBar {
 
         PelagrinToolButton {
             text: "Settings"
-            onClicked: pendingActions.openSettings()
+            onClicked: toolBar.settingsRequested()
         }
 
         PelagrinMenuButton {

@@ -89,6 +89,7 @@ ApplicationWindow {
 
     header: MainToolBar {
         id: toolBar
+        onSettingsRequested: settingsDialog.open()
         onHelpRequested: helpDialog.open()
         onResetSerialPortRequested: acquisition.resetSerialPort(serialPort)
         onExportRequested: exportCsvDialog.open()
@@ -159,6 +160,15 @@ ApplicationWindow {
         helpTexts: mainWindow.helpFieldsJson
         x: (mainWindow.width - width) / 2
         y: 40
+    }
+
+    SettingsDialog {
+        id: settingsDialog
+        serialPort: serialPort
+        network: udpTcpBind
+        width: Math.max(300, Math.min(700, mainWindow.contentItem.width - 40))
+        height: Math.max(300, Math.min(700, mainWindow.contentItem.height - 40))
+        anchors.centerIn: parent
     }
 
     ExportCsvDialog {
@@ -232,6 +242,8 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
+        serialPortPanel.manager = serialPort
+        networkPanel.handler = udpTcpBind
         appCore.runStartupWork()
         mapHolder.loader.active = true
         Qt.callLater(modeChooser.show) // once the main window is up, above it

@@ -16,9 +16,12 @@
 #include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
 #include "map/MapHandler.h"
+#include "NetworkPanel.h"
 #include "PendingActions.h"
 #include "PeriodicTasks.h"
 #include "SampleConfigInstaller.h"
+#include "SerialPortPanel.h"
+#include "SettingsEditor.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
@@ -68,6 +71,10 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
     m_pendingActions = std::make_unique<PendingActions>(*m_log);
+    m_settingsEditor = std::make_unique<SettingsEditor>(*m_settings, map.configuration(),
+                                                        *m_configuration, *m_log);
+    m_serialPanel = std::make_unique<SerialPortPanel>(*m_settings);
+    m_networkPanel = std::make_unique<NetworkPanel>(*m_settings);
     wire();
 }
 
@@ -124,6 +131,9 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("acquisition"), m_acquisition.get()},
         {QStringLiteral("periodicTasks"), m_periodicTasks.get()},
         {QStringLiteral("pendingActions"), m_pendingActions.get()},
+        {QStringLiteral("settingsEditor"), m_settingsEditor.get()},
+        {QStringLiteral("serialPortPanel"), m_serialPanel.get()},
+        {QStringLiteral("networkPanel"), m_networkPanel.get()},
     };
 }
 

@@ -22,8 +22,11 @@ class ObservationLifecycle;
 class ObservationModel;
 class ObservationUpdater;
 class TrackLogger;
+class NetworkPanel;
 class PendingActions;
 class PeriodicTasks;
+class SerialPortPanel;
+class SettingsEditor;
 class SpeciesValidator;
 class SurveyForm;
 
@@ -70,6 +73,9 @@ public:
     DataExchange& dataExchange() { return *m_dataExchange; }
     GridDataModel& grid() { return *m_grid; }
     ObservationUpdater& updater() { return *m_updater; }
+    SettingsEditor& settingsEditor() { return *m_settingsEditor; }
+    SerialPortPanel& serialPortPanel() { return *m_serialPanel; }
+    NetworkPanel& networkPanel() { return *m_networkPanel; }
 
 private:
     void wire();
@@ -97,4 +103,7 @@ private:
     std::unique_ptr<AcquisitionControl> m_acquisition;
     std::unique_ptr<PeriodicTasks> m_periodicTasks;
     std::unique_ptr<PendingActions> m_pendingActions;
+    std::unique_ptr<SettingsEditor> m_settingsEditor;
+    std::unique_ptr<SerialPortPanel> m_serialPanel;
+    std::unique_ptr<NetworkPanel> m_networkPanel;
 };

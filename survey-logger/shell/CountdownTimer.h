@@ -30,6 +30,8 @@ public:
     void start() { m_ticker.start(); }
     Q_INVOKABLE void tick();
     Q_INVOKABLE void resetTimer();
+    // "Test Sound": the countdown's sound, at once.
+    Q_INVOKABLE void testSound() { emit playRequested(); }
     // The sound player failed: record it, the countdown goes on.
     Q_INVOKABLE void reportSoundError(const QString& source, const QString& errorText,
                                       int errorNumber);

@@ -9,11 +9,6 @@ void PendingActions::notAvailable(const QString& operation)
     m_log.logger(QStringLiteral("DEBUG"), operation + QStringLiteral(" is not available yet"));
 }
 
-void PendingActions::openSettings()
-{
-    notAvailable(QStringLiteral("Settings"));
-}
-
 void PendingActions::downloadTiles()
 {
     notAvailable(QStringLiteral("Download Tiles"));

@@ -14,7 +14,6 @@ class PendingActions : public QObject
 public:
     explicit PendingActions(DiagnosticLog& log, QObject* parent = nullptr);
 
-    Q_INVOKABLE void openSettings();
     Q_INVOKABLE void downloadTiles();
 
 private:

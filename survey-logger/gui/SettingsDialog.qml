@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+
+// "Settings": configuration files, export folder, basemap, survey areas, buffers,
+// track log, countdown, map track, markers and the GPS source. Pickers and the two
+// choices take effect at once; the fields are applied by OK. The edited values live
+// in the core's settingsEditor.
+Dialog {
+    id: dialog
+    objectName: "settingsDialog"
+    title: "Settings"
+    modal: true
+    standardButtons: Dialog.Ok | Dialog.Cancel
+
+    // The window's GPS receivers, which the source choice and the panels drive.
+    property var serialPort: null
+    property var network: null
+    property alias tabBar: tabBar
+
+    onAccepted: settingsEditor.apply()
+
+    // One picker for every file or folder: which one, and what it is for.
+    property string pickerTarget: ""
+    function pickFile(target, title, suffix) {
+        dialog.pickerTarget = target
+        filePicker.title = title
+        filePicker.defaultSuffix = suffix
+        filePicker.currentFolder = settingsEditor.startFolder(target)
+        filePicker.open()
+    }
+    function pickFolder(target, title) {
+        dialog.pickerTarget = target
+        folderPicker.title = title
+        folderPicker.currentFolder = settingsEditor.startFolder(target)
+        folderPicker.open()
+    }
+    // The open picker was accepted with url.
+    function acceptPicked(url) { settingsEditor.pick(dialog.pickerTarget, String(url)) }
+    FileDialog {
+        id: filePicker
+        objectName: "settingsFilePicker"
+        onAccepted: dialog.acceptPicked(selectedFile)
+    }
+    FolderDialog {
+        id: folderPicker
+        objectName: "settingsFolderPicker"
+        onAccepted: dialog.acceptPicked(selectedFolder)
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            width: scroller.availableWidth
+            spacing: 10
+
+            TabBar {
+                id: tabBar
+                objectName: "settingsTabs"
+                Layout.fillWidth: true
+                TabButton { text: "Files" }
+                TabButton { text: "Buffers" }
+                TabButton { text: "Miscellaneous" }
+            }
+
+            StackLayout {
+                currentIndex: tabBar.currentIndex
+                Layout.fillWidth: true
+
+                SettingsFilesPage { dialog: dialog }
+                SettingsBuffersPage {}
+                SettingsMiscPage { dialog: dialog }
+            }
+        }
+    }
+}

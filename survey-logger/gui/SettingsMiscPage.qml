@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The Miscellaneous tab: track log, countdown and its sound, map track, markers and
+// the GPS source with its panels.
+ColumnLayout {
+    id: page
+    required property var dialog
+    spacing: 6
+
+    GridLayout {
+        columns: 2
+        columnSpacing: 10
+
+        Label { text: "Track Log Capture Rate (1 pt/x seconds)" }
+        TextField {
+            objectName: "trackLogField"
+            Layout.preferredWidth: 35
+            Component.onCompleted: text = String(settingsEditor.trackLogInterval)
+            onTextEdited: settingsEditor.editTrackLogInterval(text)
+        }
+        Label { text: "Timer duraction (seconds)" }
+        TextField {
+            objectName: "timerField"
+            Layout.preferredWidth: 85
+            Component.onCompleted: text = String(settingsEditor.startTimerSeconds)
+            onTextEdited: settingsEditor.editStartTimerSeconds(text)
+        }
+        Label { text: "Timer sound" }
+        CheckBox {
+            text: "enabled"
+            checked: settingsEditor.playTimerSound
+            onToggled: settingsEditor.playTimerSound = checked
+        }
+        Label { text: "Timer sound file" }
+        TextField {
+            objectName: "timerSoundField"
+            readOnly: true
+            Layout.preferredWidth: 275
+            text: settingsEditor.timerSoundFile
+            background: Rectangle { color: "lightblue" }
+            TapHandler {
+                onTapped: page.dialog.pickFile("TimerSoundFile", "Select a wav file containing the desired timer sound", "wav")
+            }
+        }
+        Item { width: 1; height: 1 }
+        Button {
+            objectName: "testSoundButton"
+            text: "Test Sound"
+            onClicked: countdown.testSound()
+        }
+        Label { text: "Draw Map Track" }
+        CheckBox {
+            text: "enabled"
+            checked: settingsEditor.drawMapTrack
+            onToggled: settingsEditor.drawMapTrack = checked
+        }
+        Label { text: "Maximum marker size (0 hides markers)" }
+        TextField {
+            objectName: "markerSizeField"
+            Layout.preferredWidth: 85
+            Component.onCompleted: text = String(settingsEditor.maxMarkerSize)
+            onTextEdited: settingsEditor.editMaxMarkerSize(text)
+        }
+        Label { text: "Select Location Source"; font.bold: true }
+        Item { width: 1; height: 1 }
+    }
+
+    RowLayout {
+        id: sourceChoices
+        spacing: 10
+        ButtonGroup { id: sourceGroup }
+        SettingsChoiceButton {
+            objectName: "serialChoice"
+            text: "GPS over Serial"
+            hint: "Use a gps providing NMEA data over a serial port."
+            ButtonGroup.group: sourceGroup
+            checked: settingsEditor.locationSource === "SerialGps"
+            onClicked: settingsEditor.chooseLocationSource("SerialGps", page.dialog.serialPort, page.dialog.network)
+        }
+        SettingsChoiceButton {
+            objectName: "networkChoice"
+            text: "TCP/IP NMEA stream"
+            hint: "Read a NMEA GPS stream over UDP or TCP."
+            ButtonGroup.group: sourceGroup
+            checked: settingsEditor.locationSource === "NetworkStream"
+            onClicked: settingsEditor.chooseLocationSource("NetworkStream", page.dialog.serialPort, page.dialog.network)
+        }
+        SettingsChoiceButton {
+            objectName: "internalChoice"
+            text: "Internal"
+            hint: "Use the internal location service provided by your computer."
+            ButtonGroup.group: sourceGroup
+            checked: settingsEditor.locationSource === "Internal"
+            onClicked: settingsEditor.chooseLocationSource("Internal", page.dialog.serialPort, page.dialog.network)
+        }
+    }
+
+    // Both panels lie in the same place, 10 pixels below the choices.
+    Item {
+        Layout.topMargin: 10
+        Layout.preferredWidth: sourceChoices.width
+        Layout.preferredHeight: Math.max(serialPanel.implicitHeight, networkPanel.implicitHeight)
+        SerialPortDialog {
+            id: serialPanel
+            objectName: "serialPortDialog"
+            width: parent.width
+            visible: settingsEditor.serialPanelShown
+        }
+        UdpTcpSetupDialog {
+            id: networkPanel
+            objectName: "udpTcpSetupDialog"
+            width: parent.width
+            visible: settingsEditor.networkPanelShown
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#include "NetworkPanel.h"
+
+#include "InputRules.h"
+#include "position/UdpTcpHandler.h"
+#include "store/AppSettings.h"
+
+NetworkPanel::NetworkPanel(AppSettings& settings, QObject* parent)
+    : QObject(parent), m_settings(settings)
+{
+    connect(&settings, &AppSettings::udpSelectedChanged, this, &NetworkPanel::protocolChanged);
+    connect(&settings, &AppSettings::tcpSelectedChanged, this, &NetworkPanel::protocolChanged);
+}
+
+UdpTcpHandler* NetworkPanel::handler() const
+{
+    return m_handler;
+}
+
+void NetworkPanel::setHandler(UdpTcpHandler* handler)
+{
+    if (handler == m_handler) {
+        return;
+    }
+    disconnect(m_dataConnection);
+    m_handler = handler;
+    if (handler) {
+        m_dataConnection = connect(handler, &UdpTcpHandler::ipDataStateChange, this,
+                                   &NetworkPanel::statusTextChanged);
+    }
+    emit handlerChanged();
+    emit statusTextChanged();
+}
+
+QString NetworkPanel::statusText() const
+{
+    return m_handler && m_handler->dataReceived() ? QStringLiteral("Connected")
+                                                  : QStringLiteral("Not Connected");
+}
+
+bool NetworkPanel::udp() const
+{
+    return m_settings.udpSelected();
+}
+
+bool NetworkPanel::tcp() const
+{
+    return m_settings.tcpSelected();
+}
+
+QString NetworkPanel::address() const
+{
+    return m_settings.ipv4();
+}
+
+QString NetworkPanel::portText() const
+{
+    // No port is set until one is entered: the field then shows its placeholder.
+    return m_settings.ipPort() > 0 ? QString::number(m_settings.ipPort()) : QString();
+}
+
+void NetworkPanel::chooseUdp()
+{
+    choose(true);
+}
+
+void NetworkPanel::chooseTcp()
+{
+    choose(false);
+}
+
+void NetworkPanel::choose(bool udp)
+{
+    m_settings.setUdpSelected(udp);
+    m_settings.setTcpSelected(!udp);
+    if (m_handler) {
+        m_handler->setUdpSelected(udp);
+        m_handler->setTcpSelected(!udp);
+    }
+}
+
+void NetworkPanel::editAddress(const QString& text)
+{
+    const bool acceptable = InputRules::isIpv4Address(text);
+    if (acceptable) {
+        m_settings.setIpv4(text);
+    }
+    if (acceptable != m_addressAcceptable) {
+        m_addressAcceptable = acceptable;
+        emit acceptableChanged();
+    }
+}
+
+void NetworkPanel::editPort(const QString& text)
+{
+    const std::optional<int> port = InputRules::networkPort(text);
+    if (port) {
+        m_settings.setIpPort(*port);
+    }
+    if (port.has_value() != m_portAcceptable) {
+        m_portAcceptable = port.has_value();
+        emit acceptableChanged();
+    }
+}
+
+void NetworkPanel::connectStream()
+{
+    if (!m_handler) {
+        return;
+    }
+    if (m_settings.udpSelected()) {
+        m_handler->bindSocket(m_settings.ipv4(), m_settings.ipPort());
+    } else {
+        m_handler->bindTCPSocket(m_settings.ipv4(), m_settings.ipPort());
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AppSettings;
+class UdpTcpHandler;
+
+// The network-GPS panel of the Settings dialog over the window's UDP/TCP receiver:
+// the status text, the UDP/TCP choice, the address and port fields (each edit kept
+// as a setting when acceptable) and "Connect".
+class NetworkPanel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(UdpTcpHandler* handler READ handler WRITE setHandler NOTIFY handlerChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(bool udp READ udp NOTIFY protocolChanged)
+    Q_PROPERTY(bool tcp READ tcp NOTIFY protocolChanged)
+    Q_PROPERTY(QString address READ address CONSTANT)
+    Q_PROPERTY(QString portText READ portText CONSTANT)
+    Q_PROPERTY(bool addressAcceptable READ addressAcceptable NOTIFY acceptableChanged)
+    Q_PROPERTY(bool portAcceptable READ portAcceptable NOTIFY acceptableChanged)
+
+public:
+    explicit NetworkPanel(AppSettings& settings, QObject* parent = nullptr);
+
+    UdpTcpHandler* handler() const;
+    void setHandler(UdpTcpHandler* handler);
+    QString statusText() const;
+    bool udp() const;
+    bool tcp() const;
+    // What the fields show when the dialog is made: the settings.
+    QString address() const;
+    QString portText() const;
+    bool addressAcceptable() const { return m_addressAcceptable; }
+    bool portAcceptable() const { return m_portAcceptable; }
+
+    Q_INVOKABLE void chooseUdp();
+    Q_INVOKABLE void chooseTcp();
+    // A field's text changed: kept as the setting when acceptable.
+    Q_INVOKABLE void editAddress(const QString& text);
+    Q_INVOKABLE void editPort(const QString& text);
+    // "Connect": binds the UDP port or connects to the TCP server of the settings.
+    Q_INVOKABLE void connectStream();
+
+signals:
+    void handlerChanged();
+    void statusTextChanged();
+    void protocolChanged();
+    void acceptableChanged();
+
+private:
+    void choose(bool udp);
+
+    AppSettings& m_settings;
+    QPointer<UdpTcpHandler> m_handler;
+    QMetaObject::Connection m_dataConnection;
+    bool m_addressAcceptable = true;
+    bool m_portAcceptable = true;
+};
