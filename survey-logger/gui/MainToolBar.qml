@@ -24,6 +24,7 @@ ToolBar {
         spacing: 5
 
         PelagrinToolButton {
+            objectName: "settingsButton"
             text: "Settings"
             onClicked: toolBar.settingsRequested()
         }

@@ -101,15 +101,15 @@ ColumnLayout {
     Item {
         Layout.topMargin: 10
         Layout.preferredWidth: sourceChoices.width
-        Layout.preferredHeight: Math.max(serialPanel.implicitHeight, networkPanel.implicitHeight)
+        Layout.preferredHeight: Math.max(serialPanelView.implicitHeight, networkPanelView.implicitHeight)
         SerialPortDialog {
-            id: serialPanel
+            id: serialPanelView
             objectName: "serialPortDialog"
             width: parent.width
             visible: settingsEditor.serialPanelShown
         }
         UdpTcpSetupDialog {
-            id: networkPanel
+            id: networkPanelView
             objectName: "udpTcpSetupDialog"
             width: parent.width
             visible: settingsEditor.networkPanelShown

@@ -27,8 +27,9 @@ QString PickedPath::folderUrlOf(const QString& path)
     }
     QUrl folder;
     folder.setScheme(QStringLiteral("file"));
-    const QString folderPath = local.left(cut);
+    const QString folderPath =
+        QString(local.left(cut)).replace(QLatin1Char('\\'), QLatin1Char('/'));
     folder.setPath(folderPath.startsWith(QLatin1Char('/')) ? folderPath
                                                            : QLatin1Char('/') + folderPath);
-    return folder.toString();
+    return folder.toString(QUrl::FullyEncoded);
 }

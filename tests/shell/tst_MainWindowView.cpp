@@ -297,6 +297,76 @@ private slots:
             QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
     }
 
+    void settingsOpenFromTheToolBarAndCloseWithEscapeOrCancel()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
+        QVERIFY(dialog);
+        const auto clickItem = [&w](QQuickItem* item) {
+            QVERIFY(item);
+            QTest::mouseClick(
+                w.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        clickItem(w.item("settingsButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+
+        // Each tab, and both GPS panels, as the observer sees them.
+        QObject* tabs = w.window->findChild<QObject*>("settingsTabs");
+        const char* tabNames[] = {"files", "buffers", "miscellaneous"};
+        for (int tab = 0; tab < 3; ++tab) {
+            tabs->setProperty("currentIndex", tab);
+            QTest::qWait(100);
+            w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-%1.png")
+                                            .arg(QLatin1String(tabNames[tab])));
+        }
+        clickItem(w.item("serialChoice"));
+        QTRY_VERIFY(w.item("serialPortDialog")->isVisible());
+        w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-serial.png"));
+        clickItem(w.item("networkChoice"));
+        QTRY_VERIFY(w.item("udpTcpSetupDialog")->isVisible());
+        w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-network.png"));
+
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        clickItem(w.item("settingsButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem* cancel = nullptr;
+        for (QQuickItem* button : w.window->contentItem()->findChildren<QQuickItem*>()) {
+            if (button->property("text").toString() == QLatin1String("Cancel") &&
+                button->isVisible()) {
+                cancel = button;
+            }
+        }
+        clickItem(cancel);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    void tilesChoiceSwitchesTheMapViewAtOnce()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.startup.core()->settings().setUseTPK(true);
+        QQuickItem* holder = w.item("mapHolder");
+        QVERIFY(holder->property("useTPK").toBool());
+        QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem* tiles = w.item("tilesChoice");
+        QTest::mouseClick(w.window, Qt::LeftButton, {},
+                          tiles->mapToScene(QPointF(10, tiles->height() / 2)).toPoint());
+        QVERIFY(!holder->property("useTPK").toBool());
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!w.startup.core()->settings().useTPK());
+        QVERIFY(!holder->property("useTPK").toBool());
+    }
+
     void missingHotkeysAreShown()
     {
         QFile::remove(PlatformPaths::defaultPath("config/hotkeys.json"));

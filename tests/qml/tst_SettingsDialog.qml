@@ -1,0 +1,111 @@
+import QtQuick
+import QtTest
+import "qrc:/gui"
+
+// The real Settings dialog over the real core: pickers and the basemap choice take
+// effect at once and survive Cancel; typed values wait for OK.
+Item {
+    id: root
+    width: 900
+    height: 800
+
+    SettingsDialog {
+        id: dialog
+        width: 700
+        height: 700
+    }
+
+    TestCase {
+        name: "SettingsDialog"
+        when: windowShown
+
+        // The other view tests run on the same core: what these tests pick is put back.
+        property string hotkeys: ""
+        property string sound: ""
+        function initTestCase() {
+            hotkeys = appSettings.shortcutsFilename
+            sound = appSettings.timerSoundFilename
+        }
+        function cleanupTestCase() {
+            settingsEditor.pick("HotkeysFile", hotkeys)
+            settingsEditor.pick("TimerSoundFile", sound)
+        }
+
+        function cleanup() {
+            if (dialog.opened)
+                dialog.reject()
+        }
+
+        function openAt(tab) {
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            dialog.tabBar.currentIndex = tab
+        }
+
+        function test_pickedHotkeyFileSurvivesCancel() {
+            openAt(0)
+            dialog.pickerTarget = "HotkeysFile"
+            dialog.acceptPicked("file:///cruise/config/hotkeys%202.json")
+            dialog.reject()
+            compare(appSettings.shortcutsFilename, "/cruise/config/hotkeys 2.json")
+            const row = findChild(dialog.contentItem, "hotkeysRow")
+            compare(row.path, "/cruise/config/hotkeys 2.json")
+        }
+
+        function test_tilesSwitchesTheBasemapAtOnceEvenIfCancelled() {
+            appSettings.useTPK = true
+            openAt(0)
+            const tiles = findChild(dialog.contentItem, "tilesChoice")
+            verify(tiles)
+            mouseClick(tiles)
+            verify(!appSettings.useTPK)
+            verify(!appSettings.noMap)
+            dialog.reject()
+            verify(!appSettings.useTPK)
+            const row = findChild(dialog.contentItem, "basemapRow")
+            compare(row.label, "Tile Folder")
+        }
+
+        function test_pickedSoundIsStoredAsAFileUrl() {
+            openAt(2)
+            dialog.pickerTarget = "TimerSoundFile"
+            dialog.acceptPicked("file:///cruise/sounds/bell.wav")
+            compare(appSettings.timerSoundFilename, "file:///cruise/sounds/bell.wav")
+            compare(findChild(dialog.contentItem, "timerSoundField").text,
+                    "file:///cruise/sounds/bell.wav")
+        }
+
+        function test_typedValuesWaitForOk() {
+            const before = appSettings.trackLogInterval
+            openAt(2)
+            const field = findChild(dialog.contentItem, "trackLogField")
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_5)
+            compare(appSettings.trackLogInterval, before)
+            dialog.reject()
+            compare(appSettings.trackLogInterval, before)
+
+            openAt(2)
+            compare(field.text, "25") // not refilled: what was typed is still there
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Backspace) // an empty field keeps the last acceptable value
+            dialog.accept()
+            compare(appSettings.trackLogInterval, 25)
+        }
+
+        function test_serialPanelShowsForTheSerialSource() {
+            openAt(2)
+            const serial = findChild(dialog.contentItem, "serialChoice")
+            mouseClick(serial)
+            verify(findChild(dialog.contentItem, "serialPortDialog").visible)
+            verify(!findChild(dialog.contentItem, "udpTcpSetupDialog").visible)
+            compare(findChild(dialog.contentItem, "serialStatus").text, "Not Connected")
+            mouseClick(findChild(dialog.contentItem, "networkChoice"))
+            verify(findChild(dialog.contentItem, "udpTcpSetupDialog").visible)
+            verify(!appSettings.serialGPS)
+        }
+    }
+}

@@ -1,0 +1,237 @@
+#include "CoreFixture.h"
+#include "entry/EntryConfiguration.h"
+#include "position/SerialPortManager.h"
+#include "position/UdpTcpHandler.h"
+#include "shell/InputRules.h"
+#include "shell/SettingsEditor.h"
+#include "store/AppSettings.h"
+#include "store/PickedPath.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// What the Settings dialog edits and applies, on the whole core, without a window.
+class TestSettingsEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inputRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fromOne"); // -1: refused
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<int>("port");
+        QTest::newRow("ten") << "10" << 10 << 10 << 10;
+        QTest::newRow("zero") << "0" << -1 << 0 << -1;
+        QTest::newRow("leading zero") << "010" << -1 << 10 << -1;
+        QTest::newRow("empty") << "" << -1 << -1 << -1;
+        QTest::newRow("sign") << "-5" << -1 << -1 << -1;
+        QTest::newRow("blank inside") << "1 0" << -1 << -1 << -1;
+        QTest::newRow("decimal") << "2.5" << -1 << -1 << -1;
+        QTest::newRow("highest port") << "65535" << 65535 << 65535 << 65535;
+        QTest::newRow("port too high") << "65536" << 65536 << 65536 << -1;
+        QTest::newRow("too long for a number") << "99999999999" << -1 << -1 << -1;
+    }
+
+    void inputRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fromOne);
+        QFETCH(int, digits);
+        QFETCH(int, port);
+        QCOMPARE(InputRules::wholeNumberFromOne(text).value_or(-1), fromOne);
+        QCOMPARE(InputRules::digits(text).value_or(-1), digits);
+        QCOMPARE(InputRules::networkPort(text).value_or(-1), port);
+    }
+
+    void addressRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("loopback") << "127.0.0.1" << true;
+        QTest::newRow("broadcast") << "255.255.255.255" << true;
+        QTest::newRow("part above 255") << "192.168.1.256" << false;
+        QTest::newRow("three parts") << "10.0.1" << false;
+        QTest::newRow("five parts") << "10.0.0.1.5" << false;
+        QTest::newRow("empty part") << "10..0.1" << false;
+        QTest::newRow("name") << "localhost" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void addressRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptable);
+        QCOMPARE(InputRules::isIpv4Address(text), acceptable);
+    }
+
+    void pickedUrlBecomesALocalPath_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Unix root") << "file:///home/obs/hotkeys.json"
+                                   << "/home/obs/hotkeys.json";
+        QTest::newRow("Windows drive") << "file:///C:/Pelagrin/hotkeys.json"
+                                       << "C:/Pelagrin/hotkeys.json";
+        QTest::newRow("percent escapes") << "file:///home/obs/My%20Files/caf%C3%A9.json"
+                                         << "/home/obs/My Files/café.json";
+        QTest::newRow("plain path kept") << "/data/tiles"
+                                         << "/data/tiles";
+    }
+
+    void pickedUrlBecomesALocalPath()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, path);
+        QCOMPARE(PickedPath::fromUrl(url), path);
+    }
+
+    void pickersOpenInTheFolderOfTheCurrentPath()
+    {
+        QCOMPARE(PickedPath::folderUrlOf("/home/obs/hotkeys.json"), QString("file:///home/obs"));
+        QCOMPARE(PickedPath::folderUrlOf("C:\\Pelagrin\\hotkeys.json"),
+                 QString("file:///C:/Pelagrin"));
+        QCOMPARE(PickedPath::folderUrlOf("file:///home/obs/sound.wav"),
+                 QString("file:///home/obs"));
+        QCOMPARE(PickedPath::folderUrlOf(""), QString());
+    }
+
+    void pickersTakeEffectAtOnce()
+    {
+        CoreFixture f;
+        SettingsEditor& editor = f.core.settingsEditor();
+        editor.pick("HotkeysFile", "file:///cruise/hotkeys.json");
+        QCOMPARE(f.core.settings().shortcutsFilename(), QString("/cruise/hotkeys.json"));
+        QCOMPARE(editor.shortcutsFile(), QString("/cruise/hotkeys.json"));
+
+        editor.pick("SpeciesCodeMapFile", "file:///cruise/codes.json");
+        QCOMPARE(f.guard.messages("DEBUG").last(),
+                 "SettingsDialog speciesCodeMapFileDialog, selected file: /cruise/codes.json");
+
+        // The sound player takes a URL: the sound is kept as picked.
+        editor.pick("TimerSoundFile", "file:///cruise/My%20Sounds/bell.wav");
+        QCOMPARE(f.core.settings().timerSoundFilename(),
+                 QString("file:///cruise/My%20Sounds/bell.wav"));
+        QCOMPARE(editor.startFolder("TimerSoundFile"), QString("file:///cruise/My%20Sounds"));
+
+        editor.pick("TileFolder", "file:///cruise/tiles");
+        QCOMPARE(f.core.settings().tileFolderName(), QString("/cruise/tiles"));
+        QCOMPARE(editor.startFolder("TileFolder"), QString("file:///cruise"));
+    }
+
+    void pendingValuesFollowOnlyAcceptableInput()
+    {
+        CoreFixture f;
+        f.core.runStartupWork(); // OK rebuilds the lists from the sample configuration
+        SettingsEditor& editor = f.core.settingsEditor();
+        AppSettings& settings = f.core.settings();
+        const int interval = settings.trackLogInterval();
+        const int countdown = settings.startTimerSeconds();
+
+        QVERIFY(!editor.editTrackLogInterval("")); // the field cleared
+        QVERIFY(!editor.editStartTimerSeconds("0"));
+        QVERIFY(editor.editBufferRadius(2, "0"));
+        QVERIFY(!editor.editBufferRadius(1, "5 0"));
+        QVERIFY(editor.editMaxMarkerSize("0"));
+        editor.apply();
+
+        QCOMPARE(settings.trackLogInterval(), interval);
+        QCOMPARE(settings.startTimerSeconds(), countdown);
+        QCOMPARE(settings.bufferThreeRadius(), 0);
+        QCOMPARE(f.configuration.bufferRadius(2), 0);
+        QCOMPARE(settings.maxMarkerSize(), 0);
+
+        QVERIFY(editor.editTrackLogInterval("15"));
+        QVERIFY(editor.editStartTimerSeconds("300"));
+        QVERIFY(editor.editBufferRadius(0, "150"));
+        editor.apply();
+        QCOMPARE(settings.trackLogInterval(), 15);
+        QCOMPARE(settings.startTimerSeconds(), 300);
+        QCOMPARE(settings.bufferOneRadius(), 150);
+        QCOMPARE(f.configuration.bufferRadius(0), 150);
+    }
+
+    void okHandsTheMapItsPathsBeforeTheViewKind()
+    {
+        CoreFixture f;
+        f.core.runStartupWork();
+        SettingsEditor& editor = f.core.settingsEditor();
+        editor.pick("TilePackageFile", "file:///cruise/bering.tpkx");
+        editor.pick("TileFolder", "file:///cruise/tiles");
+        editor.chooseBasemap("TilePackage");
+        // The window's flag follows the button at once; the map configuration at OK.
+        QVERIFY(f.core.settings().useTPK());
+        QVERIFY(!f.configuration.useTPK());
+
+        QStringList trace;
+        connect(&f.configuration, &MapConfiguration::tilePackageChanged,
+                [&] { trace << "package " + f.configuration.tilePackageFile(); });
+        connect(&f.configuration, &MapConfiguration::tileFolderSet,
+                [&] { trace << "folder " + f.configuration.tileFolder(); });
+        connect(&f.configuration, &MapConfiguration::mapSourceChanged,
+                [&] { trace << QString("view kind %1").arg(f.configuration.useTPK()); });
+        editor.apply();
+        QCOMPARE(trace, QStringList({"package /cruise/bering.tpkx", "folder /cruise/tiles",
+                                     "view kind 1"}));
+    }
+
+    void basemapChoiceTakesEffectAtOnce()
+    {
+        CoreFixture f;
+        SettingsEditor& editor = f.core.settingsEditor();
+        AppSettings& settings = f.core.settings();
+        settings.setTileFolderName("/cruise/tiles");
+        editor.chooseBasemap("NoMap");
+        QVERIFY(settings.noMap());
+        QVERIFY(!settings.useTPK());
+        editor.chooseBasemap("Tiles");
+        QVERIFY(!settings.noMap());
+        QCOMPARE(editor.tileFolder(), QString("/cruise/tiles")); // refilled from the settings
+        QCOMPARE(editor.basemap(), SettingsEditor::Tiles);
+    }
+
+    void locationSourceChoice()
+    {
+        CoreFixture f;
+        f.core.runStartupWork();
+        SettingsEditor& editor = f.core.settingsEditor();
+        AppSettings& settings = f.core.settings();
+        SerialPortManager serial;
+        UdpTcpHandler network;
+        QVERIFY(network.bindSocket("127.0.0.1", 0));
+        settings.setSerialGPS(false);
+
+        editor.chooseLocationSource("SerialGps", &serial, &network);
+        QVERIFY(editor.serialPanelShown());
+        QVERIFY(!editor.networkPanelShown());
+        QVERIFY(!settings.serialGPS()); // until OK
+        editor.apply();
+        QVERIFY(settings.serialGPS());
+        QVERIFY(!settings.internalGPS());
+
+        editor.chooseLocationSource("NetworkStream", &serial, &network);
+        QVERIFY(!settings.serialGPS()); // at once
+        QVERIFY(editor.networkPanelShown());
+
+        editor.chooseLocationSource("Internal", &serial, &network);
+        QVERIFY(settings.internalGPS());     // at once
+        QVERIFY(editor.networkPanelShown()); // the panels stay as they were
+        editor.apply();
+        QVERIFY(settings.internalGPS());
+        QVERIFY(!settings.serialGPS());
+    }
+
+    void cancelledEditsStayForTheNextOpening()
+    {
+        // The editor is filled once: what was typed and not applied is still there.
+        CoreFixture f;
+        SettingsEditor& editor = f.core.settingsEditor();
+        QVERIFY(editor.editTrackLogInterval("42"));
+        QCOMPARE(editor.trackLogInterval(), 42);
+        QVERIFY(f.core.settings().trackLogInterval() != 42);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsEditor)
+#include "tst_SettingsEditor.moc"
