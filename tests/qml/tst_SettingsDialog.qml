@@ -15,6 +15,8 @@ Item {
         height: 700
     }
 
+    SignalSpy { id: soundRequests; target: countdown; signalName: "playRequested" }
+
     TestCase {
         name: "SettingsDialog"
         when: windowShown
@@ -73,6 +75,15 @@ Item {
             compare(appSettings.timerSoundFilename, "file:///cruise/sounds/bell.wav")
             compare(findChild(dialog.contentItem, "timerSoundField").text,
                     "file:///cruise/sounds/bell.wav")
+        }
+
+        function test_testSoundPlaysAtOnce() {
+            openAt(2)
+            soundRequests.clear()
+            const button = findChild(dialog.contentItem, "testSoundButton")
+            verify(button)
+            mouseClick(button)
+            compare(soundRequests.count, 1)
         }
 
         function test_typedValuesWaitForOk() {
