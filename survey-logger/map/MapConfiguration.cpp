@@ -2,7 +2,10 @@
 
 #include "store/AppSettings.h"
 
+#include "TileFolderScan.h"
+
 #include <QDebug>
+#include <QUrl>
 
 MapConfiguration::MapConfiguration(QObject* parent)
     : QObject(parent),
@@ -18,20 +21,39 @@ MapConfiguration::MapConfiguration(QObject* parent)
 void MapConfiguration::setTilePath(QString path)
 {
     m_tileFolder = path.remove(QStringLiteral("file://"));
+    const TileFolderScan scan =
+        m_tileFolder == builtInTileFolder() ? TileFolderScan() : TileFolderScan::of(m_tileFolder);
+    m_minZoom = scan.minZoom;
+    m_maxZoom = scan.maxZoom;
+    m_minLat = scan.minLat;
+    m_maxLat = scan.maxLat;
+    m_minLon = scan.minLon;
+    m_maxLon = scan.maxLon;
+    qDebug().noquote() << "Tile Extent calculated: Lat(" << m_minLat << "," << m_maxLat << ") Lon("
+                       << m_minLon << "," << m_maxLon << ")";
     emit tileFolderSet();
     qDebug().noquote() << QStringLiteral("This is the selected folder: ") + m_tileFolder;
 }
 
 void MapConfiguration::setTilePackagePath(const QString& path)
 {
-    m_tilePackageFile = path;
+    const QString local = path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+                              ? QUrl(path).toLocalFile()
+                              : path;
+    if (local == m_tilePackageFile) {
+        return;
+    }
+    m_tilePackageFile = local;
+    qDebug().noquote() << QStringLiteral("This is the selected tilepackage: ") + local;
     emit tilePackageChanged();
 }
 
 void MapConfiguration::setMapUrl(const QString& url)
 {
-    m_mapUrl = url;
-    emit mapUrlChanged();
+    if (url != m_mapUrl) {
+        m_mapUrl = url;
+        emit mapUrlChanged();
+    }
 }
 
 void MapConfiguration::setOfflineMode(bool offline)
@@ -43,17 +65,18 @@ void MapConfiguration::setOfflineMode(bool offline)
 void MapConfiguration::setMinZoom(int zoom)
 {
     m_minZoom = zoom;
-    emit zoomBoundaryChanged();
 }
 
 void MapConfiguration::setMaxZoom(int zoom)
 {
     m_maxZoom = zoom;
-    emit zoomBoundaryChanged();
 }
 
 void MapConfiguration::addGeoJsonFile(const QString& path)
 {
+    if (path.isEmpty() || m_geoJsonList.contains(path)) {
+        return;
+    }
     m_geoJsonList.append(path);
     emit geoJsonListChanged();
     emit geoJsonAdded(path);
@@ -61,38 +84,41 @@ void MapConfiguration::addGeoJsonFile(const QString& path)
 
 void MapConfiguration::removeGeoJsonFile(const QString& path)
 {
-    if (m_geoJsonList.removeAll(path) > 0) {
+    if (m_geoJsonList.removeOne(path)) {
         emit geoJsonListChanged();
-        emit geoJsonRemoved(path);
     }
+    emit geoJsonRemoved(path);
 }
 
 void MapConfiguration::replaceGeoJsonFile(const QString& path)
 {
-    const QVariantList previous = m_geoJsonList;
-    for (const QVariant& old : previous) {
-        removeGeoJsonFile(old.toString());
-    }
-    if (!path.isEmpty()) {
-        addGeoJsonFile(path);
-    }
+    // Emptying announces nothing: the views keep what they draw until a file is added.
+    m_geoJsonList.clear();
+    addGeoJsonFile(path);
 }
 
 void MapConfiguration::setBufferRadius(int index, int meters)
 {
+    if (index < 0 || index > 3) {
+        return;
+    }
     m_bufferRadii[index] = meters;
     emit bufferDistanceChanged();
 }
 
 void MapConfiguration::setMaxMarkerSize(int size)
 {
-    m_maxMarkerSize = size;
-    emit maxMarkerSizeChanged();
+    const int capped = size < 1 ? 0 : size;
+    if (capped != m_maxMarkerSize) {
+        m_maxMarkerSize = capped;
+        emit maxMarkerSizeChanged();
+    }
 }
 
 void MapConfiguration::recenter()
 {
-    emit recenterRequested();
+    setAutopan(true);
+    requestRecenter();
 }
 
 void MapConfiguration::setAutopan(bool state)
@@ -103,6 +129,8 @@ void MapConfiguration::setAutopan(bool state)
 
 void MapConfiguration::setUseTPK(bool state)
 {
-    m_useTPK = state;
-    emit mapSourceChanged();
+    if (state != m_useTPK) {
+        m_useTPK = state;
+        emit mapSourceChanged();
+    }
 }

@@ -36,20 +36,28 @@ public:
     double minLon() const { return m_minLon; }
     double maxLon() const { return m_maxLon; }
 
-    // A "file://" prefix is taken off the folder.
+    // Every "file://" is taken off the folder; the folder's names are scanned for the
+    // zoom bounds and the extent (the built-in folder is not scanned).
     void setTilePath(QString path);
+    // A file URL becomes a local path; the same path again changes nothing.
     void setTilePackagePath(const QString& path);
     void setMapUrl(const QString& url);
     void setOfflineMode(bool offline);
+    // The bounds found by the scan, set from outside; no signal.
     void setMinZoom(int zoom);
     void setMaxZoom(int zoom);
+    // Appends a path not yet listed and announces it; an empty path is ignored.
     void addGeoJsonFile(const QString& path);
+    // Takes the first equal entry out; announces the removal in every case.
     void removeGeoJsonFile(const QString& path);
-    // Shows only this file (none when empty).
+    // Empties the list (silently), then adds the file when it is not empty.
     void replaceGeoJsonFile(const QString& path);
     void setBufferRadius(int index, int meters);
+    // Below 1 is 0 (no markers).
     void setMaxMarkerSize(int size);
+    // Auto-pan on, then the recenter request.
     void recenter();
+    void requestRecenter() { emit recenterRequested(); }
     void setAutopan(bool state);
     void setUseTPK(bool state);
 

@@ -130,7 +130,14 @@ public slots:
     void setBufferThreeRadius(int meters) { m_configuration.setBufferRadius(2, meters); }
     void setBufferFourRadius(int meters) { m_configuration.setBufferRadius(3, meters); }
     void setMaxMarkerSize(int size) { m_configuration.setMaxMarkerSize(size); }
-    void recenter() { m_configuration.recenter(); }
+    // Auto-pan on, then, in this order: panStateChanged, currentPositionChanged,
+    // recenterRequested.
+    void recenter()
+    {
+        m_configuration.setAutopan(true);
+        emit currentPositionChanged();
+        m_configuration.requestRecenter();
+    }
     void setAutopan(bool state) { m_configuration.setAutopan(state); }
     void setUseTPK(bool state) { m_configuration.setUseTPK(state); }
     void setVesselSpeed(float vs) { m_position.setVesselSpeed(vs); }

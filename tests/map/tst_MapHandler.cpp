@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(hub->currentPosition(), QGeoCoordinate(57.0, -170.0));
         QCOMPARE(buffers.count(), 1);
         QCOMPARE(recenter.count(), 1);
-        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.count(), 2); // the recenter, then the fix
     }
 
     void firstFixWithoutSpeedLeavesTheSpeedUnknown()
