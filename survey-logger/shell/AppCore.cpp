@@ -15,6 +15,7 @@
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
+#include "map/GeoJsonParser.h"
 #include "map/MapHandler.h"
 #include "NetworkPanel.h"
 #include "PendingActions.h"
@@ -74,6 +75,7 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_settingsEditor = std::make_unique<SettingsEditor>(*m_settings, map.configuration(),
                                                         *m_configuration, *m_log);
     m_serialPanel = std::make_unique<SerialPortPanel>(*m_settings);
+    m_geoJsonParser = std::make_unique<GeoJsonParser>(*m_log);
     m_networkPanel = std::make_unique<NetworkPanel>(*m_settings);
     wire();
 }
@@ -134,6 +136,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("settingsEditor"), m_settingsEditor.get()},
         {QStringLiteral("serialPortPanel"), m_serialPanel.get()},
         {QStringLiteral("networkPanel"), m_networkPanel.get()},
+        {QStringLiteral("geoJsonParser"), m_geoJsonParser.get()},
     };
 }
 

@@ -10,6 +10,7 @@ class CountdownTimer;
 class DataExchange;
 class DiagnosticLog;
 class EntryConfiguration;
+class GeoJsonParser;
 class GridDataModel;
 class EntrySession;
 class HotkeyEngine;
@@ -76,6 +77,7 @@ public:
     SettingsEditor& settingsEditor() { return *m_settingsEditor; }
     SerialPortPanel& serialPortPanel() { return *m_serialPanel; }
     NetworkPanel& networkPanel() { return *m_networkPanel; }
+    GeoJsonParser& geoJsonParser() { return *m_geoJsonParser; }
 
 private:
     void wire();
@@ -106,4 +108,5 @@ private:
     std::unique_ptr<SettingsEditor> m_settingsEditor;
     std::unique_ptr<SerialPortPanel> m_serialPanel;
     std::unique_ptr<NetworkPanel> m_networkPanel;
+    std::unique_ptr<GeoJsonParser> m_geoJsonParser;
 };
