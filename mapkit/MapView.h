@@ -1,15 +1,79 @@
 #pragma once
 
+#include "FolderTileSource.h"
+#include "MapViewport.h"
+#include "TileImageLoader.h"
+
+#include <memory>
+#include <QGeoCoordinate>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 
-// The map view item that the tile-package view declares. For now an empty item
-// of the right type, so that views declaring it can be built.
+// A moving map of 256-pixel Web Mercator tiles from a tile folder: centre, fractional
+// zoom within bounds, wheel zoom about the pointer (one level per notch), dragging,
+// and conversion between coordinates and item pixels for what is drawn over it. The
+// tiles are read off the GUI thread and drawn by the scene graph; a tile the folder
+// lacks is drawn from the nearest lower level.
 class MapView : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QGeoCoordinate center READ center WRITE setCenter NOTIFY viewChanged)
+    Q_PROPERTY(double zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY viewChanged)
+    Q_PROPERTY(double minimumZoomLevel READ minimumZoomLevel WRITE setMinimumZoomLevel NOTIFY
+                   zoomBoundsChanged)
+    Q_PROPERTY(double maximumZoomLevel READ maximumZoomLevel WRITE setMaximumZoomLevel NOTIFY
+                   zoomBoundsChanged)
+    Q_PROPERTY(QString tileFolder READ tileFolder WRITE setTileFolder NOTIFY tileFolderChanged)
+    Q_PROPERTY(int tileCount READ tileCount NOTIFY tileFolderChanged)
+    Q_PROPERTY(double metresPerPixel READ metresPerPixel NOTIFY viewChanged)
+    Q_PROPERTY(bool interactive MEMBER m_interactive NOTIFY interactiveChanged)
 
 public:
     explicit MapView(QQuickItem* parent = nullptr);
+    ~MapView() override;
+
+    QGeoCoordinate center() const { return m_viewport.center(); }
+    void setCenter(const QGeoCoordinate& center);
+    double zoomLevel() const { return m_viewport.zoom(); }
+    void setZoomLevel(double zoom);
+    double minimumZoomLevel() const { return m_viewport.minimumZoom(); }
+    void setMinimumZoomLevel(double zoom);
+    double maximumZoomLevel() const { return m_viewport.maximumZoom(); }
+    void setMaximumZoomLevel(double zoom);
+    QString tileFolder() const { return m_source ? m_source->folder() : QString(); }
+    void setTileFolder(const QString& folder);
+    int tileCount() const { return m_source ? int(m_source->tileCount()) : 0; }
+    double metresPerPixel() const { return m_viewport.metresPerPixel(); }
+    const MapViewport& viewport() const { return m_viewport; }
+
+    Q_INVOKABLE QPointF fromCoordinate(const QGeoCoordinate& coordinate) const;
+    Q_INVOKABLE QGeoCoordinate toCoordinate(const QPointF& point) const;
+    Q_INVOKABLE void pan(double dx, double dy);
+    Q_INVOKABLE void zoomAbout(const QPointF& point, double levels);
+
+signals:
+    void viewChanged();
+    void zoomBoundsChanged();
+    void tileFolderChanged();
+    void interactiveChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void changed();
+
+    MapViewport m_viewport;
+    std::unique_ptr<FolderTileSource> m_source;
+    TileImageLoader m_loader;
+    QPointF m_lastDrag;
+    bool m_dragging = false;
+    bool m_interactive = true;
+    int m_folderGeneration = 0;
 };

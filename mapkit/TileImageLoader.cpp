@@ -1,0 +1,71 @@
+#include "TileImageLoader.h"
+
+#include <QDebug>
+#include <QImageReader>
+#include <QPointer>
+
+TileImageLoader::TileImageLoader(QObject* parent) : QObject(parent)
+{
+    m_images.setMaxCost(defaultCacheKilobytes);
+    m_pool.setMaxThreadCount(2);
+}
+
+TileImageLoader::~TileImageLoader()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QImage TileImageLoader::image(const TileKey& key, const QString& path)
+{
+    const quint64 id = key.id();
+    if (const QImage* cached = m_images.object(id)) {
+        return *cached;
+    }
+    if (m_pending.contains(id) || m_failed.contains(id)) {
+        return {};
+    }
+    m_pending.insert(id);
+    const int generation = m_generation;
+    QPointer<TileImageLoader> self(this);
+    m_pool.start([self, id, path, generation] {
+        QImageReader reader(path);
+        // A tile is 256 pixels; a huge file with a tile's name is not decoded whole.
+        reader.setAllocationLimit(64);
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (self) {
+            QMetaObject::invokeMethod(
+                self,
+                [self, id, image, path, generation] {
+                    if (self) {
+                        self->store(id, image, path, generation);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    return {};
+}
+
+void TileImageLoader::store(quint64 id, const QImage& image, const QString& path, int generation)
+{
+    if (generation != m_generation) {
+        return; // read for a folder no longer shown
+    }
+    m_pending.remove(id);
+    if (image.isNull()) {
+        m_failed.insert(id);
+        qDebug().noquote() << QStringLiteral("Tile could not be read, not drawn: ") + path;
+    } else {
+        m_images.insert(id, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
+    }
+    emit tileReady();
+}
+
+void TileImageLoader::clear()
+{
+    ++m_generation;
+    m_images.clear();
+    m_pending.clear();
+    m_failed.clear();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TileKey.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+// Reads tile images off the GUI thread and keeps the decoded ones in memory, within a
+// bound. A tile that cannot be read (damaged, empty, not an image) is remembered as
+// missing and not read again.
+class TileImageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The bound of the decoded images, in kilobytes (a 256-pixel tile takes 256).
+    static constexpr int defaultCacheKilobytes = 96 * 1024;
+
+    explicit TileImageLoader(QObject* parent = nullptr);
+    ~TileImageLoader() override;
+
+    // The image of the tile read from path, when decoded; otherwise starts reading it
+    // (once) and returns a null image.
+    QImage image(const TileKey& key, const QString& path);
+    bool failed(const TileKey& key) const { return m_failed.contains(key.id()); }
+    // Forgets everything (another folder is shown).
+    void clear();
+    int cachedKilobytes() const { return m_images.totalCost(); }
+
+signals:
+    // A tile was read (or found unreadable).
+    void tileReady();
+
+private:
+    void store(quint64 id, const QImage& image, const QString& path, int generation);
+
+    QThreadPool m_pool;
+    QCache<quint64, QImage> m_images;
+    QSet<quint64> m_pending;
+    QSet<quint64> m_failed;
+    int m_generation = 0;
+};
