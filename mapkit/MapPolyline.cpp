@@ -32,6 +32,19 @@ void MapPolyline::addCoordinate(const QGeoCoordinate& coordinate)
     geometryDataChanged();
 }
 
+void MapPolyline::setLonLatPath(const QVariantList& pairs)
+{
+    QVariantList path;
+    for (const QVariant& pair : pairs) {
+        const QVariantList values = pair.toList();
+        if (values.size() >= 2) {
+            path << QVariant::fromValue(
+                QGeoCoordinate(values.at(1).toDouble(), values.at(0).toDouble()));
+        }
+    }
+    setPath(path);
+}
+
 void MapPolyline::removeFirst(int count)
 {
     const int taken = std::clamp(count, 0, static_cast<int>(m_coordinates.size()));

@@ -11,6 +11,7 @@ class MapPolyline : public MapItemBase
     QML_ELEMENT
     Q_PROPERTY(QVariantList path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(double lineWidth READ borderWidth WRITE setBorderWidth NOTIFY styleChanged)
+    Q_PROPERTY(int pathLength READ pathLength NOTIFY pathChanged)
 
 public:
     explicit MapPolyline(QQuickItem* parent = nullptr);
@@ -19,6 +20,8 @@ public:
     void setPath(const QVariantList& path);
     int pathLength() const { return static_cast<int>(m_coordinates.size()); }
     Q_INVOKABLE void addCoordinate(const QGeoCoordinate& coordinate);
+    // Replaces the path with [longitude, latitude] pairs, in GeoJSON's order.
+    Q_INVOKABLE void setLonLatPath(const QVariantList& pairs);
     // Takes the first count coordinates off (a track trimmed to its newest points).
     Q_INVOKABLE void removeFirst(int count);
 

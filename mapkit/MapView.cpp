@@ -9,6 +9,7 @@
 MapView::MapView(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    setClip(true); // tiles reach past the edges; only the view's area is shown
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(&m_loader, &TileImageLoader::tileReady, this, &QQuickItem::update);
 }

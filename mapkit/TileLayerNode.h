@@ -5,14 +5,17 @@
 #include <QList>
 #include <QRectF>
 #include <QSGNode>
+#include <QSGTransformNode>
 
 class QQuickWindow;
 class QSGTexture;
 
-// The scene-graph node of the map's tiles: one textured rectangle per shown tile. It
-// owns the textures, made once per tile image and kept while the tile stays in view
-// (and for a bounded number of tiles after), so panning reuses them.
-class TileLayerNode : public QSGNode
+// The scene-graph node of the map's tiles: one textured rectangle per shown tile, under a
+// transform node (an identity one: a plain container node whose children change every
+// frame lost the item's own transform on this Qt). It owns the textures, made once per tile image
+// and kept while the tile stays in view (and for a bounded number of tiles after), so panning
+// reuses them.
+class TileLayerNode : public QSGTransformNode
 {
 public:
     struct Placed

@@ -9,6 +9,8 @@ Rectangle {
 
     property alias loader: mapLoader
     property bool useTPK: false
+    // The view to load; empty: none (the tile-package view comes with its own work).
+    property url viewSource: ""
     readonly property bool viewReady: view !== null
     // The loaded view; a loaded item that is no map view is never used.
     readonly property MapViewBase view: mapLoader.status === Loader.Ready
@@ -42,6 +44,26 @@ Rectangle {
         id: mapLoader
         anchors.fill: parent
         active: false
+        source: holder.viewSource
+    }
+
+    // Another tile folder: the tile-cache view is built again with the new folder and
+    // its bounds, on the next turn of the event loop (the old view may still be
+    // building).
+    Connections {
+        target: mapHandler
+        enabled: !holder.useTPK
+        function onTileFolderSet() {
+            if (!mapLoader.active)
+                return
+            mapLoader.active = false
+            reactivation.start()
+        }
+    }
+    Timer {
+        id: reactivation
+        interval: 0
+        onTriggered: mapLoader.active = true
     }
 
     component ZoomButton: Button {

@@ -4,6 +4,7 @@
 
 #include "TileFolderScan.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <QUrl>
 
@@ -133,4 +134,26 @@ void MapConfiguration::setUseTPK(bool state)
         m_useTPK = state;
         emit mapSourceChanged();
     }
+}
+
+QString MapConfiguration::shownTileFolder() const
+{
+    return holdsTiles() ? m_tileFolder : builtInTileFolder();
+}
+
+double MapConfiguration::limitZoom(double zoom) const
+{
+    if (!zoomLimited()) {
+        return zoom;
+    }
+    if (m_minZoom != -999 && zoom < m_minZoom) {
+        zoom = m_minZoom;
+    }
+    return zoom > m_maxZoom ? m_maxZoom : zoom;
+}
+
+int MapConfiguration::recenterZoomLevel() const
+{
+    const int usual = 15;
+    return zoomLimited() ? std::max(m_minZoom, std::min(usual, m_maxZoom)) : usual;
 }

@@ -34,6 +34,17 @@ public:
     double minLat() const { return m_minLat; }
     double maxLat() const { return m_maxLat; }
     double minLon() const { return m_minLon; }
+    // Whether the scan found a tile in the folder (the built-in folder is never scanned).
+    bool holdsTiles() const { return m_maxZoom != -999; }
+    // The folder the tile-cache view shows: the chosen one, or the built-in world tiles
+    // while the chosen one holds no tile (as on a first start), so there is a map.
+    QString shownTileFolder() const;
+    // Zoom limits apply in offline mode while the chosen folder's tiles are shown.
+    bool zoomLimited() const { return m_offlineMode && holdsTiles(); }
+    // A zoom level raised to minZoom, then lowered to maxZoom, when limited.
+    double limitZoom(double zoom) const;
+    // The zoom level a recenter shows: within the folder's levels, at most 15.
+    int recenterZoomLevel() const;
     double maxLon() const { return m_maxLon; }
 
     // Every "file://" is taken off the folder; the folder's names are scanned for the

@@ -44,6 +44,8 @@ class MapHandler : public QObject
     Q_PROPERTY(QVariantList trackLog READ getTrackLog WRITE setTrackLog NOTIFY trackLogUpdated)
     Q_PROPERTY(int maxTrackVertices READ getMaxTrackVertices WRITE setMaxTrackVertices NOTIFY
                    trackVerticeCountChanged)
+    Q_PROPERTY(QString shownTileFolder READ shownTileFolder NOTIFY tileFolderSet)
+    Q_PROPERTY(bool holdsTiles READ holdsTiles NOTIFY tileFolderSet)
     Q_PROPERTY(double minLat READ minLat NOTIFY tileFolderSet)
     Q_PROPERTY(double maxLat READ maxLat NOTIFY tileFolderSet)
     Q_PROPERTY(double minLon READ minLon NOTIFY tileFolderSet)
@@ -83,6 +85,10 @@ public:
     int maxMarkerSize() const { return m_configuration.maxMarkerSize(); }
     bool autopan() const { return m_configuration.autopan(); }
     QString vesselSpeedSource() const { return m_position.vesselSpeedSource(); }
+    QString shownTileFolder() const { return m_configuration.shownTileFolder(); }
+    bool holdsTiles() const { return m_configuration.holdsTiles(); }
+    Q_INVOKABLE double limitZoom(double zoom) const { return m_configuration.limitZoom(zoom); }
+    Q_INVOKABLE int recenterZoomLevel() const { return m_configuration.recenterZoomLevel(); }
     double minLat() const { return m_configuration.minLat(); }
     double maxLat() const { return m_configuration.maxLat(); }
     double minLon() const { return m_configuration.minLon(); }

@@ -93,6 +93,9 @@ void AppCore::wire()
                      [this] { m_grid->setOptionalFields(m_configuration->optionalFieldsJson()); });
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
                      [settings = m_settings.get()] { settings->setRecord(0); });
+    // A chosen tile folder without tiles shows the built-in world map; said once per folder.
+    QObject::connect(&m_map.configuration(), &MapConfiguration::tileFolderSet, m_log.get(),
+                     [this] { reportFolderWithoutTiles(); });
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
          {m_userFields.get(), m_editUserFields.get(), m_editMultipleUserFields.get()}) {
@@ -104,6 +107,19 @@ void AppCore::wire()
         QObject::connect(m_configuration.get(), &EntryConfiguration::listsRebuilt, form,
                          [form, config = m_configuration.get()] { form->keepSelections(*config); });
     }
+}
+
+void AppCore::reportFolderWithoutTiles()
+{
+    const MapConfiguration& map = m_map.configuration();
+    const QString folder = map.tileFolder();
+    if (map.holdsTiles() || folder == MapConfiguration::builtInTileFolder() ||
+        m_foldersReportedEmpty.contains(folder)) {
+        return;
+    }
+    m_foldersReportedEmpty.insert(folder);
+    m_log->logger(QStringLiteral("INFO"), QStringLiteral("No map tiles found in ") + folder +
+                                              QStringLiteral(": the world map is shown"));
 }
 
 QList<QPair<QString, QObject*>> AppCore::published()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class AcquisitionControl;
@@ -82,8 +83,10 @@ public:
 private:
     void wire();
     void pushMapConfiguration();
+    void reportFolderWithoutTiles();
 
     MapHandler& m_map;
+    QSet<QString> m_foldersReportedEmpty;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<DiagnosticLog> m_log;
     std::unique_ptr<ObservationDatabase> m_database;

@@ -77,6 +77,25 @@ private slots:
         QCOMPARE(shot.pixelColor(384, 384), QColor(Qt::magenta));
     }
 
+    void aMapAwayFromTheCornerDrawsInItsOwnArea()
+    {
+        auto view = viewOf(QString(R"(import QtQuick
+            import Pelagrin.MapView
+            Rectangle { width: 800; height: 600; color: "white"
+              MapView { x: 300; y: 50; width: 300; height: 300; zoomLevel: 1; tileFolder: "%1" } })")
+                               .arg(m_dir.path()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        // Centre (0, 0) at level 1: the four tiles meet in the middle of the map's area.
+        QImage shot;
+        QTRY_VERIFY((shot = view->grabWindow(), shot.pixelColor(440, 190) == QColor(Qt::red)));
+        QCOMPARE(shot.pixelColor(460, 190), QColor(Qt::green));
+        QCOMPARE(shot.pixelColor(440, 210), QColor(Qt::blue));
+        // Nothing outside the map's own area.
+        QCOMPARE(shot.pixelColor(290, 190), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(610, 190), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(450, 40), QColor(Qt::white));
+    }
+
     void damagedTilesAreLeftOut()
     {
         MessageCapture debug;

@@ -104,10 +104,13 @@ private slots:
         auto colourOfWindowAt = [&](qreal x, qreal y) {
             return image.pixelColor(QPointF(x * dpr, y * dpr).toPoint());
         };
-        // Light blue left column, light green right column, blue centre.
+        // Light blue left column, light green right column; in the centre the built-in world
+        // map (land or sea), since the tile folder of a first start is empty.
         QCOMPARE(colourOfWindowAt(5, 790 - 60), QColor("lightblue"));
         QCOMPARE(colourOfWindowAt(1280 - 5, 400), QColor("lightgreen"));
-        QCOMPARE(colourOfWindowAt(800, 400), QColor("blue"));
+        QTRY_VERIFY(QList<QColor>({QColor(0xe8, 0xe2, 0xcc), QColor(0xa9, 0xc8, 0xdc)})
+                        .contains(w.window->grabWindow().pixelColor(
+                            QPointF(800 * dpr, 500 * dpr).toPoint())));
         // Footer: grey status, green countdown, red position without fixes.
         QQuickItem* status = w.item("statusCell");
         QQuickItem* countdown = w.item("countdownCell");

@@ -1,0 +1,24 @@
+import QtQuick
+import QtPositioning
+import Pelagrin.MapView
+
+// The distance rings around the vessel: one circle per radius in metres.
+MapItemView {
+    id: rings
+
+    property var centerCoordinate: QtPositioning.coordinate(0, 0)
+    property var buffers: [100, 500]
+    property color ringColor: "yellow"
+    property real ringWidth: 2
+
+    model: rings.buffers
+    delegate: MapCircle {
+        required property var modelData
+        center: rings.centerCoordinate
+        radius: modelData
+        color: "transparent"
+        borderColor: rings.ringColor
+        borderWidth: rings.ringWidth
+        opacity: 0.5
+    }
+}
