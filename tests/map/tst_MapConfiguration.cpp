@@ -143,6 +143,50 @@ private slots:
         QCOMPARE(added.count(), 2);
     }
 
+    void zoomLimitsAndRecenterLevel_data()
+    {
+        QTest::addColumn<int>("minZoom");
+        QTest::addColumn<int>("maxZoom");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("recenter");
+        QTest::addColumn<double>("zoomedIn");  // 20 limited
+        QTest::addColumn<double>("zoomedOut"); // 3 limited
+        QTest::newRow("levels 10 to 14") << 10 << 14 << true << 14 << 14.0 << 10.0;
+        QTest::newRow("levels up to 18") << 10 << 18 << true << 15 << 18.0 << 10.0;
+        QTest::newRow("levels from 16") << 16 << 18 << true << 16 << 18.0 << 16.0;
+        QTest::newRow("online: no limits") << 10 << 14 << false << 15 << 20.0 << 3.0;
+        QTest::newRow("no tiles: no limits") << -999 << -999 << true << 15 << 20.0 << 3.0;
+    }
+
+    void zoomLimitsAndRecenterLevel()
+    {
+        QFETCH(int, minZoom);
+        QFETCH(int, maxZoom);
+        QFETCH(bool, offline);
+        QFETCH(int, recenter);
+        QFETCH(double, zoomedIn);
+        QFETCH(double, zoomedOut);
+        MapConfiguration map;
+        map.setMinZoom(minZoom);
+        map.setMaxZoom(maxZoom);
+        map.setOfflineMode(offline);
+        QCOMPARE(map.recenterZoomLevel(), recenter);
+        QCOMPARE(map.limitZoom(20), zoomedIn);
+        QCOMPARE(map.limitZoom(3), zoomedOut);
+    }
+
+    void aFolderWithoutTilesShowsTheWorldMap()
+    {
+        QTemporaryDir empty;
+        MapConfiguration map;
+        map.setTilePath(empty.path());
+        QCOMPARE(map.tileFolder(), empty.path()); // the choice is kept
+        QCOMPARE(map.shownTileFolder(), MapConfiguration::builtInTileFolder());
+        touch(empty.path(), {"osm_100-l-3-9-1-1.png"});
+        map.setTilePath(empty.path());
+        QCOMPARE(map.shownTileFolder(), empty.path());
+    }
+
     void settersAnnounceAsTheViewsExpect()
     {
         MapConfiguration map;

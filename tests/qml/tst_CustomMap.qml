@@ -1,0 +1,70 @@
+import QtQuick
+import QtTest
+import "qrc:/gui"
+
+// The tile-cache map view over the real core and map hub: observation markers, the
+// track, zoom limits and the recenter level.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    CustomMap { id: map; anchors.fill: parent }
+
+    TestCase {
+        name: "CustomMap"
+        when: windowShown
+
+        function markers() { return map.markers }
+
+        function test_markersFollowTheCapAndGoByTimeStamp() {
+            map.displayObservation("T-1", -170.25, 57.15, "NOFU", 3, "2026-12-16 10:00:00")
+            map.displayObservation("T-1", -170.26, 57.16, "BLKI", 1, "2026-12-16 10:00:00")
+            map.displayObservation("T-1", -170.27, 57.17, "TBMU", 2, "2026-12-16 10:00:05")
+            compare(markers().length, 3)
+            compare(markers()[0].label, "NOFU 2026-12-16 10:00:00")
+            mapHandler.maxMarkerSize = 0
+            verify(markers().every(marker => !marker.visible))
+            mapHandler.maxMarkerSize = 40
+            verify(markers().every(marker => marker.visible))
+            // Both markers of one time stamp go.
+            map.deleteObservation("2026-12-16 10:00:00")
+            compare(markers().length, 1)
+            compare(markers()[0].species, "TBMU")
+            map.deleteGraphics()
+            compare(markers().length, 0)
+        }
+
+        function test_trackKeepsTheNewestPoints() {
+            const track = findChild(map, "track")
+            map.deleteTrack()
+            mapHandler.maxTrackVertices = 3
+            for (let i = 1; i <= 5; ++i)
+                mapHandler.coordinateAdded(57 + i / 100, -170)
+            compare(track.pathLength, 3)
+            compare(track.path[0].latitude, 57.03)
+            compare(track.path[2].latitude, 57.05)
+            map.deleteTrack()
+            mapHandler.coordinateAdded(58, -171)
+            compare(track.pathLength, 1)
+        }
+
+        function test_zoomStaysWithinTheFolderLevels() {
+            const view = findChild(map, "customMapView")
+            mapHandler.setOfflineMode(true)
+            mapHandler.setMinZoom(10)
+            mapHandler.setMaxZoom(14)
+            view.zoomLevel = 12
+            for (let i = 0; i < 5; ++i)
+                map.zoomIn()
+            compare(view.zoomLevel, 14)
+            for (let i = 0; i < 8; ++i)
+                map.zoomOut()
+            compare(view.zoomLevel, 10)
+            mapHandler.recenter()
+            compare(view.zoomLevel, 14)
+            mapHandler.setMinZoom(-999)
+            mapHandler.setMaxZoom(-999)
+        }
+    }
+}
