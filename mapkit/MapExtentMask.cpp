@@ -24,8 +24,14 @@ QList<QPolygonF> MapExtentMask::rings(const MapView& map) const
         const QPointF northWest = map.fromCoordinate(QGeoCoordinate(m_maxLat, m_minLon));
         const QPointF worldNorthWest = WebMercator::project(m_maxLat, m_minLon, zoom);
         const QPointF worldSouthEast = WebMercator::project(m_minLat, m_maxLon, zoom);
-        rings << QPolygonF(QRectF(northWest, QSizeF(worldSouthEast.x() - worldNorthWest.x(),
-                                                    worldSouthEast.y() - worldNorthWest.y())));
+        QRectF hole(northWest, QSizeF(worldSouthEast.x() - worldNorthWest.x(),
+                                      worldSouthEast.y() - worldNorthWest.y()));
+        if (m_maxLon - m_minLon >= 360) {
+            // All longitudes: the box goes around the world, past every side of the view.
+            hole.setLeft(everything.left() + 1);
+            hole.setRight(everything.right() - 1);
+        }
+        rings << QPolygonF(hole);
     }
     return rings;
 }

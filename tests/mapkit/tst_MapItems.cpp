@@ -1,4 +1,5 @@
 #include "MapCircle.h"
+#include "MapExtentMask.h"
 #include "MapPolyline.h"
 #include "MapQuickItem.h"
 #include "MapView.h"
@@ -102,6 +103,39 @@ private slots:
         const QPointF stillInRing = m_map->fromCoordinate(QGeoCoordinate(60.0075, -170.04));
         QTRY_VERIFY((shot = m_view->grabWindow(),
                      shot.pixelColor(stillInRing.toPoint()) == QColor(Qt::red)));
+    }
+
+    void maskCoversOnlyWhatLiesOutsideTheBox()
+    {
+        QQuickView view;
+        view.setColor(Qt::white);
+        QQmlComponent component(view.engine());
+        component.setData(R"(import QtQuick
+            import QtPositioning
+            import Pelagrin.MapView
+            MapView {
+                width: 400; height: 300; zoomLevel: 6
+                center: QtPositioning.coordinate(57, -179.5)
+                MapExtentMask { objectName: "box"; color: "blue"
+                    minLat: 56; maxLat: 58; minLon: -180; maxLon: -179 }
+                MapExtentMask { objectName: "world"; color: "red"; visible: false
+                    minLat: -85.0511; maxLat: 85.0511; minLon: -180; maxLon: 180 }
+            })",
+                          QUrl());
+        view.setContent(QUrl(), &component, component.create());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* map = qobject_cast<MapView*>(view.rootObject());
+        const QPoint inside = map->fromCoordinate(QGeoCoordinate(57, -179.5)).toPoint();
+        const QPoint west = map->fromCoordinate(QGeoCoordinate(57, 179.5)).toPoint();
+        QImage shot;
+        QTRY_VERIFY((shot = view.grabWindow(), shot.pixelColor(west) == QColor(Qt::blue)));
+        QCOMPARE(shot.pixelColor(inside), QColor(Qt::white));
+        // A box of all longitudes masks nothing across the antimeridian.
+        view.rootObject()->findChild<QQuickItem*>("box")->setVisible(false);
+        view.rootObject()->findChild<QQuickItem*>("world")->setVisible(true);
+        QTRY_VERIFY((shot = view.grabWindow(), shot.pixelColor(west) == QColor(Qt::white)));
+        QCOMPARE(shot.pixelColor(inside), QColor(Qt::white));
     }
 
     void trackGrowsAndIsTrimmed()
