@@ -46,6 +46,8 @@ public:
     int tileCount() const { return m_source ? int(m_source->tileCount()) : 0; }
     double metresPerPixel() const { return m_viewport.metresPerPixel(); }
     const MapViewport& viewport() const { return m_viewport; }
+    // The decoded tile images held now, in kilobytes (bounded).
+    int tileCacheKilobytes() const { return m_loader.cachedKilobytes(); }
 
     Q_INVOKABLE QPointF fromCoordinate(const QGeoCoordinate& coordinate) const;
     Q_INVOKABLE QGeoCoordinate toCoordinate(const QPointF& point) const;

@@ -16,6 +16,7 @@ Item {
         when: windowShown
 
         function markers() { return map.markers }
+        function init() { map.deleteGraphics() }
 
         function test_markersFollowTheCapAndGoByTimeStamp() {
             map.displayObservation("T-1", -170.25, 57.15, "NOFU", 3, "2026-12-16 10:00:00")
@@ -33,6 +34,24 @@ Item {
             compare(markers()[0].species, "TBMU")
             map.deleteGraphics()
             compare(markers().length, 0)
+        }
+
+        function test_dotAndMarkerAreDrawnWhereTheyBelong() {
+            const view = findChild(map, "customMapView")
+            view.zoomLevel = 19
+            const here = mapHandler.currentPosition
+            const centre = view.fromCoordinate(here)
+            tryVerify(() => {
+                const image = grabImage(map)
+                return image.red(centre.x, centre.y) > 240 && image.green(centre.x, centre.y) > 240
+                        && image.blue(centre.x, centre.y) < 20
+            })
+            map.displayObservation("T-1", here.longitude, here.latitude, "NOFU", 3, "12:00:00")
+            // The label box, white, right of the dot (beyond the position dot at this zoom).
+            tryVerify(() => grabImage(map).red(centre.x + 60, centre.y) > 230
+                            && grabImage(map).blue(centre.x + 60, centre.y) > 230)
+            map.deleteObservation("12:00:00")
+            tryVerify(() => grabImage(map).blue(centre.x + 60, centre.y) < 230)
         }
 
         function test_trackKeepsTheNewestPoints() {
