@@ -66,15 +66,14 @@ private slots:
         QVERIFY(map);
         QCOMPARE(map->tileCount(), 5);
         QImage shot;
+        // The tiles are read off the GUI thread: wait until all are drawn. Level 1 lacks
+        // the bottom-right tile: the bottom-right quarter of level 0 stands in.
         QTRY_VERIFY_WITH_TIMEOUT(
             (shot = view->grabWindow(), shot.pixelColor(128, 128) == QColor(Qt::red) &&
-                                            shot.pixelColor(384, 384) != QColor(Qt::black) &&
-                                            shot.pixelColor(384, 384).alpha() != 0),
+                                            shot.pixelColor(384, 128) == QColor(Qt::green) &&
+                                            shot.pixelColor(128, 384) == QColor(Qt::blue) &&
+                                            shot.pixelColor(384, 384) == QColor(Qt::magenta)),
             5000);
-        QCOMPARE(shot.pixelColor(384, 128), QColor(Qt::green));
-        QCOMPARE(shot.pixelColor(128, 384), QColor(Qt::blue));
-        // Level 1 lacks the bottom-right tile: the bottom-right quarter of level 0 stands in.
-        QCOMPARE(shot.pixelColor(384, 384), QColor(Qt::magenta));
     }
 
     void aMapAwayFromTheCornerDrawsInItsOwnArea()
@@ -87,9 +86,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         // Centre (0, 0) at level 1: the four tiles meet in the middle of the map's area.
         QImage shot;
-        QTRY_VERIFY((shot = view->grabWindow(), shot.pixelColor(440, 190) == QColor(Qt::red)));
-        QCOMPARE(shot.pixelColor(460, 190), QColor(Qt::green));
-        QCOMPARE(shot.pixelColor(440, 210), QColor(Qt::blue));
+        // The tiles are read off the GUI thread: wait until all are drawn.
+        QTRY_VERIFY(
+            (shot = view->grabWindow(), shot.pixelColor(440, 190) == QColor(Qt::red) &&
+                                            shot.pixelColor(460, 190) == QColor(Qt::green) &&
+                                            shot.pixelColor(440, 210) == QColor(Qt::blue)));
         // Nothing outside the map's own area.
         QCOMPARE(shot.pixelColor(290, 190), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(610, 190), QColor(Qt::white));
