@@ -14,6 +14,8 @@
 #include "store/PlatformPaths.h"
 
 #include <memory>
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -368,6 +370,29 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY(!w.startup.core()->settings().useTPK());
         QVERIFY(!holder->property("useTPK").toBool());
+    }
+
+    void anotherTileFolderRebuildsTheMapAndRecenterUsesItsLevels()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        QQuickItem* before = w.item("customMapView");
+        QVERIFY(before);
+        QCOMPARE(before->property("tileFolder").toString(), MapHandler::builtInTileFolder());
+        QTemporaryDir tiles;
+        for (const char* name : {"osm_100-l-3-9-20-40.png", "osm_100-l-3-11-80-160.png"}) {
+            QFile(QDir(tiles.path()).filePath(name)).open(QIODevice::WriteOnly);
+        }
+        MapHandler::instance()->setTilePath(tiles.path());
+        QTRY_VERIFY(w.item("customMapView") &&
+                    w.item("customMapView")->property("tileFolder").toString() == tiles.path());
+        QQuickItem* map = w.item("customMapView");
+        map->setProperty("zoomLevel", 3); // below the folder's levels: raised to 9
+        QCOMPARE(map->property("zoomLevel").toDouble(), 9.0);
+        MapHandler::instance()->recenter();
+        QCOMPARE(map->property("zoomLevel").toDouble(), 11.0);
+        MapHandler::instance()->setTilePath(MapHandler::builtInTileFolder());
     }
 
     void missingHotkeysAreShown()
