@@ -53,6 +53,10 @@ private slots:
         QFile damaged(QDir(m_dir.path()).filePath("osm_100-l-3-2-3-3.png"));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("\x89PNG\r\n\x1a\n truncated");
+        // A 1 GB file with a tile's name (sparse: it takes no disk).
+        QFile huge(QDir(m_dir.path()).filePath("osm_100-l-3-2-0-3.png"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(1) << 30));
     }
 
     void tilesAreDrawnWhereTheyBelong()
@@ -64,7 +68,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         auto* map = qobject_cast<MapView*>(view->rootObject());
         QVERIFY(map);
-        QCOMPARE(map->tileCount(), 5);
+        QCOMPARE(map->tileCount(), 6);
         QImage shot;
         // The tiles are read off the GUI thread: wait until all are drawn. Level 1 lacks
         // the bottom-right tile: the bottom-right quarter of level 0 stands in.
@@ -113,6 +117,8 @@ private slots:
         const QString damaged = "Tile could not be read, not drawn: " +
                                 QDir(m_dir.path()).filePath("osm_100-l-3-2-3-3.png");
         QTRY_VERIFY(debug.contains(damaged));
+        QTRY_VERIFY(debug.contains("Tile could not be read, not drawn: " +
+                                   QDir(m_dir.path()).filePath("osm_100-l-3-2-0-3.png")));
         view->grabWindow(); // and the map goes on drawing
     }
 
