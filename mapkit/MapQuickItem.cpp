@@ -33,6 +33,7 @@ void MapQuickItem::setSourceItem(QQuickItem* item)
         item->setPosition({0, 0});
     }
     emit sourceItemChanged();
+    place();
 }
 
 void MapQuickItem::itemChange(ItemChange change, const ItemChangeData& data)
@@ -50,10 +51,22 @@ void MapQuickItem::itemChange(ItemChange change, const ItemChangeData& data)
 
 void MapQuickItem::place()
 {
+    // The item's own visibility belongs to its user (a marker cap, say); what lies far
+    // outside the map, or has no place, is left out by hiding the carried item.
     if (!m_map || !m_coordinate.isValid()) {
-        setVisible(m_coordinate.isValid() && m_map);
+        if (m_sourceItem) {
+            m_sourceItem->setVisible(false);
+        }
         return;
     }
-    setVisible(true);
     setPosition(m_map->fromCoordinate(m_coordinate) - m_anchorPoint);
+    if (m_sourceItem) {
+        const double margin = 64;
+        const QRectF shown = QRectF(0, 0, m_map->width(), m_map->height())
+                                 .adjusted(-margin, -margin, margin, margin);
+        // An item not yet laid out counts as a point.
+        const QSizeF size(std::max(1.0, m_sourceItem->width()),
+                          std::max(1.0, m_sourceItem->height()));
+        m_sourceItem->setVisible(shown.intersects(QRectF(position(), size)));
+    }
 }

@@ -8,7 +8,9 @@
 class MapView;
 
 // Any QML item shown at a coordinate of the map: the item's anchor point sits on the
-// coordinate and follows it as the map moves; the item keeps its size in pixels.
+// coordinate and follows it as the map moves; the item keeps its size in pixels. The
+// carried item is hidden while it lies far outside the map (fewer nodes to draw); the
+// MapQuickItem's own `visible` is left to its user.
 class MapQuickItem : public QQuickItem
 {
     Q_OBJECT

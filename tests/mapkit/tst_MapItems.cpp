@@ -138,6 +138,17 @@ private slots:
         QCOMPARE(shot.pixelColor(inside), QColor(Qt::white));
     }
 
+    void anchoredItemsFarOutsideAreLeftOut()
+    {
+        auto* dot = item<MapQuickItem>("dot");
+        QVERIFY(dot->sourceItem()->isVisible());
+        m_map->pan(-5000, 0);
+        QVERIFY(!dot->sourceItem()->isVisible());
+        QVERIFY(dot->isVisible()); // its own visibility stays its user's
+        m_map->pan(5000, 0);
+        QVERIFY(dot->sourceItem()->isVisible());
+    }
+
     void trackGrowsAndIsTrimmed()
     {
         auto* track = item<MapPolyline>("track");

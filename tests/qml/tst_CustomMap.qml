@@ -26,6 +26,9 @@ Item {
             compare(markers()[0].label, "NOFU 2026-12-16 10:00:00")
             mapHandler.maxMarkerSize = 0
             verify(markers().every(marker => !marker.visible))
+            findChild(map, "customMapView").pan(20, 10) // moving the map shows none again
+            mapHandler.currentPositionChanged()
+            verify(markers().every(marker => !marker.visible))
             mapHandler.maxMarkerSize = 40
             verify(markers().every(marker => marker.visible))
             // Both markers of one time stamp go.
