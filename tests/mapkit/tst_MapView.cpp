@@ -101,6 +101,21 @@ private slots:
         QCOMPARE(shot.pixelColor(450, 40), QColor(Qt::white));
     }
 
+    void theMaskShowsOnlyTheBoxOverTheTiles()
+    {
+        auto view = viewOf(QString(R"(import QtQuick
+            import Pelagrin.MapView
+            MapView { width: 512; height: 512; zoomLevel: 1; tileFolder: "%1"
+                MapExtentMask { color: "blue"; minLat: 0; maxLat: 85.0511; minLon: -180; maxLon: 0 } })")
+                               .arg(m_dir.path()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        // The box is the north-west tile: red shows there, blue covers the rest.
+        QImage shot;
+        QTRY_VERIFY((shot = view->grabWindow(), shot.pixelColor(128, 128) == QColor(Qt::red) &&
+                                                    shot.pixelColor(384, 128) == QColor(Qt::blue) &&
+                                                    shot.pixelColor(128, 384) == QColor(Qt::blue)));
+    }
+
     void damagedTilesAreLeftOut()
     {
         MessageCapture debug;

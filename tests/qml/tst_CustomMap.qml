@@ -57,6 +57,47 @@ Item {
             tryVerify(() => grabImage(map).blue(centre.x + 60, centre.y) < 230)
         }
 
+        function test_surveyAreasAreDrawnWithTheirColourAndRadius() {
+            const view = findChild(map, "customMapView")
+            view.zoomLevel = 12
+            const here = mapHandler.currentPosition
+            const east = here.atDistanceAndAzimuth(3000, 90)
+            const hole = here.atDistanceAndAzimuth(3000, 270)
+            // A red point of 500 m three kilometres east; a polygon around the west point
+            // with a hole at it, drawn filled (the outer ring only).
+            const text = JSON.stringify({ type: "FeatureCollection", features: [
+                { type: "Feature", properties: { radius: 500, color: "red" },
+                  geometry: { type: "Point", coordinates: [east.longitude, east.latitude] } },
+                { type: "Feature", properties: { color: "blue" },
+                  geometry: { type: "Polygon", coordinates: [
+                      [[hole.longitude - 0.05, hole.latitude - 0.02], [hole.longitude + 0.05, hole.latitude - 0.02],
+                       [hole.longitude + 0.05, hole.latitude + 0.02], [hole.longitude - 0.05, hole.latitude + 0.02],
+                       [hole.longitude - 0.05, hole.latitude - 0.02]],
+                      [[hole.longitude - 0.01, hole.latitude - 0.005], [hole.longitude + 0.01, hole.latitude - 0.005],
+                       [hole.longitude + 0.01, hole.latitude + 0.005], [hole.longitude - 0.01, hole.latitude + 0.005],
+                       [hole.longitude - 0.01, hole.latitude - 0.005]]] } }] })
+            map.loadGeoJson(text)
+            const pointAt = view.fromCoordinate(east)
+            const edge = view.fromCoordinate(east.atDistanceAndAzimuth(700, 90))
+            const holeAt = view.fromCoordinate(hole)
+            const reddish = (image, p) => image.red(p.x, p.y) > 200 && image.blue(p.x, p.y) < 150
+            const bluish = (image, p) => image.blue(p.x, p.y) > 200 && image.red(p.x, p.y) < 150
+            tryVerify(() => {
+                const image = grabImage(map)
+                return reddish(image, pointAt) && bluish(image, holeAt)
+            })
+            verify(!reddish(grabImage(map), edge)) // beyond the 500 m
+            map.clearGeoJson()
+        }
+
+        function test_clearTrackEmptiesTheLine() {
+            const track = findChild(map, "track")
+            mapHandler.coordinateAdded(57.1, -170)
+            verify(track.pathLength > 0)
+            map.clearTrack()
+            compare(track.pathLength, 0)
+        }
+
         function test_trackKeepsTheNewestPoints() {
             const track = findChild(map, "track")
             map.deleteTrack()
