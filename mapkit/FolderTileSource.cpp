@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QImageReader>
 
 namespace {
 
@@ -50,7 +51,14 @@ QString FolderTileSource::pathOf(const TileKey& key) const
     return QDir(m_folder).filePath(fileName(key));
 }
 
-std::optional<FolderTileSource::Sourcing> FolderTileSource::sourceFor(const TileKey& wanted) const
+QImage FolderTileSource::read(const TileKey& key) const
+{
+    QImageReader reader(pathOf(key));
+    reader.setAllocationLimit(imageMegabytesAllowed);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::optional<TileSource::Sourcing> FolderTileSource::sourceFor(const TileKey& wanted) const
 {
     for (int levelsUp = 0; levelsUp <= wanted.z; ++levelsUp) {
         const TileKey covering{wanted.z - levelsUp, wanted.x >> levelsUp, wanted.y >> levelsUp};

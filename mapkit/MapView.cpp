@@ -53,11 +53,17 @@ void MapView::setMaximumZoomLevel(double zoom)
 
 void MapView::setTileFolder(const QString& folder)
 {
-    if (m_source && m_source->folder() == folder) {
+    if (m_source && m_tileFolder == folder) {
         return;
     }
+    m_tileFolder = folder;
+    setTileSource(std::make_shared<FolderTileSource>(folder));
+}
+
+void MapView::setTileSource(std::shared_ptr<const TileSource> source)
+{
     m_loader.clear();
-    m_source = std::make_unique<FolderTileSource>(folder);
+    m_source = std::move(source);
     ++m_folderGeneration;
     emit tileFolderChanged();
     update();
@@ -163,7 +169,7 @@ QSGNode* MapView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             if (!sourcing) {
                 continue;
             }
-            const QImage image = m_loader.image(sourcing->tile, m_source->pathOf(sourcing->tile));
+            const QImage image = m_loader.image(sourcing->tile, m_source);
             if (image.isNull()) {
                 continue;
             }

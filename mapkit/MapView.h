@@ -9,7 +9,8 @@
 #include <QQuickItem>
 #include <QtQml/qqml.h>
 
-// A moving map of 256-pixel Web Mercator tiles from a tile folder: centre, fractional
+// A moving map of 256-pixel Web Mercator tiles from a tile source (a tile-cache folder,
+// or any other TileSource): centre, fractional
 // zoom within bounds, wheel zoom about the pointer (one level per notch), dragging,
 // and conversion between coordinates and item pixels for what is drawn over it. The
 // tiles are read off the GUI thread and drawn by the scene graph; a tile the folder
@@ -41,8 +42,11 @@ public:
     void setMinimumZoomLevel(double zoom);
     double maximumZoomLevel() const { return m_viewport.maximumZoom(); }
     void setMaximumZoomLevel(double zoom);
-    QString tileFolder() const { return m_source ? m_source->folder() : QString(); }
+    QString tileFolder() const { return m_tileFolder; }
+    // Shows the tiles of a tile-cache folder.
     void setTileFolder(const QString& folder);
+    // Shows the tiles of any other source (a tile package, say).
+    void setTileSource(std::shared_ptr<const TileSource> source);
     int tileCount() const { return m_source ? int(m_source->tileCount()) : 0; }
     double metresPerPixel() const { return m_viewport.metresPerPixel(); }
     const MapViewport& viewport() const { return m_viewport; }
@@ -72,7 +76,8 @@ private:
     void changed();
 
     MapViewport m_viewport;
-    std::unique_ptr<FolderTileSource> m_source;
+    std::shared_ptr<const TileSource> m_source;
+    QString m_tileFolder;
     TileImageLoader m_loader;
     QPointF m_lastDrag;
     bool m_dragging = false;

@@ -1,7 +1,6 @@
 #include "TileImageLoader.h"
 
 #include <QDebug>
-#include <QImageReader>
 #include <QPointer>
 
 TileImageLoader::TileImageLoader(QObject* parent) : QObject(parent)
@@ -16,7 +15,7 @@ TileImageLoader::~TileImageLoader()
     m_pool.waitForDone();
 }
 
-QImage TileImageLoader::image(const TileKey& key, const QString& path)
+QImage TileImageLoader::image(const TileKey& key, const std::shared_ptr<const TileSource>& source)
 {
     const quint64 id = key.id();
     if (const QImage* cached = m_images.object(id)) {
@@ -28,17 +27,15 @@ QImage TileImageLoader::image(const TileKey& key, const QString& path)
     m_pending.insert(id);
     const int generation = m_generation;
     QPointer<TileImageLoader> self(this);
-    m_pool.start([self, id, path, generation] {
-        QImageReader reader(path);
-        // A tile is 256 pixels; a huge file with a tile's name is not decoded whole.
-        reader.setAllocationLimit(64);
-        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_pool.start([self, key, source, generation] {
+        const QImage image = source->read(key);
+        const QString where = source->describe(key);
         if (self) {
             QMetaObject::invokeMethod(
                 self,
-                [self, id, image, path, generation] {
+                [self, id = key.id(), image, where, generation] {
                     if (self) {
-                        self->store(id, image, path, generation);
+                        self->store(id, image, where, generation);
                     }
                 },
                 Qt::QueuedConnection);
@@ -47,7 +44,7 @@ QImage TileImageLoader::image(const TileKey& key, const QString& path)
     return {};
 }
 
-void TileImageLoader::store(quint64 id, const QImage& image, const QString& path, int generation)
+void TileImageLoader::store(quint64 id, const QImage& image, const QString& where, int generation)
 {
     if (generation != m_generation) {
         return; // read for a folder no longer shown
@@ -55,7 +52,7 @@ void TileImageLoader::store(quint64 id, const QImage& image, const QString& path
     m_pending.remove(id);
     if (image.isNull()) {
         m_failed.insert(id);
-        qDebug().noquote() << QStringLiteral("Tile could not be read, not drawn: ") + path;
+        qDebug().noquote() << QStringLiteral("Tile could not be read, not drawn: ") + where;
     } else {
         m_images.insert(id, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
     }

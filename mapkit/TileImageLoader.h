@@ -1,7 +1,9 @@
 #pragma once
 
 #include "TileKey.h"
+#include "TileSource.h"
 
+#include <memory>
 #include <QCache>
 #include <QImage>
 #include <QObject>
@@ -22,9 +24,9 @@ public:
     explicit TileImageLoader(QObject* parent = nullptr);
     ~TileImageLoader() override;
 
-    // The image of the tile read from path, when decoded; otherwise starts reading it
-    // (once) and returns a null image.
-    QImage image(const TileKey& key, const QString& path);
+    // The image of the source's tile, when decoded; otherwise starts reading it (once)
+    // and returns a null image. The reading keeps the source alive.
+    QImage image(const TileKey& key, const std::shared_ptr<const TileSource>& source);
     bool failed(const TileKey& key) const { return m_failed.contains(key.id()); }
     // Forgets everything (another folder is shown).
     void clear();
@@ -35,7 +37,7 @@ signals:
     void tileReady();
 
 private:
-    void store(quint64 id, const QImage& image, const QString& path, int generation);
+    void store(quint64 id, const QImage& image, const QString& where, int generation);
 
     QThreadPool m_pool;
     QCache<quint64, QImage> m_images;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TileKey.h"
+
+#include <optional>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+// Where a map's tiles come from (a tile-cache folder, a tile package, ...). The map asks
+// which of the source's tiles covers a wanted one, and reads tiles on worker threads:
+// read() must be safe to call from several threads at once.
+class TileSource
+{
+public:
+    // The image of a wanted tile: a tile of the source and the part of it (in its own
+    // pixels) that covers the wanted one.
+    struct Sourcing
+    {
+        TileKey tile;
+        QRectF part;
+    };
+
+    virtual ~TileSource() = default;
+
+    virtual qsizetype tileCount() const = 0;
+    virtual std::optional<Sourcing> sourceFor(const TileKey& wanted) const = 0;
+    // The decoded tile; a null image when it cannot be read.
+    virtual QImage read(const TileKey& key) const = 0;
+    // Where the tile is, for messages.
+    virtual QString describe(const TileKey& key) const = 0;
+};
