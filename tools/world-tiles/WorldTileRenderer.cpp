@@ -1,5 +1,7 @@
 #include "WorldTileRenderer.h"
 
+#include "WebMercator.h"
+
 #include <cmath>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,13 +40,7 @@ WorldTileRenderer::WorldTileRenderer(QList<LandPolygons::Polygon> land) : m_land
 
 QPointF WorldTileRenderer::project(double longitude, double latitude, int z)
 {
-    const double size = tileSize * std::ldexp(1.0, z);
-    const double clamped = std::clamp(latitude, -latitudeLimit, latitudeLimit);
-    const double radians = clamped * M_PI / 180.0;
-    const double x = (longitude + 180.0) / 360.0 * size;
-    const double y =
-        (1.0 - std::log(std::tan(radians) + 1.0 / std::cos(radians)) / M_PI) / 2.0 * size;
-    return {x, y};
+    return WebMercator::project(latitude, longitude, z);
 }
 
 QImage WorldTileRenderer::render(int z, int x, int y) const

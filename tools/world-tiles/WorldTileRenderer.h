@@ -13,7 +13,6 @@ class WorldTileRenderer
 {
 public:
     static constexpr int tileSize = 256;
-    static constexpr double latitudeLimit = 85.0511287798066;
 
     explicit WorldTileRenderer(QList<LandPolygons::Polygon> land);
 
@@ -21,7 +20,8 @@ public:
     static QColor land() { return QColor(0xe8, 0xe2, 0xcc); }
 
     // Where a longitude and latitude lie on the whole world's image at zoom z, in pixels
-    // from its top-left corner.
+    // from its top-left corner (the map engine's projection; latitudes beyond its limit
+    // are drawn at the limit).
     static QPointF project(double longitude, double latitude, int z);
     // The tile of column x and row y at zoom z.
     QImage render(int z, int x, int y) const;
