@@ -311,7 +311,10 @@ void SettingsEditor::applyMap()
 void SettingsEditor::applyTimersAndTrack()
 {
     m_settings.setGeoJSONFilename(geoJsonFile());
-    m_map.replaceGeoJsonFile(geoJsonFile());
+    // A changed file is drawn at once; the same file is not read again on every OK.
+    if (m_map.geoJsonList() != QVariantList{geoJsonFile()}) {
+        m_map.replaceGeoJsonFile(geoJsonFile());
+    }
     m_settings.setTimerSoundFilename(timerSoundFile());
     m_settings.setTrackLogInterval(m_trackLogInterval);
     // The running countdown goes on; the new length counts from its next start.

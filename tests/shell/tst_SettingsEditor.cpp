@@ -176,6 +176,19 @@ private slots:
                                      "view kind 1"}));
     }
 
+    void aNewSurveyAreaFileIsDrawnOnceAtOk()
+    {
+        CoreFixture f;
+        f.core.runStartupWork();
+        SettingsEditor& editor = f.core.settingsEditor();
+        QSignalSpy added(&f.configuration, &MapConfiguration::geoJsonAdded);
+        editor.pick("GeoJsonFile", "file:///cruise/transects.geojson");
+        editor.apply();
+        editor.apply(); // the same file again: not read again
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(f.configuration.geoJsonList(), QVariantList({"/cruise/transects.geojson"}));
+    }
+
     void basemapChoiceTakesEffectAtOnce()
     {
         CoreFixture f;
