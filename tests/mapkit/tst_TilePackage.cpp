@@ -1,0 +1,295 @@
+#include "TileImageBytes.h"
+#include "TilePackage.h"
+#include "TilePackageBuilder.h"
+#include "TilePackageTileSource.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString usaPackage = QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/tilepackage/Usa.tpkx");
+
+using Layout = TilePackageBuilder::Layout;
+
+// Tiles spread over two bundles of level 2 (columns 127 and 128 of the same row) and a
+// few of levels 0 and 1, one of them stored with length 0.
+QList<TilePackageBuilder::Tile> sampleTiles()
+{
+    return {{0, 0, 0, TilePackageBuilder::image(Qt::red)},
+            {1, 1, 0, TilePackageBuilder::image(Qt::green, "JPEG")},
+            {1, 0, 1, QByteArray()},
+            {2, 5, 127, TilePackageBuilder::image(Qt::blue)},
+            {2, 5, 128, TilePackageBuilder::image(Qt::yellow)},
+            {2, 130, 3, TilePackageBuilder::image(Qt::cyan)}};
+}
+
+std::unique_ptr<TilePackage> openBuilt(const TilePackageBuilder& builder, const QString& path)
+{
+    QString error;
+    if (!builder.write(path, &error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    std::unique_ptr<TilePackage> package = TilePackage::open(path, &error);
+    if (!package) {
+        qWarning() << error;
+    }
+    return package;
+}
+
+QColor centreColour(const QImage& image)
+{
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 &&
+           std::abs(a.blue() - b.blue()) < 8;
+}
+
+} // namespace
+
+// Tile packages read straight from their archives: every layout real packages show,
+// the real sample package with its damaged tiles, and files that are no package.
+class TestTilePackage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layoutsReadBackTileByTile_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("rootFolder");
+        QTest::addColumn<QString>("levelsFolder");
+        QTest::addColumn<bool>("indexTrailer");
+        QTest::addColumn<QString>("configuration");
+        QTest::addColumn<QString>("storage");
+        QTest::newRow("tpkx") << int(Layout::Tpkx) << "" << "" << true << "tpkx"
+                              << "compact cache V2";
+        QTest::newRow("tpk, V1") << int(Layout::TpkV1) << "v101/Layers" << "_alllayers" << true
+                                 << "tpk" << "compact cache V1";
+        QTest::newRow("tpk, V1 index without trailer")
+            << int(Layout::TpkV1) << "v101/Layers" << "_alllayers" << false << "tpk"
+            << "compact cache V1";
+        QTest::newRow("tpk with V2 bundles") << int(Layout::TpkV2) << "v101/Layers" << "_alllayers"
+                                             << true << "tpk" << "compact cache V2";
+        QTest::newRow("other folders, legacy code page names")
+            << int(Layout::TpkV1) << QString::fromUtf8("v101/Küste Süd") << "Lagen" << true
+            << "tpk" << "compact cache V1";
+    }
+
+    void layoutsReadBackTileByTile()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, rootFolder);
+        QFETCH(QString, levelsFolder);
+        QFETCH(bool, indexTrailer);
+        QFETCH(QString, configuration);
+        QFETCH(QString, storage);
+        QTemporaryDir dir;
+        TilePackageBuilder builder{Layout(layout)};
+        if (!rootFolder.isEmpty()) {
+            builder.setRootFolder(rootFolder);
+            builder.setLevelsFolder(levelsFolder);
+        }
+        builder.setIndexTrailer(indexTrailer);
+        for (const TilePackageBuilder::Tile& tile : sampleTiles()) {
+            builder.addTile(tile);
+        }
+        const auto package = openBuilt(builder, dir.filePath("sample.tpk"));
+        QVERIFY(package);
+        QCOMPARE(package->configurationKind(), configuration);
+        QCOMPARE(package->storageName(), storage);
+        QCOMPARE(package->storedLevels(), QList<int>({0, 1, 2}));
+        QCOMPARE(package->tileCount(), 5);
+
+        for (const TilePackageBuilder::Tile& tile : sampleTiles()) {
+            const std::optional<QByteArray> read = package->tile(tile.level, tile.row, tile.column);
+            if (tile.bytes.isEmpty()) {
+                QVERIFY2(!read, "a tile of length 0 is no tile");
+            } else {
+                QVERIFY(read);
+                QCOMPARE(*read, tile.bytes);
+            }
+        }
+        QVERIFY(!package->tile(2, 5, 126));
+        QVERIFY(!package->tile(2, 5000, 5000));
+
+        QList<std::tuple<int, int, int, qint64>> listed;
+        package->forEachTile([&](const TilePackage::StoredTile& t) {
+            listed.append({t.level, t.row, t.column, t.size});
+        });
+        QCOMPARE(listed.size(), 5);
+        // By level, then row across the bundles, then column.
+        QCOMPARE(std::get<2>(listed.at(2)), 127);
+        QCOMPARE(std::get<2>(listed.at(3)), 128);
+        QCOMPARE(std::get<1>(listed.at(4)), 130);
+        QCOMPARE(std::get<3>(listed.at(0)), qint64(sampleTiles().at(0).bytes.size()));
+    }
+
+    void levelsMapToWebZoomsByResolution()
+    {
+        QTemporaryDir dir;
+        TilePackageBuilder builder(Layout::Tpkx);
+        builder.setLevels(4, 3); // levels 0, 1, 2 are web zooms 4, 5, 6
+        builder.addTile({0, 5, 3, TilePackageBuilder::image(Qt::red)});
+        builder.addTile({1, 10, 7, TilePackageBuilder::image(Qt::blue, "JPEG")});
+        const std::shared_ptr<const TilePackage> package =
+            openBuilt(builder, dir.filePath("deep.tpkx"));
+        QVERIFY(package);
+        const TilePackageTileSource source(package);
+        QCOMPARE(source.webZooms(), QList<int>({4, 5, 6}));
+
+        const auto own = source.sourceFor({5, 7, 10});
+        QVERIFY(own);
+        QCOMPARE(own->tile, (TileKey{5, 7, 10}));
+        QVERIFY(near(centreColour(source.read(own->tile)), Qt::blue));
+
+        // Zoom 6 has no tiles: the zoom-5 tile's lower-left quarter covers 6/14/21.
+        const auto deeper = source.sourceFor({6, 14, 21});
+        QVERIFY(deeper);
+        QCOMPARE(deeper->tile, (TileKey{5, 7, 10}));
+        QCOMPARE(deeper->part, QRectF(0, 128, 128, 128));
+        // Zoom 8 lies beyond the package: still drawn from its deepest tile.
+        QCOMPARE(source.sourceFor({8, 7 * 8 + 2, 10 * 8 + 1})->tile, (TileKey{5, 7, 10}));
+        // Zooms above the package's first level show nothing.
+        QVERIFY(!source.sourceFor({3, 1, 2}));
+        QVERIFY(!source.sourceFor({5, 8, 10}));
+    }
+
+    void theSamplePackage()
+    {
+        QString error;
+        const std::shared_ptr<const TilePackage> package = TilePackage::open(usaPackage, &error);
+        QVERIFY2(package, qPrintable(error));
+        QCOMPARE(package->configurationKind(), QString("tpkx"));
+        QCOMPARE(package->storedLevels(), QList<int>({0, 1, 2, 3, 4, 5}));
+        QCOMPARE(package->tileCount(), 144);
+        QCOMPARE(package->scheme().levels.size(), 24);
+        const std::optional<QRectF> extent = package->scheme().extentInDegrees();
+        QVERIFY(extent);
+        QCOMPARE(qRound(extent->left() * 100), -17822);
+        QCOMPARE(qRound(extent->top() * 100), 1892);
+        QCOMPARE(qRound(extent->right() * 100), -6697);
+        QCOMPARE(qRound(extent->bottom() * 100), 7141);
+
+        // Its level 0 and 1 tiles are damaged; they are repaired when shown, the others
+        // are sound.
+        const TilePackageTileSource source(package);
+        for (const TileKey key : {TileKey{0, 0, 0}, TileKey{1, 0, 0}, TileKey{5, 5, 11}}) {
+            const QByteArray stored = package->tile(key.z, key.y, key.x).value_or("");
+            QCOMPARE(TileImageBytes::kindOf(stored) == TileImageBytes::Kind::Damaged, key.z < 2);
+            const QImage image = source.read(key);
+            QCOMPARE(image.size(), QSize(256, 256));
+        }
+        QCOMPARE(package->brokenIndexEntries(), 0);
+    }
+
+    void damagedTileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("repairable");
+        const QByteArray png = TilePackageBuilder::image(Qt::red);
+        QTest::newRow("signature start missing") << png.mid(4) << true;
+        QTest::newRow("stray bytes after the end") << png + QByteArray("\xae\x42\x60\x82", 4) << true;
+        QTest::newRow("both") << png.mid(4) + QByteArray(4, '\0') << true;
+        QTest::newRow("cut short") << png.left(png.size() - 20) << false;
+        QTest::newRow("more of the signature missing") << png.mid(5) << false;
+        QTest::newRow("not an image") << QByteArray("<html>error</html>") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void damagedTileBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, repairable);
+        QCOMPARE(TileImageBytes::kindOf(bytes), TileImageBytes::Kind::Damaged);
+        const std::optional<QByteArray> repaired = TileImageBytes::usable(bytes);
+        QCOMPARE(repaired.has_value(), repairable);
+        if (repairable) {
+            QCOMPARE(*repaired, TilePackageBuilder::image(Qt::red));
+        }
+    }
+
+    void filesThatAreNoPackageAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << "text" << "not a zip archive";
+        QTest::newRow("truncated package") << "truncated" << "not a zip archive";
+        QTest::newRow("zip without configuration") << "zip" << "neither root.json nor conf.xml";
+        QTest::newRow("missing file") << "missing" << "No such file";
+    }
+
+    void filesThatAreNoPackageAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("package.tpkx");
+        QFile file(path);
+        if (kind == "text") {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("level,row,column\n");
+        } else if (kind == "truncated") {
+            QFile usa(usaPackage);
+            QVERIFY(usa.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly));
+            file.write(usa.read(usa.size() / 2));
+        } else if (kind == "zip") {
+            TilePackageBuilder builder(Layout::Tpkx);
+            QString error;
+            QVERIFY(builder.write(path, &error));
+            // An archive of other files: rewrite root.json's name.
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            bytes.replace("root.json", "note.json");
+            file.seek(0);
+            file.write(bytes);
+        }
+        file.close();
+        QString error;
+        QVERIFY(!TilePackage::open(path, &error));
+        QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
+    }
+
+    void concurrentReadsGetTheirOwnTiles()
+    {
+        const std::shared_ptr<const TilePackage> package = TilePackage::open(usaPackage, nullptr);
+        QVERIFY(package);
+        QList<TilePackage::StoredTile> tiles;
+        package->forEachTile([&](const TilePackage::StoredTile& tile) { tiles.append(tile); });
+        QHash<quint64, QByteArray> expected;
+        for (const auto& t : tiles) {
+            expected.insert(TileKey{t.level, t.column, t.row}.id(), *package->tile(t.level, t.row, t.column));
+        }
+        const std::shared_ptr<const TilePackage> fresh = TilePackage::open(usaPackage, nullptr);
+        std::atomic<int> wrong = 0;
+        QList<QThread*> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.append(QThread::create([&, t] {
+                for (int i = t; i < tiles.size() * 3; i += 4) {
+                    const auto& tile = tiles.at(i % tiles.size());
+                    if (fresh->tile(tile.level, tile.row, tile.column) !=
+                        expected.value(TileKey{tile.level, tile.column, tile.row}.id())) {
+                        ++wrong;
+                    }
+                }
+            }));
+            threads.last()->start();
+        }
+        for (QThread* thread : threads) {
+            thread->wait();
+            delete thread;
+        }
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(fresh->tileCount(), 144);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTilePackage)
+#include "tst_TilePackage.moc"

@@ -1,0 +1,95 @@
+// tilepkg: checks a tile package (.tpk, .tpkx) before sailing, lists its tiles and
+// extracts one tile's stored bytes.
+#include "PackageReport.h"
+
+#include <cstdio>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+const char* const usage = "usage: tilepkg info FILE\n"
+                          "       tilepkg list FILE\n"
+                          "       tilepkg get FILE LEVEL ROW COL\n"
+                          "\n"
+                          "info  format, tile format, levels (web zoom, scale, tiles), extent in\n"
+                          "      degrees and damaged tiles\n"
+                          "list  one line per stored tile: level, row, column, size in bytes,\n"
+                          "      web zoom of the level (-1: none), tab-separated\n"
+                          "get   writes the stored tile's bytes to standard output; exit 1 when\n"
+                          "      there is no such tile\n";
+
+int fail(const QString& message)
+{
+    std::fputs(qPrintable(QStringLiteral("tilepkg: %1\n").arg(message)), stderr);
+    return 2;
+}
+
+bool toNumbers(const QStringList& texts, QList<int>* numbers)
+{
+    for (const QString& text : texts) {
+        bool ok = false;
+        numbers->append(text.toInt(&ok));
+        if (!ok || numbers->last() < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int get(const TilePackage& package, const QStringList& place)
+{
+    QList<int> numbers;
+    if (!toNumbers(place, &numbers)) {
+        return fail("LEVEL, ROW and COL must be whole numbers of 0 or more");
+    }
+    const std::optional<QByteArray> bytes = package.tile(numbers.at(0), numbers.at(1), numbers.at(2));
+    if (!bytes) {
+        std::fputs(qPrintable(QStringLiteral("tilepkg: no tile at level %1 row %2 column %3\n")
+                                  .arg(numbers.at(0))
+                                  .arg(numbers.at(1))
+                                  .arg(numbers.at(2))),
+                   stderr);
+        return 1;
+    }
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(*bytes) != bytes->size()) {
+        return fail("could not write the tile to standard output");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains("--help") || arguments.contains("-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    const QString command = arguments.value(0);
+    const qsizetype wanted = command == "get" ? 5 : 2;
+    if ((command != "info" && command != "list" && command != "get") || arguments.size() != wanted) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    QString error;
+    const std::unique_ptr<TilePackage> package = TilePackage::open(arguments.at(1), &error);
+    if (!package) {
+        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    }
+    if (command == "get") {
+        return get(*package, arguments.mid(2));
+    }
+    QTextStream out(stdout);
+    const PackageReport report(*package);
+    if (command == "info") {
+        report.writeInfo(out);
+    } else {
+        report.writeList(out);
+    }
+    return 0;
+}
