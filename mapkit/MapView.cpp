@@ -1,5 +1,7 @@
 #include "MapView.h"
 
+#include "GraphicsOverlayLayer.h"
+#include "MapScale.h"
 #include "TileLayerNode.h"
 #include "WebMercator.h"
 
@@ -16,10 +18,101 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent)
 
 MapView::~MapView() = default;
 
+namespace {
+
+constexpr double mercatorHalfWorld = 20037508.342789244;
+constexpr double clickDistance = 4; // pixels a pointer may move and still click
+
+} // namespace
+
 void MapView::changed()
 {
     emit viewChanged();
+    if (m_viewport.zoom() != m_shownZoom) {
+        m_shownZoom = m_viewport.zoom();
+        emit mapScaleChanged();
+    }
     update();
+}
+
+double MapView::mapScale() const
+{
+    return MapScale::ofZoom(m_viewport.zoom());
+}
+
+void MapView::setMapScale(double scale)
+{
+    if (scale > 0 && std::isfinite(scale)) {
+        setZoomLevel(MapScale::zoomOf(scale));
+    }
+}
+
+void MapView::setMinimumMapScale(double scale)
+{
+    setMinimumZoomLevel(scale > 0 && std::isfinite(scale) ? std::max(0.0, MapScale::zoomOf(scale))
+                                                          : 0.0);
+}
+
+void MapView::setViewpoint(const QGeoCoordinate& centre, double scale)
+{
+    if (centre.isValid()) {
+        m_viewport.setCenter(centre);
+    }
+    if (scale > 0 && std::isfinite(scale)) {
+        m_viewport.setZoom(MapScale::zoomOf(scale));
+    }
+    changed();
+}
+
+void MapView::setViewpointExtent(const QRectF& degrees)
+{
+    if (width() <= 0 || height() <= 0) {
+        m_pendingExtent = degrees; // shown once the view has a size
+        return;
+    }
+    showExtent(degrees);
+}
+
+void MapView::showExtent(const QRectF& degrees)
+{
+    m_pendingExtent.reset();
+    const QPointF corner1 = WebMercator::project(degrees.top(), degrees.left(), 0);
+    const QPointF corner2 = WebMercator::project(degrees.bottom(), degrees.right(), 0);
+    const QRectF world = QRectF(corner1, corner2).normalized();
+    const QPointF middle = WebMercator::unproject(world.center(), 0);
+    m_viewport.setCenter(QGeoCoordinate(middle.y(), middle.x()));
+    if (world.width() > 0 && world.height() > 0) {
+        m_viewport.setZoom(std::log2(std::min(width() / world.width(), height() / world.height())));
+    }
+    changed();
+}
+
+QPointF MapView::visibleCentreInMapUnits() const
+{
+    const QGeoCoordinate centre = m_viewport.center();
+    const QPointF pixel = WebMercator::project(centre.latitude(), centre.longitude(), 0);
+    const double size = WebMercator::worldSize(0);
+    return QPointF(centre.longitude() / 180 * mercatorHalfWorld,
+                   mercatorHalfWorld - pixel.y() / size * 2 * mercatorHalfWorld);
+}
+
+void MapView::addOverlay(GraphicsOverlay* overlay)
+{
+    auto* layer = new GraphicsOverlayLayer(overlay, this);
+    layer->setZ(m_overlayLayers.size());
+    m_overlayLayers.append(layer);
+    connect(layer, &QObject::destroyed, this, [this, layer] { m_overlayLayers.removeOne(layer); });
+}
+
+std::optional<qsizetype> MapView::identify(const GraphicsOverlay* overlay, const QPointF& point,
+                                           double tolerance) const
+{
+    for (const GraphicsOverlayLayer* layer : m_overlayLayers) {
+        if (layer->overlay() == overlay) {
+            return layer->hitTest(point, tolerance);
+        }
+    }
+    return std::nullopt;
 }
 
 void MapView::setCenter(const QGeoCoordinate& center)
@@ -95,6 +188,9 @@ void MapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     m_viewport.setSize(newGeometry.size());
+    if (m_pendingExtent && width() > 0 && height() > 0) {
+        showExtent(*m_pendingExtent);
+    }
     changed();
 }
 
@@ -118,8 +214,11 @@ void MapView::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_dragging = true;
+    m_moved = false;
     m_lastDrag = event->position();
+    m_pressedAt = event->position();
     event->accept();
+    emit pointerPressed();
 }
 
 void MapView::mouseMoveEvent(QMouseEvent* event)
@@ -127,15 +226,23 @@ void MapView::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging) {
         return;
     }
+    m_moved = m_moved || QLineF(m_pressedAt, event->position()).length() > clickDistance;
     const QPointF delta = event->position() - m_lastDrag;
     m_lastDrag = event->position();
     m_viewport.panBy(delta);
     changed();
 }
 
-void MapView::mouseReleaseEvent(QMouseEvent*)
+void MapView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_dragging) {
+        return;
+    }
     m_dragging = false;
+    emit pointerReleased();
+    if (!m_moved) {
+        emit clicked(event->position());
+    }
 }
 
 QSGNode* MapView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

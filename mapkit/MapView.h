@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FolderTileSource.h"
+#include "MapSurface.h"
 #include "MapViewport.h"
 #include "TileImageLoader.h"
 
 #include <memory>
+#include <optional>
 #include <QGeoCoordinate>
 #include <QQuickItem>
 #include <QtQml/qqml.h>
@@ -14,10 +16,15 @@
 // zoom within bounds, wheel zoom about the pointer (one level per notch), dragging,
 // and conversion between coordinates and item pixels for what is drawn over it. The
 // tiles are read off the GUI thread and drawn by the scene graph; a tile the folder
-// lacks is drawn from the nearest lower level.
-class MapView : public QQuickItem
+// lacks is drawn from the nearest lower level. Code without Qt Quick drives it as a
+// MapSurface: basemap, scale and viewpoint, graphics overlays drawn over the tiles in
+// the order they were added, identify.
+class GraphicsOverlayLayer;
+
+class MapView : public QQuickItem, public MapSurface
 {
     Q_OBJECT
+    Q_INTERFACES(MapSurface)
     QML_ELEMENT
     Q_PROPERTY(QGeoCoordinate center READ center WRITE setCenter NOTIFY viewChanged)
     Q_PROPERTY(double zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY viewChanged)
@@ -29,6 +36,8 @@ class MapView : public QQuickItem
     Q_PROPERTY(int tileCount READ tileCount NOTIFY tileFolderChanged)
     Q_PROPERTY(double metresPerPixel READ metresPerPixel NOTIFY viewChanged)
     Q_PROPERTY(bool interactive MEMBER m_interactive NOTIFY interactiveChanged)
+    // 1 : mapScale, at 96 pixels per inch.
+    Q_PROPERTY(double mapScale READ mapScale WRITE setMapScale NOTIFY mapScaleChanged)
 
 public:
     explicit MapView(QQuickItem* parent = nullptr);
@@ -53,6 +62,21 @@ public:
     // The decoded tile images held now, in kilobytes (bounded).
     int tileCacheKilobytes() const { return m_loader.cachedKilobytes(); }
 
+    // MapSurface
+    void showTileSource(std::shared_ptr<const TileSource> source) override
+    {
+        setTileSource(source);
+    }
+    double mapScale() const override;
+    void setMapScale(double scale) override;
+    void setMinimumMapScale(double scale) override;
+    void setViewpoint(const QGeoCoordinate& centre, double scale) override;
+    void setViewpointExtent(const QRectF& degrees) override;
+    QPointF visibleCentreInMapUnits() const override;
+    void addOverlay(GraphicsOverlay* overlay) override;
+    std::optional<qsizetype> identify(const GraphicsOverlay* overlay, const QPointF& point,
+                                      double tolerance) const override;
+
     Q_INVOKABLE QPointF fromCoordinate(const QGeoCoordinate& coordinate) const;
     Q_INVOKABLE QGeoCoordinate toCoordinate(const QPointF& point) const;
     Q_INVOKABLE void pan(double dx, double dy);
@@ -63,6 +87,12 @@ signals:
     void zoomBoundsChanged();
     void tileFolderChanged();
     void interactiveChanged();
+    void mapScaleChanged();
+    // The pointer went down on the map, and up again; a click is a press and release
+    // without dragging, at that point of the view.
+    void pointerPressed();
+    void pointerReleased();
+    void clicked(QPointF point);
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -74,12 +104,18 @@ protected:
 
 private:
     void changed();
+    void showExtent(const QRectF& degrees);
 
     MapViewport m_viewport;
     std::shared_ptr<const TileSource> m_source;
     QString m_tileFolder;
     TileImageLoader m_loader;
     QPointF m_lastDrag;
+    QPointF m_pressedAt;
+    bool m_moved = false;
+    double m_shownZoom = -1;
+    std::optional<QRectF> m_pendingExtent;
+    QList<GraphicsOverlayLayer*> m_overlayLayers;
     bool m_dragging = false;
     bool m_interactive = true;
     int m_folderGeneration = 0;

@@ -9,7 +9,12 @@
 class TileImageBytes
 {
 public:
-    enum class Kind { Png, Jpeg, Damaged };
+    enum class Kind
+    {
+        Png,
+        Jpeg,
+        Damaged
+    };
 
     static Kind kindOf(const QByteArray& bytes);
     // The bytes to decode: unchanged when they are a sound PNG or JPEG, repaired when

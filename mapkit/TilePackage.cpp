@@ -110,16 +110,18 @@ bool TilePackage::findParts(QString* error)
     std::optional<TilePackageScheme> scheme;
     if (rootJson >= 0) {
         m_configurationKind = "tpkx";
-        scheme = TilePackageScheme::fromRootJson(m_archive->readAll(rootJson).value_or(""), &reason);
+        scheme =
+            TilePackageScheme::fromRootJson(m_archive->readAll(rootJson).value_or(""), &reason);
     } else if (confXml >= 0) {
         m_configurationKind = "tpk";
         scheme = TilePackageScheme::fromConfXml(m_archive->readAll(confXml).value_or(""), &reason);
         const QString folder = folderOf(m_archive->entry(confXml).name);
-        const int cdi = cdiByFolder.value(folder, cdiByFolder.isEmpty() ? -1 : cdiByFolder.begin().value());
+        const int cdi =
+            cdiByFolder.value(folder, cdiByFolder.isEmpty() ? -1 : cdiByFolder.begin().value());
         if (scheme && cdi >= 0) {
-            scheme->fullExtent = TilePackageScheme::extentFromConfCdi(
-                                     m_archive->readAll(cdi).value_or(""))
-                                     .value_or(QRectF());
+            scheme->fullExtent =
+                TilePackageScheme::extentFromConfCdi(m_archive->readAll(cdi).value_or(""))
+                    .value_or(QRectF());
         }
     } else {
         reason = QStringLiteral("neither root.json nor conf.xml found: not a tile package");
@@ -152,7 +154,8 @@ QString TilePackage::storageName() const
         (bundle.indexEntry >= 0 ? v1 : v2) = true;
     }
     return v1 && v2 ? QStringLiteral("compact cache V1 and V2")
-                    : v1 ? QStringLiteral("compact cache V1") : QStringLiteral("compact cache V2");
+           : v1     ? QStringLiteral("compact cache V1")
+                    : QStringLiteral("compact cache V2");
 }
 
 QList<int> TilePackage::storedLevels() const
@@ -237,8 +240,8 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
     const qint64 bundleSize = m_archive->entry(bundle.entry).size;
     for (int column = 0; column < n; ++column) {
         for (int row = 0; row < n; ++row) {
-            const uchar* at =
-                reinterpret_cast<const uchar*>(offsets->constData()) + v1OffsetBytes * (n * column + row);
+            const uchar* at = reinterpret_cast<const uchar*>(offsets->constData()) +
+                              v1OffsetBytes * (n * column + row);
             const qint64 offset = qint64(qFromLittleEndian<quint32>(at)) | (qint64(at[4]) << 32);
             tileOffsets[n * row + column] = offset;
             if (offset + 4 <= bundleSize) {
@@ -248,13 +251,15 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
     }
     std::sort(lengthFields.begin(), lengthFields.end());
     lengthFields.erase(std::unique(lengthFields.begin(), lengthFields.end()), lengthFields.end());
-    const std::optional<QList<QByteArray>> lengths = m_archive->readParts(bundle.entry, lengthFields);
+    const std::optional<QList<QByteArray>> lengths =
+        m_archive->readParts(bundle.entry, lengthFields);
     if (!lengths) {
         return index;
     }
     QHash<qint64, qint64> lengthAt;
     for (qsizetype i = 0; i < lengthFields.size(); ++i) {
-        lengthAt.insert(lengthFields.at(i).first, qFromLittleEndian<quint32>(lengths->at(i).constData()));
+        lengthAt.insert(lengthFields.at(i).first,
+                        qFromLittleEndian<quint32>(lengths->at(i).constData()));
     }
     for (qsizetype i = 0; i < index.size(); ++i) {
         const auto length = lengthAt.constFind(tileOffsets.at(i));
@@ -271,7 +276,8 @@ TilePackage::BundleIndex TilePackage::readV2Index(const Bundle& bundle) const
 {
     const int n = m_scheme.packetSize;
     BundleIndex index(qsizetype(n) * n);
-    const std::optional<QByteArray> entries = m_archive->read(bundle.entry, v2IndexStart, 8 * qint64(n) * n);
+    const std::optional<QByteArray> entries =
+        m_archive->read(bundle.entry, v2IndexStart, 8 * qint64(n) * n);
     if (!entries) {
         return index;
     }

@@ -58,8 +58,8 @@ XmlFacts readXmlFacts(const QByteArray& xml, QString* error)
             }
             path.removeLast();
         } else if (reader.isCharacters() && !reader.isWhitespace() && !path.isEmpty()) {
-            const QString key = path.size() >= 2 ? path.at(path.size() - 2) + "/" + path.last()
-                                                 : path.last();
+            const QString key =
+                path.size() >= 2 ? path.at(path.size() - 2) + "/" + path.last() : path.last();
             if (lod) {
                 lod->insert(path.last(), reader.text().toString().trimmed());
             } else {
@@ -182,8 +182,8 @@ std::optional<TilePackageScheme> TilePackageScheme::fromRootJson(const QByteArra
     scheme.describedAsV2 = true;
     for (const QJsonValue lod : tileInfo.value("lods").toArray()) {
         const QJsonObject o = lod.toObject();
-        scheme.levels.append(
-            {o.value("level").toInt(), o.value("resolution").toDouble(), o.value("scale").toDouble()});
+        scheme.levels.append({o.value("level").toInt(), o.value("resolution").toDouble(),
+                              o.value("scale").toDouble()});
     }
     const QJsonObject extent = root.value("fullExtent").toObject();
     scheme.fullExtent =
@@ -199,22 +199,23 @@ std::optional<TilePackageScheme> TilePackageScheme::fromConfXml(const QByteArray
     const XmlFacts facts = readXmlFacts(xml, &xmlError);
     if (!facts.values.contains("TileOrigin/X") || facts.lods.isEmpty()) {
         if (error) {
-            *error = xmlError.isEmpty() ? QStringLiteral("conf.xml holds no tiling scheme")
-                                        : xmlError;
+            *error =
+                xmlError.isEmpty() ? QStringLiteral("conf.xml holds no tiling scheme") : xmlError;
         }
         return std::nullopt;
     }
     TilePackageScheme scheme;
     const int latest = facts.values.value("LatestWKID").toInt();
     scheme.wkid = latest != 0 ? latest : facts.values.value("WKID").toInt();
-    scheme.origin = QPointF(number(facts.values, "TileOrigin/X"), number(facts.values, "TileOrigin/Y"));
+    scheme.origin =
+        QPointF(number(facts.values, "TileOrigin/X"), number(facts.values, "TileOrigin/Y"));
     scheme.tileSize = facts.values.value("TileCols", "256").toInt();
     scheme.packetSize = facts.values.value("PacketSize", "128").toInt();
     scheme.tileFormat = facts.values.value("CacheTileFormat");
     scheme.describedAsV2 = facts.values.value("StorageFormat").contains("CompactV2");
     for (const QHash<QString, QString>& lod : facts.lods) {
-        scheme.levels.append({lod.value("LevelID").toInt(), number(lod, "Resolution"),
-                              number(lod, "Scale")});
+        scheme.levels.append(
+            {lod.value("LevelID").toInt(), number(lod, "Resolution"), number(lod, "Scale")});
     }
     return scheme;
 }

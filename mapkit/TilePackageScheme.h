@@ -21,12 +21,12 @@ struct TilePackageScheme
     };
 
     int wkid = 0;
-    QPointF origin;   // top-left corner of the grid, in map units
+    QPointF origin; // top-left corner of the grid, in map units
     int tileSize = 256;
     int packetSize = 128; // a bundle holds packetSize x packetSize tiles
     QString tileFormat;
     QList<Level> levels;
-    QRectF fullExtent; // in map units, x to the right, y upwards (top() is ymin)
+    QRectF fullExtent;          // in map units, x to the right, y upwards (top() is ymin)
     bool describedAsV2 = false; // the configuration names the compact cache V2 storage
 
     bool isWebMercator() const;

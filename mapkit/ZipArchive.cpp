@@ -92,9 +92,9 @@ ZipArchive::readParts(int index, const QList<std::pair<qint64, qint64>>& parts) 
     qint64 position = 0;
     for (const auto& [offset, length] : parts) {
         const bool inside = offset >= 0 && length >= 0 && offset + length <= entry.size;
-        const bool placed = inside && (entry.stored ? zip_fseek(file, offset, SEEK_SET) == 0
-                                                    : offset >= position &&
-                                                          skip(file, offset - position));
+        const bool placed =
+            inside && (entry.stored ? zip_fseek(file, offset, SEEK_SET) == 0
+                                    : offset >= position && skip(file, offset - position));
         QByteArray bytes(placed ? length : 0, Qt::Uninitialized);
         qint64 done = 0;
         while (placed && done < length) {

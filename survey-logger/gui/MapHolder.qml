@@ -9,7 +9,7 @@ Rectangle {
 
     property alias loader: mapLoader
     property bool useTPK: false
-    // The view to load; empty: none (the tile-package view comes with its own work).
+    // The view to load: the tile-package view or the tile-cache view; empty: none.
     property url viewSource: ""
     readonly property bool viewReady: view !== null
     // The loaded view; a loaded item that is no map view is never used.

@@ -144,7 +144,7 @@ ApplicationWindow {
             Layout.fillHeight: true
             visible: !appSettings.noMap
             useTPK: appSettings.useTPK
-            viewSource: appSettings.useTPK ? "" : "CustomMap.qml"
+            viewSource: appSettings.useTPK ? "TilePackageMap.qml" : "CustomMap.qml"
         }
 
         RecentObservations {

@@ -1,3 +1,501 @@
 #include "TilePackageMap.h"
 
-TilePackageMap::TilePackageMap(QObject* parent) : QObject(parent) {}
+#include "MapHandler.h"
+
+#include <cmath>
+#include <GeodesicBuffer.h>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <TilePackage.h>
+#include <TilePackageTileSource.h>
+
+namespace {
+
+const QColor observationColour("red");
+const QColor vesselColour("yellow");
+
+bool isPairOfNumbers(const QJsonValue& value)
+{
+    const QJsonArray pair = value.toArray();
+    return value.isArray() && pair.size() == 2 && pair.at(0).isDouble() && pair.at(1).isDouble();
+}
+
+QPointF pointOf(const QJsonValue& pair)
+{
+    return QPointF(pair.toArray().at(0).toDouble(), pair.toArray().at(1).toDouble());
+}
+
+} // namespace
+
+// One package being loaded or shown, with what its loading found.
+struct TilePackageMap::Load
+{
+    QString path;
+    std::shared_ptr<TilePackageTileSource> source;
+    double minimumScale = 0;
+    QRectF extentInDegrees;
+    bool succeeded = false;
+};
+
+TilePackageMap::TilePackageMap(QObject* parent)
+    : TilePackageMap(*MapHandler::instance(), *LocationHandler::instance(), parent)
+{
+}
+
+TilePackageMap::TilePackageMap(MapHandler& hub, LocationHandler& relay, QObject* parent)
+    : QObject(parent), m_hub(hub), m_relay(relay)
+{
+    m_rescaleTimer.setSingleShot(true);
+    m_rescaleTimer.setInterval(rescaleDelayMs);
+    connect(&m_rescaleTimer, &QTimer::timeout, this, &TilePackageMap::rescaleMarkers);
+    connect(&relay, &LocationHandler::locationChanged, this, &TilePackageMap::updateLocation);
+    connect(&hub, &MapHandler::geoJsonAdded, this, &TilePackageMap::loadGeoJson);
+    connect(&hub, &MapHandler::geoJsonRemoved, this, &TilePackageMap::clearGeoJson);
+    connect(&hub, &MapHandler::recenterRequested, this, &TilePackageMap::recenterOnCurrentLocation);
+    connect(&hub, &MapHandler::maxMarkerSizeChanged, this, &TilePackageMap::followMaxMarkerSize);
+}
+
+TilePackageMap::~TilePackageMap() = default;
+
+double TilePackageMap::markerSize(int count, double scale, int cap)
+{
+    const double base = 12 + 16 * std::log10(std::max(count, 1));
+    double factor = 1;
+    if (scale > 0 && std::isfinite(scale)) {
+        factor = std::clamp(std::sqrt(24000 / scale), 0.0, 1.0);
+    }
+    const double size = factor * base;
+    if (size > cap) {
+        return cap;
+    }
+    return size < 6 ? 6 : size;
+}
+
+void TilePackageMap::setTilePackage(QString tilePackagePath)
+{
+    if (tilePackagePath.isEmpty()) {
+        qDebug().noquote() << "Invalid file path!";
+        return;
+    }
+    QString path = tilePackagePath;
+    if (path.startsWith("file:", Qt::CaseInsensitive)) {
+        path = QUrl(path).toLocalFile();
+        // A Windows file URL (file:///C:/maps/area.tpk) names the drive path itself.
+        if (path.size() > 2 && path.at(0) == '/' && path.at(2) == ':') {
+            path.remove(0, 1);
+        }
+    }
+    if (!QFileInfo(path).isFile()) {
+        qWarning().noquote() << "Tile package not found:" << path;
+        return;
+    }
+    if (path == m_tilePackagePath && m_current) {
+        return;
+    }
+    m_tilePackagePath = path;
+    build();
+    emit tilePackagePathChanged();
+}
+
+void TilePackageMap::build()
+{
+    if (m_tilePackagePath.isEmpty()) {
+        return;
+    }
+    qDebug().noquote() << "Basemap is set to: " << m_tilePackagePath;
+    auto load = std::make_shared<Load>();
+    load->path = m_tilePackagePath;
+    m_current = load;
+    m_loaded = false;
+    if (MapSurface* view = m_viewObject ? m_view : nullptr) {
+        view->showTileSource(nullptr);
+    }
+    // Opening reads the archive's directory and the configuration only; it finishes
+    // on the next turn of the event loop, as a load would.
+    QTimer::singleShot(0, this, [this, load] { doneLoading(load); });
+    emit basemapUpdated();
+}
+
+void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
+{
+    QString error;
+    std::shared_ptr<const TilePackage> package = TilePackage::open(load->path, &error);
+    if (package && !package->scheme().isWebMercator()) {
+        error = QStringLiteral("its spatial reference (%1) is not Web Mercator, the only one "
+                               "the map shows")
+                    .arg(package->scheme().wkid);
+        package.reset();
+    }
+    if (!package) {
+        qWarning().noquote() << "Failed to load tile package" << load->path << ":" << error;
+        return;
+    }
+    load->succeeded = true;
+    load->source = std::make_shared<TilePackageTileSource>(package);
+    load->minimumScale = fallbackMinimumScale;
+    if (!package->scheme().levels.isEmpty()) {
+        load->minimumScale = 0;
+        for (const TilePackageScheme::Level& level : package->scheme().levels) {
+            load->minimumScale = std::max(load->minimumScale, level.scale);
+        }
+    }
+    load->extentInDegrees = package->scheme().extentInDegrees().value_or(QRectF());
+    if (load != m_current) {
+        return; // replaced meanwhile by another package
+    }
+    m_loaded = true;
+    if (MapSurface* view = m_viewObject ? m_view : nullptr) {
+        view->showTileSource(load->source);
+        view->setMinimumMapScale(load->minimumScale);
+        showExtentOfLoadedPackage();
+    }
+}
+
+void TilePackageMap::showExtentOfLoadedPackage()
+{
+    MapSurface* view = m_viewObject ? m_view : nullptr;
+    if (view && m_loaded && m_current && !m_current->extentInDegrees.isEmpty()) {
+        view->setViewpointExtent(m_current->extentInDegrees);
+    }
+}
+
+void TilePackageMap::createOverlays()
+{
+    if (m_observations) {
+        return;
+    }
+    m_observations = new GraphicsOverlay(this);
+    m_track = new GraphicsOverlay(this);
+    m_geoJson = new GraphicsOverlay(this);
+    m_location = new GraphicsOverlay(this);
+    const LocationHandler::Location start = LocationHandler::initialLocation();
+    qDebug().noquote() << "Current location start is: " << start.latitude << "," << start.longitude;
+    m_location->append(
+        {Geometry::point(start.longitude, start.latitude), Symbol::marker(vesselColour, 12), {}});
+    for (int ring = 0; ring < 4; ++ring) {
+        m_location->append({Geometry::polygon({}), Symbol::line(vesselColour, 2), {}});
+    }
+    // Until the next fix, the vessel is drawn where the hub last knew it.
+    const QGeoCoordinate known = m_hub.currentPosition();
+    placeVessel(known.isValid() ? known : QGeoCoordinate(start.latitude, start.longitude));
+}
+
+void TilePackageMap::setMapView(QObject* view)
+{
+    if (view == nullptr || view == m_viewObject) {
+        return;
+    }
+    MapSurface* surface = qobject_cast<MapSurface*>(view);
+    if (surface == nullptr) {
+        qWarning().noquote() << "TilePackageMap: not a map view:" << view;
+        return;
+    }
+    createOverlays();
+    m_viewObject = view;
+    m_view = surface;
+    surface->showTileSource(m_loaded ? m_current->source : nullptr);
+    if (m_loaded) {
+        surface->setMinimumMapScale(m_current->minimumScale);
+    }
+    for (GraphicsOverlay* overlay : {m_observations, m_track, m_geoJson, m_location}) {
+        surface->addOverlay(overlay);
+    }
+    m_observations->setVisible(m_hub.maxMarkerSize() > 0);
+    showExtentOfLoadedPackage();
+    // Survey areas chosen before this view was built are drawn too.
+    for (const QVariant& file : m_hub.geoJsonList()) {
+        loadGeoJson(file.toString());
+    }
+    emit mapViewChanged();
+}
+
+void TilePackageMap::locationChanged(QGeoCoordinate location)
+{
+    qDebug().noquote() << "recieved updated location:" << location;
+}
+
+void TilePackageMap::updateLocation(const LocationHandler::Location& location)
+{
+    MapSurface* view = m_viewObject ? m_view : nullptr;
+    // A fix the source marked invalid carries no position to draw.
+    if (view == nullptr || location.invalid) {
+        return;
+    }
+    const QGeoCoordinate position(location.latitude, location.longitude);
+    placeVessel(position);
+    if (m_hub.autopan() && view->mapScale() > 0) {
+        view->setViewpoint(position, view->mapScale());
+    }
+}
+
+void TilePackageMap::placeVessel(const QGeoCoordinate& position)
+{
+    m_location->setGeometry(0, Geometry::point(position.longitude(), position.latitude()));
+    const int radii[] = {m_hub.bufferOneRadius(), m_hub.bufferTwoRadius(),
+                         m_hub.bufferThreeRadius(), m_hub.bufferFourRadius()};
+    for (int ring = 0; ring < 4; ++ring) {
+        m_location->setGeometry(ring + 1, GeodesicBuffer::circle(position, radii[ring]));
+    }
+}
+
+void TilePackageMap::clearTrack()
+{
+    if (m_track) {
+        m_track->clear();
+    }
+}
+
+void TilePackageMap::mapScaleChanged()
+{
+    m_rescaleTimer.start();
+}
+
+double TilePackageMap::currentScale() const
+{
+    MapSurface* view = m_viewObject ? m_view : nullptr;
+    return view ? view->mapScale() : 0;
+}
+
+void TilePackageMap::rescaleMarkers()
+{
+    const int cap = m_hub.maxMarkerSize();
+    if (!m_viewObject || !m_observations || cap < 1) {
+        return;
+    }
+    const double scale = currentScale();
+    for (qsizetype i = 0; i < m_observations->count(); ++i) {
+        const Graphic& graphic = m_observations->at(i);
+        if (graphic.symbol.kind == Symbol::Kind::Marker) {
+            const int count = graphic.attributes.value("count").toInt();
+            m_observations->setSymbol(
+                i, Symbol::marker(observationColour, markerSize(count, scale, cap)));
+        }
+    }
+}
+
+void TilePackageMap::followMaxMarkerSize()
+{
+    if (m_observations) {
+        m_observations->setVisible(m_hub.maxMarkerSize() > 0);
+    }
+    rescaleMarkers();
+}
+
+bool TilePackageMap::wasPanned() const
+{
+    MapSurface* view = m_viewObject ? m_view : nullptr;
+    if (view == nullptr) {
+        return false;
+    }
+    const QPointF centre = view->visibleCentreInMapUnits();
+    const QGeoCoordinate position = m_hub.currentPosition();
+    const double values[] = {centre.x(), position.longitude(), centre.y(), position.latitude()};
+    if (std::any_of(std::begin(values), std::end(values), [](double v) { return std::isnan(v); })) {
+        return true;
+    }
+    const bool xDiffers = std::lround(centre.x() * 10) != std::lround(position.longitude() * 10);
+    const bool yDiffers = std::lround(centre.y() * 10) != std::lround(position.latitude() * 10);
+    return xDiffers && yDiffers;
+}
+
+void TilePackageMap::recenterOnCurrentLocation()
+{
+    MapSurface* view = m_viewObject ? m_view : nullptr;
+    if (view == nullptr) {
+        return;
+    }
+    const QGeoCoordinate position = m_hub.currentPosition();
+    if (position.isValid()) {
+        view->setViewpoint(position, recenterScale);
+    } else {
+        showExtentOfLoadedPackage();
+    }
+}
+
+void TilePackageMap::displayObservation(QString tripId, double longitude, double latitude,
+                                        QString species, int countIn, QString timestamp)
+{
+    qDebug().noquote() << "Trying to display " << species << " at: " << longitude << ","
+                       << latitude;
+    if (m_observations == nullptr) {
+        qWarning().noquote() << "displayObservation called before the map view was set";
+        return;
+    }
+    const QVariantMap attributes{{"species", species},
+                                 {"tripId", tripId},
+                                 {"name", "circle"},
+                                 {"timestamp", timestamp},
+                                 {"count", countIn}};
+    const Geometry point = Geometry::point(longitude, latitude);
+    const double size = markerSize(countIn, currentScale(), m_hub.maxMarkerSize());
+    m_observations->append({point, Symbol::marker(observationColour, size), attributes});
+    m_observations->append(
+        {point,
+         Symbol::label(species, observationColour, 12, Symbol::HorizontalAlignment::Left,
+                       Symbol::VerticalAlignment::Bottom, QPointF(20, 12)),
+         attributes});
+}
+
+void TilePackageMap::deleteObservation(QString timestamp)
+{
+    if (m_observations == nullptr) {
+        return;
+    }
+    for (qsizetype i = m_observations->count() - 1; i >= 0; --i) {
+        const QVariant stamp = m_observations->at(i).attributes.value("timestamp");
+        if (stamp.isValid() && stamp.toString() == timestamp) {
+            m_observations->removeAt(i);
+        }
+    }
+}
+
+void TilePackageMap::deleteGraphics()
+{
+    if (m_observations) {
+        m_observations->clear();
+    }
+}
+
+void TilePackageMap::updateMapTrack(QVariantList coordinates)
+{
+    if (m_track == nullptr) {
+        return;
+    }
+    m_track->clear();
+    QList<QPointF> path;
+    for (const QVariant& entry : coordinates) {
+        const QVariantList pair = entry.toList();
+        bool lonOk = false;
+        bool latOk = false;
+        if (entry.metaType().id() == QMetaType::QVariantList && pair.size() == 2) {
+            const double lon = pair.at(0).toDouble(&lonOk);
+            const double lat = pair.at(1).toDouble(&latOk);
+            if (lonOk && latOk) {
+                path.append(QPointF(lon, lat));
+            }
+        }
+    }
+    if (path.isEmpty()) {
+        qDebug().noquote() << "Tracklog is empty! ";
+        return;
+    }
+    m_track->append({Geometry::polyline(path), Symbol::line(observationColour, 4), {}});
+}
+
+void TilePackageMap::loadGeoJson(QString geoJsonFilename)
+{
+    if (!m_viewObject || m_geoJson == nullptr) {
+        qWarning().noquote() << "MapView not initialized!";
+        return;
+    }
+    QFile file(geoJsonFilename);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << "Failed to open GeoJSON file!";
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        qWarning().noquote() << "Invalid GeoJSON format!";
+        return;
+    }
+    const QJsonValue features = document.object().value("features");
+    if (!features.isArray()) {
+        qWarning().noquote() << "GeoJSON does not contain a valid 'features' array!";
+        return;
+    }
+    if (features.toArray().isEmpty()) {
+        return;
+    }
+    m_geoJson->clear();
+    for (const QJsonValue feature : features.toArray()) {
+        if (feature.isObject()) {
+            addGeoJsonFeature(feature.toObject());
+        }
+    }
+}
+
+bool TilePackageMap::addGeoJsonFeature(const QJsonObject& feature)
+{
+    if (!feature.value("geometry").isObject()) {
+        return false;
+    }
+    const QJsonObject geometry = feature.value("geometry").toObject();
+    const QString type = geometry.value("type").toString();
+    const QJsonArray coordinates = geometry.value("coordinates").toArray();
+    const QVariantMap attributes = feature.value("properties").toObject().toVariantMap();
+    if (type == "Point" && coordinates.size() == 2) {
+        const QPointF at(coordinates.at(0).toDouble(), coordinates.at(1).toDouble());
+        m_geoJson->append(
+            {Geometry::point(at.x(), at.y()), Symbol::marker(QColor("blue"), 10), attributes});
+        return true;
+    }
+    QList<QPointF> points;
+    if (type == "LineString") {
+        for (const QJsonValue position : coordinates) {
+            if (isPairOfNumbers(position)) {
+                points.append(pointOf(position));
+            }
+        }
+        m_geoJson->append({Geometry::polyline(points), Symbol::line(QColor("red"), 2), attributes});
+        return true;
+    }
+    if (type == "Polygon") {
+        // Every ring's positions go into one part.
+        for (const QJsonValue ring : coordinates) {
+            for (const QJsonValue position : ring.toArray()) {
+                if (isPairOfNumbers(position)) {
+                    points.append(pointOf(position));
+                }
+            }
+        }
+        m_geoJson->append(
+            {Geometry::polygon(points), Symbol::fill(QColor(0, 255, 0, 100)), attributes});
+        return true;
+    }
+    return false;
+}
+
+void TilePackageMap::clearGeoJson()
+{
+    if (m_geoJson) {
+        m_geoJson->clear();
+    }
+}
+
+void TilePackageMap::identifyFeature(double x, double y)
+{
+    MapSurface* view = m_viewObject ? m_view : nullptr;
+    if (view == nullptr || m_geoJson == nullptr) {
+        return;
+    }
+    const std::optional<qsizetype> found = view->identify(m_geoJson, QPointF(int(x), int(y)), 10);
+    if (found) {
+        qDebug().noquote() << m_geoJson->at(*found).attributes;
+    }
+}
+
+void TilePackageMap::zoomIn()
+{
+    const double scale = currentScale();
+    if (scale > 0) {
+        m_view->setMapScale(scale / 2);
+    }
+}
+
+void TilePackageMap::zoomOut()
+{
+    const double scale = currentScale();
+    double target = 2 * scale;
+    const double minimumScale = m_loaded ? m_current->minimumScale : 0;
+    if (minimumScale > 0 && minimumScale < target) {
+        target = minimumScale;
+    }
+    if (target > scale) {
+        m_view->setMapScale(target);
+    }
+}

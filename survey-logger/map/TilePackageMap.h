@@ -1,13 +1,110 @@
 #pragma once
 
-#include <QObject>
+#include "position/LocationHandler.h"
 
-// Draws the moving map over a tile package for the tile-package view.
-// Registered for the views now; its behaviour is added with the subsystem it serves.
+#include <GraphicsOverlay.h>
+#include <MapSurface.h>
+#include <memory>
+#include <QGeoCoordinate>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+
+class MapHandler;
+class TilePackage;
+class TilePackageTileSource;
+
+// The moving map over a tile package, drawn into a map view (a MapSurface): the
+// package as basemap, the vessel with four geodesic distance rings, the track, the
+// observation markers sized by count and scale with their labels, and survey-area
+// GeoJSON; answers zoom, recenter, pan-detection and identify requests. Overlays from
+// bottom to top: observations, track, GeoJSON, location. Registered for the views as
+// "OfflineMap".
 class TilePackageMap : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QObject* mapView READ mapView WRITE setMapView NOTIFY mapViewChanged)
+    Q_PROPERTY(QString tilePackagePath READ tilePackagePath WRITE setTilePackage NOTIFY
+                   tilePackagePathChanged)
 
 public:
+    static constexpr int rescaleDelayMs = 150;
+    static constexpr double recenterScale = 24000;
+    static constexpr double fallbackMinimumScale = 110000;
+
+    // Made by the views: follows the program's one hub and location relay.
     explicit TilePackageMap(QObject* parent = nullptr);
+    TilePackageMap(MapHandler& hub, LocationHandler& relay, QObject* parent = nullptr);
+    ~TilePackageMap() override;
+
+    // The size of an observation marker for a count at a map scale (0: no view), capped.
+    static double markerSize(int count, double scale, int cap);
+
+    QObject* mapView() const { return m_viewObject; }
+    void setMapView(QObject* view);
+    QString tilePackagePath() const { return m_tilePackagePath; }
+    // Whether the current package has finished loading successfully.
+    bool isLoaded() const { return m_loaded; }
+
+    GraphicsOverlay* observationOverlay() const { return m_observations; }
+    GraphicsOverlay* trackOverlay() const { return m_track; }
+    GraphicsOverlay* geoJsonOverlay() const { return m_geoJson; }
+    GraphicsOverlay* locationOverlay() const { return m_location; }
+
+public slots:
+    void setTilePackage(QString tilePackagePath);
+    void locationChanged(QGeoCoordinate location);
+    void clearTrack();
+    void mapScaleChanged();
+
+public:
+    Q_INVOKABLE bool wasPanned() const;
+    Q_INVOKABLE void recenterOnCurrentLocation();
+    Q_INVOKABLE void displayObservation(QString tripId, double longitude, double latitude,
+                                        QString species, int countIn, QString timestamp);
+    Q_INVOKABLE void deleteObservation(QString timestamp);
+    // Removes every drawn observation (markers and labels); the track stays.
+    Q_INVOKABLE void deleteGraphics();
+    Q_INVOKABLE void updateMapTrack(QVariantList coordinates);
+    Q_INVOKABLE void loadGeoJson(QString geoJsonFilename);
+    Q_INVOKABLE void clearGeoJson();
+    Q_INVOKABLE void identifyFeature(double x, double y);
+    Q_INVOKABLE void zoomIn();
+    Q_INVOKABLE void zoomOut();
+
+signals:
+    void mapViewChanged();
+    void tilePackagePathChanged();
+    void basemapUpdated();
+    void observationAdded();
+    void bufferDistanceChanged();
+    void featureIdentified(QVariantMap attributes);
+
+private:
+    struct Load;
+
+    void build();
+    void doneLoading(const std::shared_ptr<Load>& load);
+    void showExtentOfLoadedPackage();
+    void createOverlays();
+    void updateLocation(const LocationHandler::Location& location);
+    void placeVessel(const QGeoCoordinate& position);
+    void rescaleMarkers();
+    void followMaxMarkerSize();
+    double currentScale() const;
+    bool addGeoJsonFeature(const QJsonObject& feature);
+
+    MapHandler& m_hub;
+    LocationHandler& m_relay;
+    QPointer<QObject> m_viewObject;
+    MapSurface* m_view = nullptr;
+    QString m_tilePackagePath;
+    std::shared_ptr<Load> m_current;
+    bool m_loaded = false;
+    GraphicsOverlay* m_observations = nullptr;
+    GraphicsOverlay* m_track = nullptr;
+    GraphicsOverlay* m_geoJson = nullptr;
+    GraphicsOverlay* m_location = nullptr;
+    QTimer m_rescaleTimer;
 };

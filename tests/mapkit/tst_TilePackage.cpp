@@ -69,18 +69,21 @@ private slots:
         QTest::addColumn<bool>("indexTrailer");
         QTest::addColumn<QString>("configuration");
         QTest::addColumn<QString>("storage");
-        QTest::newRow("tpkx") << int(Layout::Tpkx) << "" << "" << true << "tpkx"
+        QTest::newRow("tpkx") << int(Layout::Tpkx) << ""
+                              << "" << true << "tpkx"
                               << "compact cache V2";
-        QTest::newRow("tpk, V1") << int(Layout::TpkV1) << "v101/Layers" << "_alllayers" << true
-                                 << "tpk" << "compact cache V1";
-        QTest::newRow("tpk, V1 index without trailer")
-            << int(Layout::TpkV1) << "v101/Layers" << "_alllayers" << false << "tpk"
-            << "compact cache V1";
-        QTest::newRow("tpk with V2 bundles") << int(Layout::TpkV2) << "v101/Layers" << "_alllayers"
-                                             << true << "tpk" << "compact cache V2";
+        QTest::newRow("tpk, V1") << int(Layout::TpkV1) << "v101/Layers"
+                                 << "_alllayers" << true << "tpk"
+                                 << "compact cache V1";
+        QTest::newRow("tpk, V1 index without trailer") << int(Layout::TpkV1) << "v101/Layers"
+                                                       << "_alllayers" << false << "tpk"
+                                                       << "compact cache V1";
+        QTest::newRow("tpk with V2 bundles") << int(Layout::TpkV2) << "v101/Layers"
+                                             << "_alllayers" << true << "tpk"
+                                             << "compact cache V2";
         QTest::newRow("other folders, legacy code page names")
-            << int(Layout::TpkV1) << QString::fromUtf8("v101/Küste Süd") << "Lagen" << true
-            << "tpk" << "compact cache V1";
+            << int(Layout::TpkV1) << QString::fromUtf8("v101/Küste Süd") << "Lagen" << true << "tpk"
+            << "compact cache V1";
     }
 
     void layoutsReadBackTileByTile()
@@ -196,7 +199,8 @@ private slots:
         QTest::addColumn<bool>("repairable");
         const QByteArray png = TilePackageBuilder::image(Qt::red);
         QTest::newRow("signature start missing") << png.mid(4) << true;
-        QTest::newRow("stray bytes after the end") << png + QByteArray("\xae\x42\x60\x82", 4) << true;
+        QTest::newRow("stray bytes after the end")
+            << png + QByteArray("\xae\x42\x60\x82", 4) << true;
         QTest::newRow("both") << png.mid(4) + QByteArray(4, '\0') << true;
         QTest::newRow("cut short") << png.left(png.size() - 20) << false;
         QTest::newRow("more of the signature missing") << png.mid(5) << false;
@@ -220,10 +224,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("text file") << "text" << "not a zip archive";
-        QTest::newRow("truncated package") << "truncated" << "not a zip archive";
-        QTest::newRow("zip without configuration") << "zip" << "neither root.json nor conf.xml";
-        QTest::newRow("missing file") << "missing" << "No such file";
+        QTest::newRow("text file") << "text"
+                                   << "not a zip archive";
+        QTest::newRow("truncated package") << "truncated"
+                                           << "not a zip archive";
+        QTest::newRow("zip without configuration") << "zip"
+                                                   << "neither root.json nor conf.xml";
+        QTest::newRow("missing file") << "missing"
+                                      << "No such file";
     }
 
     void filesThatAreNoPackageAreRefused()
@@ -265,7 +273,8 @@ private slots:
         package->forEachTile([&](const TilePackage::StoredTile& tile) { tiles.append(tile); });
         QHash<quint64, QByteArray> expected;
         for (const auto& t : tiles) {
-            expected.insert(TileKey{t.level, t.column, t.row}.id(), *package->tile(t.level, t.row, t.column));
+            expected.insert(TileKey{t.level, t.column, t.row}.id(),
+                            *package->tile(t.level, t.row, t.column));
         }
         const std::shared_ptr<const TilePackage> fresh = TilePackage::open(usaPackage, nullptr);
         std::atomic<int> wrong = 0;

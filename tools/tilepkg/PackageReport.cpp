@@ -38,7 +38,8 @@ void PackageReport::writeInfo(QTextStream& out) const
         << m_package.storageName() << " bundles of " << scheme.packetSize << " x "
         << scheme.packetSize << " tiles\n";
     out << "spatial reference: " << scheme.wkid
-        << (scheme.isWebMercator() ? " (Web Mercator)" : " (not Web Mercator: not shown by Pelagrin)")
+        << (scheme.isWebMercator() ? " (Web Mercator)"
+                                   : " (not Web Mercator: not shown by Pelagrin)")
         << "\n";
     out << "tile format: " << (scheme.tileFormat.isEmpty() ? "unknown" : scheme.tileFormat) << ", "
         << scheme.tileSize << " px\n";
@@ -72,8 +73,8 @@ void PackageReport::writeLevels(QTextStream& out) const
     }
     for (const int level : stored) {
         if (m_package.scheme().levelOf(level) == nullptr) {
-            out << "  " << level << "\t-1\tnot in the tiling scheme\t"
-                << m_package.tileCount(level) << "\n";
+            out << "  " << level << "\t-1\tnot in the tiling scheme\t" << m_package.tileCount(level)
+                << "\n";
         }
     }
     if (!empty.isEmpty()) {

@@ -28,8 +28,8 @@ void appendLittle(QByteArray& bytes, quint64 value, int size)
 // Code page 437 bytes of a name, for the entries stored without the UTF-8 flag.
 QByteArray codePage437(const QString& name)
 {
-    static const QString upper = QString::fromUtf8(
-        "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»");
+    static const QString upper =
+        QString::fromUtf8("ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»");
     QByteArray bytes;
     for (const QChar c : name) {
         const qsizetype at = upper.indexOf(c);
@@ -139,8 +139,8 @@ QByteArray TilePackageBuilder::rootJson() const
         {"tileBundlesPath", "./tile"},
         {"tileImageInfo", QJsonObject{{"format", m_tileFormat}}},
         {"spatialReference", reference},
-        {"storageInfo",
-         QJsonObject{{"storageFormat", "esriMapCacheStorageModeCompactV2"}, {"packetSize", packet}}},
+        {"storageInfo", QJsonObject{{"storageFormat", "esriMapCacheStorageModeCompactV2"},
+                                    {"packetSize", packet}}},
         {"tileInfo", QJsonObject{{"rows", 256},
                                  {"cols", 256},
                                  {"dpi", 96},
@@ -206,8 +206,8 @@ QByteArray TilePackageBuilder::confCdi() const
 
 QString TilePackageBuilder::bundleStem(int level, int firstRow, int firstColumn) const
 {
-    const QString folder = m_layout == Layout::Tpkx ? QStringLiteral("tile")
-                                                    : m_rootFolder + "/" + m_levelsFolder;
+    const QString folder =
+        m_layout == Layout::Tpkx ? QStringLiteral("tile") : m_rootFolder + "/" + m_levelsFolder;
     return QStringLiteral("%1/L%2/R%3C%4")
         .arg(folder)
         .arg(level, 2, 10, QLatin1Char('0'))
@@ -252,7 +252,8 @@ bool TilePackageBuilder::write(const QString& path, QString* error) const
 
     int code = 0;
     QFile::remove(path);
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) {
         *error = QStringLiteral("cannot create %1").arg(path);
         return false;

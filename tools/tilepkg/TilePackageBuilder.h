@@ -15,7 +15,12 @@
 class TilePackageBuilder
 {
 public:
-    enum class Layout { Tpkx, TpkV1, TpkV2 };
+    enum class Layout
+    {
+        Tpkx,
+        TpkV1,
+        TpkV2
+    };
 
     struct Tile
     {

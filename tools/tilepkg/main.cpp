@@ -44,7 +44,8 @@ int get(const TilePackage& package, const QStringList& place)
     if (!toNumbers(place, &numbers)) {
         return fail("LEVEL, ROW and COL must be whole numbers of 0 or more");
     }
-    const std::optional<QByteArray> bytes = package.tile(numbers.at(0), numbers.at(1), numbers.at(2));
+    const std::optional<QByteArray> bytes =
+        package.tile(numbers.at(0), numbers.at(1), numbers.at(2));
     if (!bytes) {
         std::fputs(qPrintable(QStringLiteral("tilepkg: no tile at level %1 row %2 column %3\n")
                                   .arg(numbers.at(0))
@@ -72,7 +73,8 @@ int main(int argc, char* argv[])
     }
     const QString command = arguments.value(0);
     const qsizetype wanted = command == "get" ? 5 : 2;
-    if ((command != "info" && command != "list" && command != "get") || arguments.size() != wanted) {
+    if ((command != "info" && command != "list" && command != "get") ||
+        arguments.size() != wanted) {
         std::fputs(usage, stderr);
         return 2;
     }
