@@ -8,7 +8,12 @@
 // polyline or polygon has parts (paths or rings); a point has one part of one point.
 struct Geometry
 {
-    enum class Kind { Point, Polyline, Polygon };
+    enum class Kind
+    {
+        Point,
+        Polyline,
+        Polygon
+    };
 
     Kind kind = Kind::Point;
     QList<QList<QPointF>> parts;

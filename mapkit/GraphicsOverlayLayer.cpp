@@ -13,7 +13,9 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     const QVector2D ab(b - a);
     const QVector2D ap(p - a);
     const float lengthSquared = ab.lengthSquared();
-    const float t = lengthSquared > 0 ? std::clamp(QVector2D::dotProduct(ap, ab) / lengthSquared, 0.f, 1.f) : 0.f;
+    const float t = lengthSquared > 0
+                        ? std::clamp(QVector2D::dotProduct(ap, ab) / lengthSquared, 0.f, 1.f)
+                        : 0.f;
     return QVector2D(p - (a + (ab * t).toPointF())).length();
 }
 
@@ -85,7 +87,8 @@ void GraphicsOverlayLayer::paintGraphic(QPainter* painter, const Graphic& graphi
             painter->drawEllipse(points.first(), symbol.size / 2, symbol.size / 2);
             break;
         case Symbol::Kind::Line:
-            painter->setPen(QPen(symbol.color, symbol.size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setPen(
+                QPen(symbol.color, symbol.size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter->setBrush(Qt::NoBrush);
             if (graphic.geometry.kind == Geometry::Kind::Polygon) {
                 painter->drawPolygon(points);
@@ -105,7 +108,8 @@ void GraphicsOverlayLayer::paintGraphic(QPainter* painter, const Graphic& graphi
     }
 }
 
-void GraphicsOverlayLayer::paintText(QPainter* painter, const Symbol& symbol, const QPointF& at) const
+void GraphicsOverlayLayer::paintText(QPainter* painter, const Symbol& symbol,
+                                     const QPointF& at) const
 {
     QFont font = painter->font();
     font.setPixelSize(std::max(1, qRound(symbol.size)));
@@ -128,7 +132,8 @@ void GraphicsOverlayLayer::paintText(QPainter* painter, const Symbol& symbol, co
     painter->drawText(QRectF(corner, size), Qt::AlignLeft | Qt::AlignTop, symbol.text);
 }
 
-bool GraphicsOverlayLayer::hits(const Graphic& graphic, const QPointF& point, double tolerance) const
+bool GraphicsOverlayLayer::hits(const Graphic& graphic, const QPointF& point,
+                                double tolerance) const
 {
     for (const QList<QPointF>& part : graphic.geometry.parts) {
         const QPolygonF points = toView(part);

@@ -9,9 +9,25 @@
 // device-independent pixels; a text's offset is x to the right and y upwards.
 struct Symbol
 {
-    enum class Kind { Marker, Line, Fill, Text };
-    enum class HorizontalAlignment { Left, Center, Right };
-    enum class VerticalAlignment { Top, Center, Bottom };
+    enum class Kind
+    {
+        Marker,
+        Line,
+        Fill,
+        Text
+    };
+    enum class HorizontalAlignment
+    {
+        Left,
+        Center,
+        Right
+    };
+    enum class VerticalAlignment
+    {
+        Top,
+        Center,
+        Bottom
+    };
 
     Kind kind = Kind::Marker;
     QColor color;

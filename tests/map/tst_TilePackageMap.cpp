@@ -2,9 +2,9 @@
 #include "map/TilePackageMap.h"
 #include "MessageCapture.h"
 
-#include <memory>
 #include <MapScale.h>
 #include <MapView.h>
+#include <memory>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -125,7 +125,8 @@ private slots:
         // The whole package in view: centred in the USA, farthest out at level 0.
         QVERIFY(f->view->center().longitude() > -125 && f->view->center().longitude() < -120);
         QVERIFY(qAbs(f->view->minimumZoomLevel()) < 1e-3);
-        for (const QGeoCoordinate corner : {QGeoCoordinate(18.93, -178.2), QGeoCoordinate(71.4, -66.97)}) {
+        for (const QGeoCoordinate corner :
+             {QGeoCoordinate(18.93, -178.2), QGeoCoordinate(71.4, -66.97)}) {
             const QPointF at = f->view->fromCoordinate(corner);
             QVERIFY(QRectF(-1, -1, 802, 602).contains(at));
         }
@@ -151,9 +152,9 @@ private slots:
         const QString notAPackage = writeFile(dir, "notes.tpk", "survey notes");
         f->map.setTilePackage(notAPackage);
         QTRY_VERIFY(!messages.lines()
-                         .filter(QRegularExpression(
-                             "^Failed to load tile package " +
-                             QRegularExpression::escape(notAPackage) + " : not a zip archive"))
+                         .filter(QRegularExpression("^Failed to load tile package " +
+                                                    QRegularExpression::escape(notAPackage) +
+                                                    " : not a zip archive"))
                          .isEmpty());
         QVERIFY(!f->map.isLoaded());
         QCOMPARE(f->view->tileCount(), 0);
@@ -240,10 +241,11 @@ private slots:
         f->hub.setAutopan(false);
         LocationHandler::instance()->locationReceived(fix(57.6, -170.3));
         QCOMPARE(location->at(0).geometry.coordinate(), QGeoCoordinate(57.6, -170.3));
-        QVERIFY(qAbs(QGeoCoordinate(57.6, -170.3).distanceTo(QGeoCoordinate(
-                         location->at(1).geometry.parts.first().at(7).y(),
-                         location->at(1).geometry.parts.first().at(7).x())) -
-                     2000) < 1);
+        QVERIFY(
+            qAbs(QGeoCoordinate(57.6, -170.3)
+                     .distanceTo(QGeoCoordinate(location->at(1).geometry.parts.first().at(7).y(),
+                                                location->at(1).geometry.parts.first().at(7).x())) -
+                 2000) < 1);
         QVERIFY(qAbs(f->view->center().longitude() + 170.25) < 1e-6);
         QCOMPARE(f->view->mapScale(), scale);
 
@@ -268,7 +270,7 @@ private slots:
         QCOMPARE(f->map.observationOverlay()->at(0).symbol.size, 28.0);
         QTRY_COMPARE(qRound(f->map.observationOverlay()->at(0).symbol.size), 14);
         QTest::qWait(2 * TilePackageMap::rescaleDelayMs);
-        QCOMPARE(changes.count(), 1); // one marker, resized once
+        QCOMPARE(changes.count(), 1);                                   // one marker, resized once
         QCOMPARE(f->map.observationOverlay()->at(1).symbol.size, 12.0); // labels keep theirs
 
         // Markers hidden with a cap of 0, shown and resized again with 40.
