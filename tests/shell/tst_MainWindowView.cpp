@@ -5,6 +5,8 @@
 #include "entry/ObservationModel.h"
 #include "LogGuard.h"
 #include "map/MapHandler.h"
+#include "map/TilePackageMap.h"
+#include "shell/SettingsEditor.h"
 #include "shell/AppCore.h"
 #include "shell/AppStartup.h"
 #include "store/AppIdentity.h"
@@ -370,6 +372,46 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY(!w.startup.core()->settings().useTPK());
         QVERIFY(!holder->property("useTPK").toBool());
+    }
+
+    // The package path reaches the hub before the view kind, so the new view starts with
+    // the new package; hiding the map and showing it again keeps that view and what it
+    // drew meanwhile.
+    void aNewTilePackageIsShownAtOnceAndSurvivesHidingTheMap()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        QVERIFY(w.item("customMapView"));
+        SettingsEditor& editor = w.startup.core()->settingsEditor();
+        const QString package = QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/tilepackage/Usa.tpkx");
+        editor.pick("TilePackageFile", QUrl::fromLocalFile(package).toString());
+        editor.chooseBasemap("TilePackage");
+        editor.apply();
+        QTRY_VERIFY(w.item("tilePackageMapView"));
+        QQuickItem* view = w.item("tilePackageMap");
+        QQuickItem* map = w.item("tilePackageMapView");
+        QTRY_COMPARE(map->property("tileCount").toInt(), 144);
+        QVERIFY(!w.item("customMapView"));
+        auto* offlineMap = view->property("myTPKmap").value<TilePackageMap*>();
+        QVERIFY(offlineMap);
+        QCOMPARE(offlineMap->tilePackagePath(), package);
+
+        w.startup.core()->settings().setNoMap(true);
+        QTRY_VERIFY(!w.item("mapHolder")->isVisible());
+        QMetaObject::invokeMethod(view, "displayObservation", Q_ARG(QVariant, "T1"),
+                                  Q_ARG(QVariant, -120.0), Q_ARG(QVariant, 40.0),
+                                  Q_ARG(QVariant, "BLKI"), Q_ARG(QVariant, 3),
+                                  Q_ARG(QVariant, "2026-12-16 10:00:00"));
+        w.startup.core()->settings().setNoMap(false);
+        QTRY_VERIFY(w.item("mapHolder")->isVisible());
+        QCOMPARE(w.item("tilePackageMap"), view);
+        QCOMPARE(offlineMap->observationOverlay()->count(), 2);
+
+        editor.chooseBasemap("Tiles");
+        editor.apply();
+        QTRY_VERIFY(w.item("customMapView"));
+        QTRY_VERIFY(!w.item("tilePackageMap"));
     }
 
     void anotherTileFolderRebuildsTheMapAndRecenterUsesItsLevels()
