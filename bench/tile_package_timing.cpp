@@ -84,7 +84,8 @@ int main(int argc, char* argv[])
     const double unzipMs = bestOf([&] {
         QProcess unzip;
         unzip.setStandardOutputFile(QProcess::nullDevice());
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("tile/*")});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), path, QStringLiteral("tile/*")});
         unzip.waitForFinished(-1);
     });
     out << "tile package (" << tileCount << " tiles, " << tileBytes / 1000000 << " MB): open "

@@ -6,9 +6,9 @@
 #include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "map/TilePackageMap.h"
-#include "shell/SettingsEditor.h"
 #include "shell/AppCore.h"
 #include "shell/AppStartup.h"
+#include "shell/SettingsEditor.h"
 #include "store/AppIdentity.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
@@ -384,7 +384,8 @@ private slots:
         w.modeChooser()->close();
         QVERIFY(w.item("customMapView"));
         SettingsEditor& editor = w.startup.core()->settingsEditor();
-        const QString package = QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/tilepackage/Usa.tpkx");
+        const QString package =
+            QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/tilepackage/Usa.tpkx");
         editor.pick("TilePackageFile", QUrl::fromLocalFile(package).toString());
         editor.chooseBasemap("TilePackage");
         editor.apply();
