@@ -50,9 +50,11 @@ private slots:
         m_map->setViewpoint(QGeoCoordinate(0, 0), 0);
         m_map->setZoomLevel(4);
         m_areas.append({Geometry::polygon({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}),
-                        Symbol::fill(QColor(0, 255, 0, 100)), {{"name", "box"}}});
+                        Symbol::fill(QColor(0, 255, 0, 100)),
+                        {{"name", "box"}}});
         m_areas.append({Geometry::point(0, 0), Symbol::marker(Qt::red, 20), {{"name", "bird"}}});
-        m_areas.append({Geometry::polyline({{-10, 8}, {10, 8}}), Symbol::line(Qt::blue, 4),
+        m_areas.append({Geometry::polyline({{-10, 8}, {10, 8}}),
+                        Symbol::line(Qt::blue, 4),
                         {{"name", "line"}}});
         m_areas.append({Geometry::point(-8, -8),
                         Symbol::label("WWWW", Qt::black, 16, Symbol::HorizontalAlignment::Left,
@@ -105,10 +107,12 @@ private slots:
     void identifyFindsTheTopmostGraphicUnderAPoint()
     {
         const QPointF centre = m_map->fromCoordinate(QGeoCoordinate(0, 0));
-        QCOMPARE(m_map->identify(&m_areas, centre + QPointF(15, 0), 10), std::optional<qsizetype>(1));
+        QCOMPARE(m_map->identify(&m_areas, centre + QPointF(15, 0), 10),
+                 std::optional<qsizetype>(1));
         QCOMPARE(m_map->identify(&m_areas, m_map->fromCoordinate(QGeoCoordinate(3, 3)), 10),
                  std::optional<qsizetype>(0));
-        QCOMPARE(m_map->identify(&m_areas, m_map->fromCoordinate(QGeoCoordinate(8, -9)) + QPointF(0, 9), 10),
+        QCOMPARE(m_map->identify(&m_areas,
+                                 m_map->fromCoordinate(QGeoCoordinate(8, -9)) + QPointF(0, 9), 10),
                  std::optional<qsizetype>(2));
         QCOMPARE(m_map->identify(&m_areas, QPointF(5, 395), 10), std::nullopt);
         GraphicsOverlay notShown;
