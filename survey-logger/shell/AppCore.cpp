@@ -93,8 +93,11 @@ void AppCore::wire()
                      [this] { m_grid->setOptionalFields(m_configuration->optionalFieldsJson()); });
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
                      [settings = m_settings.get()] { settings->setRecord(0); });
-    // A chosen tile folder without tiles shows the built-in world map; said once per folder.
+    // A chosen tile folder without tiles shows the built-in world map; said once per folder,
+    // while the tile-cache view is the basemap (not over a tile package).
     QObject::connect(&m_map.configuration(), &MapConfiguration::tileFolderSet, m_log.get(),
+                     [this] { reportFolderWithoutTiles(); });
+    QObject::connect(m_settings.get(), &AppSettings::useTPKChanged, m_log.get(),
                      [this] { reportFolderWithoutTiles(); });
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
@@ -113,7 +116,8 @@ void AppCore::reportFolderWithoutTiles()
 {
     const MapConfiguration& map = m_map.configuration();
     const QString folder = map.tileFolder();
-    if (map.holdsTiles() || folder == MapConfiguration::builtInTileFolder() ||
+    if (m_settings->useTPK() || map.holdsTiles() ||
+        folder == MapConfiguration::builtInTileFolder() ||
         m_foldersReportedEmpty.contains(folder)) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "shell/InputRules.h"
 #include "shell/SettingsEditor.h"
 #include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 #include "store/PickedPath.h"
 
 #include <QSignalSpy>
@@ -174,6 +175,32 @@ private slots:
         editor.apply();
         QCOMPARE(trace, QStringList({"package /cruise/bering.tpkx", "folder /cruise/tiles",
                                      "view kind 1"}));
+    }
+
+    // An empty tile folder is said to show the world map only while the tile-cache view
+    // is the basemap: over a tile package nothing is said, back on tiles it is.
+    void anEmptyTileFolderIsReportedOnlyForTheTileCacheView()
+    {
+        CoreFixture f;
+        f.core.runStartupWork();
+        QTemporaryDir empty;
+        SettingsEditor& editor = f.core.settingsEditor();
+        QStringList infos;
+        connect(&f.core.log(), &DiagnosticLog::entryLogged,
+                [&](const QString&, const QString& text) {
+                    if (text.startsWith("No map tiles found in " + empty.path())) {
+                        infos << text;
+                    }
+                });
+        editor.pick("TilePackageFile", "file:///cruise/bering.tpkx");
+        editor.pick("TileFolder", QUrl::fromLocalFile(empty.path()).toString());
+        editor.chooseBasemap("TilePackage");
+        editor.apply();
+        QVERIFY(infos.isEmpty());
+        editor.chooseBasemap("Tiles");
+        editor.apply();
+        QCOMPARE(infos, QStringList({"No map tiles found in " + empty.path() +
+                                     ": the world map is shown"}));
     }
 
     void aNewSurveyAreaFileIsDrawnOnceAtOk()
