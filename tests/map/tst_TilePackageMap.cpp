@@ -148,6 +148,9 @@ private slots:
         f->map.setTilePackage(dir.filePath("gone.tpkx"));
         QVERIFY(messages.contains("Tile package not found: " + dir.filePath("gone.tpkx")));
         QVERIFY(f->map.tilePackagePath().isEmpty());
+        // A Windows file URL names the drive path.
+        f->map.setTilePackage("file:///C:/maps/area.tpk");
+        QVERIFY(messages.contains("Tile package not found: C:/maps/area.tpk"));
 
         const QString notAPackage = writeFile(dir, "notes.tpk", "survey notes");
         f->map.setTilePackage(notAPackage);

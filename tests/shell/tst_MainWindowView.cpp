@@ -397,6 +397,17 @@ private slots:
         auto* offlineMap = view->property("myTPKmap").value<TilePackageMap*>();
         QVERIFY(offlineMap);
         QCOMPARE(offlineMap->tilePackagePath(), package);
+        // Dragging the map away from the vessel stops following it.
+        MapHandler::instance()->setAutopan(true);
+        const QPoint from = map->mapToScene(QPointF(200, 200)).toPoint();
+        QTest::mousePress(w.window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 5; ++step) {
+            QTest::mouseMove(w.window, from + QPoint(20 * step, 10 * step));
+        }
+        QTest::mouseRelease(w.window, Qt::LeftButton, {}, from + QPoint(100, 50));
+        QVERIFY(!MapHandler::instance()->autopan());
+        QVERIFY(!view->property("isUserInteracting").toBool());
+        MapHandler::instance()->setAutopan(true);
 
         w.startup.core()->settings().setNoMap(true);
         QTRY_VERIFY(!w.item("mapHolder")->isVisible());
