@@ -1,17 +1,125 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Window
 import PelagrinWidgetLibrary 1.0
 
+// The tool's window: a start window, then the tile browser with the tool bar (download,
+// levels to add, zoom read-out, File menu, help).
 ApplicationWindow {
     id: prepWindow
+    objectName: "prepWindow"
 
     title: "Pelagrin Prep Tool"
     width: 640
     height: 480
     visible: true
 
+    property bool browseMap: false
+    property int levels: 3
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            spacing: 6
+            PelagrinToolButton {
+                objectName: "downloadButton"
+                visible: prepWindow.browseMap
+                enabled: viewLoader.status === Loader.Ready
+                contentItem: Row {
+                    spacing: 4
+                    Text { text: "\u2B07"; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Download"; font.family: "Segoe UI"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                }
+                onClicked: viewLoader.item.startDownload()
+            }
+            Label { text: "Levels"; visible: prepWindow.browseMap }
+            ComboBox {
+                id: levelsChoice
+                objectName: "levelsChoice"
+                visible: prepWindow.browseMap
+                model: Array.from({ length: 23 }, (_, i) => i + 3)
+                onActivated: {
+                    prepWindow.levels = Number(currentText)
+                    console.debug("Global levels set to: " + prepWindow.levels)
+                }
+                ToolTip {
+                    visible: levelsChoice.hovered
+                    delay: 500
+                    timeout: 5000
+                    contentItem: Text {
+                        text: "Number of zoom levels to download. The lowest level will be the current viewed level. \n\nHighest level will be current level plus selected level count. Default is 3."
+                        color: "white"
+                        font.pixelSize: 14
+                        wrapMode: Text.WordWrap
+                    }
+                    background: Rectangle { color: "#333333"; border.color: "#00aaff"; radius: 4 }
+                }
+            }
+            Label {
+                objectName: "zoomLabel"
+                font.bold: true
+                text: "Zoom: " + (prepWindow.browseMap && viewLoader.status === Loader.Ready
+                                  ? viewLoader.item.zoomLevel : "N/A")
+            }
+            PelagrinMenuButton {
+                text: "File"
+                Action { text: "Exit"; onTriggered: Qt.quit() }
+            }
+            PelagrinToolButton {
+                text: "Help"
+                onClicked: helpDialog.open()
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "blue"
+        Loader {
+            id: viewLoader
+            objectName: "viewLoader"
+            anchors.fill: parent
+            source: prepWindow.browseMap ? "MapBrowser.qml" : "JsonEdit.qml"
+            onLoaded: {
+                if (prepWindow.browseMap)
+                    item.levels = Qt.binding(() => prepWindow.levels)
+            }
+            onStatusChanged: {
+                if (status === Loader.Ready)
+                    console.debug("Loader Ready: " + source)
+                else if (status === Loader.Error)
+                    console.debug("Loader Error: " + source)
+            }
+        }
+    }
+
+    HelpDialog {
+        id: helpDialog
+        x: (prepWindow.width - width) / 2
+        y: 20
+    }
+
+    Window {
+        id: startWindow
+        objectName: "startWindow"
+        width: 500
+        height: 100
+        transientParent: prepWindow
+        modality: Qt.WindowModal
+        flags: Qt.Dialog | Qt.WindowStaysOnTopHint | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
+               | Qt.WindowMinMaxButtonsHint | Qt.CustomizeWindowHint
+        visible: true
+        Button {
+            objectName: "startButton"
+            anchors.centerIn: parent
+            text: "Download Map Tiles"
+            font.pointSize: 20
+            onClicked: {
+                startWindow.close()
+                prepWindow.browseMap = true
+            }
+        }
     }
 }

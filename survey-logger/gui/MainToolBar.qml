@@ -13,6 +13,7 @@ ToolBar {
     signal exportRequested()
     signal importRequested()
     signal clearDataRequested()
+    signal downloadTilesRequested()
     // The review grid for the chosen date (or all dates) is wanted.
     signal editDataRequested(string date)
 
@@ -39,7 +40,7 @@ ToolBar {
 
         PelagrinMenuButton {
             text: "Map"
-            Action { text: "Download Tiles"; onTriggered: pendingActions.downloadTiles() }
+            Action { text: "Download Tiles"; onTriggered: toolBar.downloadTilesRequested() }
             Action { text: "Recenter"; onTriggered: mapHandler.recenter() }
             Action { text: "Clear Tracklog"; onTriggered: trackLogger.clearTrack() }
             Action { text: "Reset Serial Port"; onTriggered: toolBar.resetSerialPortRequested() }

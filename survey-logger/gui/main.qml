@@ -95,6 +95,7 @@ ApplicationWindow {
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
         onClearDataRequested: clearDataDialog.open()
+        onDownloadTilesRequested: pelagrinPrep.launchPelagrinPrep()
         onEditDataRequested: date => mainWindow.chooseRecords(date)
     }
 

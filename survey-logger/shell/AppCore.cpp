@@ -18,7 +18,6 @@
 #include "map/GeoJsonParser.h"
 #include "map/MapHandler.h"
 #include "NetworkPanel.h"
-#include "PendingActions.h"
 #include "PeriodicTasks.h"
 #include "SampleConfigInstaller.h"
 #include "SerialPortPanel.h"
@@ -71,7 +70,6 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
-    m_pendingActions = std::make_unique<PendingActions>(*m_log);
     m_settingsEditor = std::make_unique<SettingsEditor>(*m_settings, map.configuration(),
                                                         *m_configuration, *m_log);
     m_serialPanel = std::make_unique<SerialPortPanel>(*m_settings);
@@ -152,7 +150,6 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("countdown"), m_countdown.get()},
         {QStringLiteral("acquisition"), m_acquisition.get()},
         {QStringLiteral("periodicTasks"), m_periodicTasks.get()},
-        {QStringLiteral("pendingActions"), m_pendingActions.get()},
         {QStringLiteral("settingsEditor"), m_settingsEditor.get()},
         {QStringLiteral("serialPortPanel"), m_serialPanel.get()},
         {QStringLiteral("networkPanel"), m_networkPanel.get()},

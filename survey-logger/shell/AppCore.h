@@ -25,7 +25,6 @@ class ObservationModel;
 class ObservationUpdater;
 class TrackLogger;
 class NetworkPanel;
-class PendingActions;
 class PeriodicTasks;
 class SerialPortPanel;
 class SettingsEditor;
@@ -107,7 +106,6 @@ private:
     std::unique_ptr<CountdownTimer> m_countdown;
     std::unique_ptr<AcquisitionControl> m_acquisition;
     std::unique_ptr<PeriodicTasks> m_periodicTasks;
-    std::unique_ptr<PendingActions> m_pendingActions;
     std::unique_ptr<SettingsEditor> m_settingsEditor;
     std::unique_ptr<SerialPortPanel> m_serialPanel;
     std::unique_ptr<NetworkPanel> m_networkPanel;

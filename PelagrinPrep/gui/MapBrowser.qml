@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+
+// A plain tile grid of the tile service to find the survey area: drag to pan, the wheel
+// or the slider to zoom (about the pointer, or the centre), Download to fill a folder
+// with the view's tiles at this level and the chosen number of deeper ones.
+Item {
+    id: browser
+    objectName: "mapBrowser"
+
+    property int zoomLevel: 10
+    property int minZoom: 0
+    property int maxZoom: 19
+    property int tileSize: 256
+    property int levels: 3
+    property var tiles: []
+    readonly property alias view: flick
+
+    function startDownload() { folderDialog.open() }
+
+    function refreshTiles() {
+        browser.tiles = browserGeometry.visibleTiles(flick.contentX, flick.contentY, flick.width,
+                                                     flick.height, browser.zoomLevel)
+    }
+
+    function zoomBy(levels, point) {
+        if (levels === 0)
+            return
+        const old = browser.zoomLevel
+        const position = browserGeometry.zoomAbout(Qt.point(flick.contentX, flick.contentY),
+                                                   point, old, old + levels)
+        browser.zoomLevel = old + levels
+        flick.contentX = position.x
+        flick.contentY = position.y
+        browser.refreshTiles()
+    }
+
+    // The view on a coordinate at the current level.
+    function centreOn(latitude, longitude) {
+        flick.contentX = browserGeometry.lon2tile(longitude, browser.zoomLevel) * tileSize - flick.width / 2
+        flick.contentY = browserGeometry.lat2tile(latitude, browser.zoomLevel) * tileSize - flick.height / 2
+        browser.refreshTiles()
+    }
+
+    function download(folder) {
+        const box = browserGeometry.downloadBox(flick.contentX, flick.contentY, flick.width,
+                                                flick.height, browser.zoomLevel, browser.levels,
+                                                browser.maxZoom)
+        tileManager.downloadTiles(box.north, box.south, box.east, box.west, box.firstLevel,
+                                  box.lastLevel, folder)
+    }
+
+    Flickable {
+        id: flick
+        objectName: "browserView"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: Math.pow(2, browser.zoomLevel) * browser.tileSize
+        contentHeight: contentWidth
+        onContentXChanged: browser.refreshTiles()
+        onContentYChanged: browser.refreshTiles()
+        onWidthChanged: browser.refreshTiles()
+        onHeightChanged: browser.refreshTiles()
+
+        Repeater {
+            model: browser.tiles
+            delegate: Image {
+                required property var modelData
+                x: modelData.x * browser.tileSize
+                y: modelData.y * browser.tileSize
+                width: browser.tileSize
+                height: browser.tileSize
+                asynchronous: true
+                source: "image://usgs/" + modelData.z + "/" + modelData.y + "/" + modelData.x
+                opacity: status === Image.Ready ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 150 } }
+            }
+        }
+
+        // Each wheel event zooms one level about the pointer, whatever its size.
+        MouseArea {
+            width: flick.contentWidth
+            height: flick.contentHeight
+            acceptedButtons: Qt.NoButton
+            onWheel: wheel => {
+                browser.zoomBy(browserGeometry.wheelZoom(browser.zoomLevel, wheel.angleDelta.y,
+                                                         browser.minZoom, browser.maxZoom)
+                               - browser.zoomLevel,
+                               Qt.point(wheel.x - flick.contentX, wheel.y - flick.contentY))
+                wheel.accepted = true
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.top: parent.top
+        anchors.topMargin: 50
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 50
+        width: 40
+        color: "#AAEEEEEE"
+        radius: 5
+        z: 1
+        Text { text: "+"; anchors.top: parent.top; anchors.horizontalCenter: parent.horizontalCenter }
+        Slider {
+            id: zoomSlider
+            objectName: "zoomSlider"
+            orientation: Qt.Vertical
+            anchors.fill: parent
+            anchors.topMargin: 18
+            anchors.bottomMargin: 18
+            from: 0
+            to: 19
+            stepSize: 1
+            value: browser.zoomLevel
+            onMoved: browser.zoomBy(Math.round(value) - browser.zoomLevel,
+                                    Qt.point(flick.width / 2, flick.height / 2))
+        }
+        Text { text: "-"; anchors.bottom: parent.bottom; anchors.horizontalCenter: parent.horizontalCenter }
+    }
+
+    FolderDialog {
+        id: folderDialog
+        title: "Select Download Location"
+        onAccepted: browser.download(selectedFolder.toString())
+    }
+
+    Dialog {
+        id: progressDialog
+        objectName: "progressDialog"
+        title: "Downloading Tiles..."
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        width: 300
+        anchors.centerIn: Overlay.overlay
+        Column {
+            width: parent.width
+            spacing: 8
+            Label { id: progressLabel; objectName: "progressLabel"; text: "Starting download..." }
+            ProgressBar { id: progressBar; width: parent.width; from: 0; to: 1 }
+        }
+    }
+
+    Dialog {
+        id: completionDialog
+        objectName: "completionDialog"
+        title: "Download Complete"
+        modal: true
+        standardButtons: Dialog.Ok
+        anchors.centerIn: Overlay.overlay
+        width: 360
+        Label {
+            objectName: "completionText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: tileManager.completionText
+        }
+    }
+
+    Connections {
+        target: tileManager
+        function onDownloadProgress(current, total) {
+            if (!progressDialog.opened)
+                progressDialog.open()
+            progressBar.value = current / total
+            progressLabel.text = "Downloading tile " + current + " of " + total
+        }
+        function onDownloadFinished() {
+            progressDialog.close()
+            completionDialog.open()
+        }
+    }
+
+    Component.onCompleted: browser.centreOn(64.8378, -147.7164)
+}
