@@ -32,6 +32,6 @@ public:
     Q_INVOKABLE static QPointF zoomAbout(const QPointF& contentPosition, const QPointF& viewPoint,
                                          int oldZoom, int newZoom);
     // {north, south, east, west, firstLevel, lastLevel} of a download of the view.
-    Q_INVOKABLE static QVariantMap downloadBox(double left, double top, double width,
-                                               double height, int zoom, int levels, int maxZoom);
+    Q_INVOKABLE static QVariantMap downloadBox(double left, double top, double width, double height,
+                                               int zoom, int levels, int maxZoom);
 };

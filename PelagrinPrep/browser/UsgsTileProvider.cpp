@@ -10,7 +10,7 @@ QQuickImageResponse* UsgsTileProvider::requestImageResponse(const QString& id, c
         m_networks.setLocalData(new QNetworkAccessManager);
     }
     const QStringList parts = id.split('/');
-    const QUrl url = m_service.urlOf(parts.value(0).toInt(), parts.value(2).toInt(),
-                                     parts.value(1).toInt());
+    const QUrl url =
+        m_service.urlOf(parts.value(0).toInt(), parts.value(2).toInt(), parts.value(1).toInt());
     return new UsgsTileResponse(*m_networks.localData(), url);
 }

@@ -46,18 +46,19 @@ bool parseZooms(const QString& text, DownloadCommand::Options* options)
 QString DownloadCommand::usage()
 {
     return QStringLiteral(
-        "Usage: PelagrinPrep [--download NORTH,SOUTH,EAST,WEST --zoom MIN-MAX --out DIR "
-        "[--service URL_TEMPLATE]]\n"
-        "\n"
-        "Without options the tile browser opens. With --download the tiles of the box\n"
-        "(degrees; an EAST west of WEST crosses longitude 180) at the zoom levels MIN to MAX\n"
-        "(0 to 19), and the world tile, are downloaded into the tile folder DIR without a\n"
-        "window. Tiles the folder holds are not fetched again. Progress is printed as\n"
-        "current/total, then a summary; the exit status is 0 only when no tile failed.\n"
-        "\n"
-        "  --service URL_TEMPLATE  the tile service, with {z}, {y} and {x} in it (default:\n"
-        "                          $PELAGRIN_TILE_SERVICE, the tileService setting, or\n"
-        "                          %1)\n")
+               "Usage: PelagrinPrep [--download NORTH,SOUTH,EAST,WEST --zoom MIN-MAX --out DIR "
+               "[--service URL_TEMPLATE]]\n"
+               "\n"
+               "Without options the tile browser opens. With --download the tiles of the box\n"
+               "(degrees; an EAST west of WEST crosses longitude 180) at the zoom levels MIN to "
+               "MAX\n"
+               "(0 to 19), and the world tile, are downloaded into the tile folder DIR without a\n"
+               "window. Tiles the folder holds are not fetched again. Progress is printed as\n"
+               "current/total, then a summary; the exit status is 0 only when no tile failed.\n"
+               "\n"
+               "  --service URL_TEMPLATE  the tile service, with {z}, {y} and {x} in it (default:\n"
+               "                          $PELAGRIN_TILE_SERVICE, the tileService setting, or\n"
+               "                          %1)\n")
         .arg(TileService::defaultTemplate);
 }
 
@@ -68,7 +69,7 @@ bool DownloadCommand::isRequested(const QStringList& arguments)
 }
 
 std::optional<DownloadCommand::Options> DownloadCommand::parse(const QStringList& arguments,
-                                                                QString* error)
+                                                               QString* error)
 {
     QCommandLineParser parser;
     parser.addOptions({{"download", "box", "NORTH,SOUTH,EAST,WEST"},
@@ -79,7 +80,8 @@ std::optional<DownloadCommand::Options> DownloadCommand::parse(const QStringList
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
     } else if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+        *error =
+            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
     } else if (!parser.isSet("download") || !parseBox(parser.value("download"), &options)) {
         *error = QStringLiteral("--download needs NORTH,SOUTH,EAST,WEST in degrees");
     } else if (!parser.isSet("zoom") || !parseZooms(parser.value("zoom"), &options)) {
@@ -104,8 +106,8 @@ int DownloadCommand::run(const Options& options, QTextStream& out)
     QObject::connect(&manager, &TileManager::downloadProgress, [&out](int current, int total) {
         out << current << "/" << total << Qt::endl;
     });
-    manager.downloadTiles(options.north, options.south, options.east, options.west,
-                          options.minZoom, options.maxZoom, options.folder);
+    manager.downloadTiles(options.north, options.south, options.east, options.west, options.minZoom,
+                          options.maxZoom, options.folder);
     out << "fetched " << manager.fetched() << ", already present " << manager.alreadyPresent()
         << ", failed " << manager.failed() << " (" << options.folder << ")" << Qt::endl;
     return manager.failed() == 0 ? 0 : 1;

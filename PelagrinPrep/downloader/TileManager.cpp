@@ -8,8 +8,8 @@ TileManager::TileManager(const TileService& service, QObject* parent)
 {
 }
 
-void TileManager::downloadTiles(double north, double south, double east, double west,
-                                int minZoom, int maxZoom, QString targetPath)
+void TileManager::downloadTiles(double north, double south, double east, double west, int minZoom,
+                                int maxZoom, QString targetPath)
 {
     if (m_busy) {
         return;

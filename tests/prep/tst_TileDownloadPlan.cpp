@@ -71,7 +71,8 @@ private slots:
         QCOMPARE(TileDownloadPlan::fileName(3, 5, 2), QString("osm_100-l-3-3-5-2.png"));
         QCOMPARE(TileDownloadPlan::fileName(12, 823, 2296), QString("osm_100-l-3-12-823-2296.png"));
         QCOMPARE(TileDownloadPlan::folderOf("file:///D:/maps/area"), QString("D:/maps/area"));
-        QCOMPARE(TileDownloadPlan::folderOf("file:///home/ship/tiles"), QString("/home/ship/tiles"));
+        QCOMPARE(TileDownloadPlan::folderOf("file:///home/ship/tiles"),
+                 QString("/home/ship/tiles"));
         QCOMPARE(TileDownloadPlan::folderOf("/home/ship/tiles"), QString("/home/ship/tiles"));
         QCOMPARE(TileDownloadPlan::folderOf("C:/maps"), QString("C:/maps"));
     }

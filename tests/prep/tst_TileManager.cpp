@@ -72,8 +72,9 @@ private slots:
             return agent == "Mozilla/5.0 (PelagrinPrep/3.0)";
         }));
         plan.forEachTile([&](int zoom, int column, int row) {
-            QCOMPARE(contentOf(QDir(folder).filePath(TileDownloadPlan::fileName(zoom, column, row))),
-                     TileHttpServer::tilePng(zoom, column, row));
+            QCOMPARE(
+                contentOf(QDir(folder).filePath(TileDownloadPlan::fileName(zoom, column, row))),
+                TileHttpServer::tilePng(zoom, column, row));
         });
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), total);
         QCOMPARE(manager->fetched(), total);
@@ -132,7 +133,8 @@ private slots:
         server.fail("/tile/1/0/1", TileHttpServer::Failure::None);
         server.fail("/tile/1/1/0", TileHttpServer::Failure::None);
         manager->downloadTiles(80, -80, 170, -170, 1, 1, dir.path());
-        QCOMPARE(server.requestedPaths(), QStringList({"/tile/1/0/0", "/tile/1/1/0", "/tile/1/0/1"}));
+        QCOMPARE(server.requestedPaths(),
+                 QStringList({"/tile/1/0/0", "/tile/1/1/0", "/tile/1/0/1"}));
         QCOMPARE(manager->failed(), 0);
     }
 

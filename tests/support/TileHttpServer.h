@@ -14,7 +14,13 @@ class TileHttpServer : public QObject
     Q_OBJECT
 
 public:
-    enum class Failure { None, NotFound, HtmlPage, CutShort };
+    enum class Failure
+    {
+        None,
+        NotFound,
+        HtmlPage,
+        CutShort
+    };
     using TileBody = std::function<QByteArray(int zoom, int column, int row)>;
 
     explicit TileHttpServer(QObject* parent = nullptr);
