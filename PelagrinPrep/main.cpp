@@ -1,10 +1,7 @@
 // PelagrinPrep: the tile browser and downloader that fills a tile folder for the
 // logger before a cruise; with --download it fills one without a window.
-#include "BrowserGeometry.h"
 #include "DownloadCommand.h"
-#include "TileManager.h"
-#include "UsgsTileProvider.h"
-#include "WidgetLibraryLocator.h"
+#include "PrepStartup.h"
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -12,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QTimer>
 #include <QTranslator>
 
@@ -74,26 +70,14 @@ int main(int argc, char* argv[])
         return runDownload(argc, argv);
     }
     QGuiApplication app(argc, argv);
-    const TileService service(TileService::chosenTemplate(serviceArgument(app.arguments())));
-    TileManager tileManager(service);
+    PrepStartup startup(TileService(TileService::chosenTemplate(serviceArgument(app.arguments()))));
     installTranslation(app);
 
-    const QString importDirectory =
-        WidgetLibraryLocator::findImportDirectory(QCoreApplication::applicationDirPath());
-    qDebug().noquote() << importDirectory;
-
-    BrowserGeometry geometry;
     QQmlApplicationEngine engine;
-    engine.addImageProvider(QLatin1String(UsgsTileProvider::id), new UsgsTileProvider(service));
-    engine.rootContext()->setContextProperty(QStringLiteral("tileManager"), &tileManager);
-    engine.rootContext()->setContextProperty(QStringLiteral("browserGeometry"), &geometry);
-    engine.addImportPath(importDirectory);
-
-    const QUrl mainWindow(QStringLiteral("qrc:/PelagrinPrep/main.qml"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
-        [mainWindow](QObject* object, const QUrl& url) {
-            if (!object && url == mainWindow) {
+        [](QObject* object, const QUrl& url) {
+            if (!object && url == PrepStartup::mainWindow) {
                 qCritical().noquote() << QStringLiteral("PelagrinPrep cannot start: the main "
                                                         "window could not be created from ") +
                                              url.toString();
@@ -101,6 +85,6 @@ int main(int argc, char* argv[])
             }
         },
         Qt::QueuedConnection);
-    engine.load(mainWindow);
+    startup.load(engine, QCoreApplication::applicationDirPath());
     return QGuiApplication::exec();
 }

@@ -136,7 +136,8 @@ Item {
         modal: true
         closePolicy: Popup.NoAutoClose
         width: 300
-        anchors.centerIn: Overlay.overlay
+        x: (browser.width - width) / 2
+        y: (browser.height - height) / 2
         Column {
             width: parent.width
             spacing: 8
@@ -151,8 +152,9 @@ Item {
         title: "Download Complete"
         modal: true
         standardButtons: Dialog.Ok
-        anchors.centerIn: Overlay.overlay
         width: 360
+        x: (browser.width - width) / 2
+        y: (browser.height - height) / 2
         Label {
             objectName: "completionText"
             width: parent.width

@@ -1,0 +1,24 @@
+#include "PrepStartup.h"
+
+#include "UsgsTileProvider.h"
+#include "WidgetLibraryLocator.h"
+
+#include <QDebug>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+const QUrl PrepStartup::mainWindow(QStringLiteral("qrc:/PelagrinPrep/main.qml"));
+
+PrepStartup::PrepStartup(const TileService& service) : m_service(service), m_tileManager(service) {}
+
+bool PrepStartup::load(QQmlApplicationEngine& engine, const QString& executableDirectory)
+{
+    const QString importDirectory = WidgetLibraryLocator::findImportDirectory(executableDirectory);
+    qDebug().noquote() << importDirectory;
+    engine.addImageProvider(QLatin1String(UsgsTileProvider::id), new UsgsTileProvider(m_service));
+    engine.rootContext()->setContextProperty(QStringLiteral("tileManager"), &m_tileManager);
+    engine.rootContext()->setContextProperty(QStringLiteral("browserGeometry"), &m_geometry);
+    engine.addImportPath(importDirectory);
+    engine.load(mainWindow);
+    return !engine.rootObjects().isEmpty();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BrowserGeometry.h"
+#include "TileManager.h"
+
+#include <QUrl>
+
+class QQmlApplicationEngine;
+
+// What the tool's window needs before it loads: the downloader published as
+// "tileManager", the browser's arithmetic as "browserGeometry", the "usgs" image
+// provider on the same tile service, and the shared widget module's folder.
+class PrepStartup
+{
+public:
+    static const QUrl mainWindow;
+
+    explicit PrepStartup(const TileService& service);
+
+    TileManager& tileManager() { return m_tileManager; }
+    // Prepares the engine and loads the main window; false when it made none.
+    bool load(QQmlApplicationEngine& engine, const QString& executableDirectory);
+
+private:
+    TileService m_service;
+    TileManager m_tileManager;
+    BrowserGeometry m_geometry;
+};
