@@ -66,6 +66,9 @@ QString serviceArgument(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    // Where the tool keeps its settings (the tile service, say).
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("PelagrinPrep"));
     if (DownloadCommand::isRequested(argumentsOf(argc, argv))) {
         return runDownload(argc, argv);
     }

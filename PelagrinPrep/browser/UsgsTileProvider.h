@@ -3,9 +3,6 @@
 #include "TileService.h"
 
 #include <QQuickAsyncImageProvider>
-#include <QThreadStorage>
-
-class QNetworkAccessManager;
 
 // The map browser's tiles straight from the tile service: "image://usgs/z/y/x". Each
 // thread that asks has a network manager of its own, made on its first request.
@@ -21,5 +18,4 @@ public:
 
 private:
     TileService m_service;
-    QThreadStorage<QNetworkAccessManager*> m_networks;
 };

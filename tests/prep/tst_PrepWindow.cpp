@@ -1,14 +1,17 @@
 #include "LandPolygons.h"
 #include "PrepStartup.h"
 #include "TileHttpServer.h"
+#include "UsgsTileProvider.h"
 #include "WorldTileRenderer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QQuickImageResponse>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +42,29 @@ private slots:
         renderer = std::make_unique<WorldTileRenderer>(LandPolygons::read(land.readAll(), &error));
         server.setBody([this](int z, int x, int y) { return worldTile(z, x, y); });
         QVERIFY(server.listen());
+    }
+
+    // A tile the service cannot give shows as a transparent square; others as sent.
+    void tilesForBrowsing()
+    {
+        UsgsTileProvider provider{TileService(server.urlTemplate())};
+        server.fail("/tile/3/2/1", TileHttpServer::Failure::NotFound);
+        for (const QString id : {"3/2/1", "3/2/2"}) {
+            std::unique_ptr<QQuickImageResponse> response(
+                provider.requestImageResponse(id, QSize()));
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(10000));
+            std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+            const QImage image = factory->image();
+            QCOMPARE(image.size(), QSize(256, 256));
+            if (id == "3/2/1") {
+                QCOMPARE(image.pixelColor(128, 128).alpha(), 0);
+            } else {
+                QCOMPARE(image.pixelColor(128, 128),
+                         renderer->render(3, 2, 2).pixelColor(128, 128));
+            }
+        }
+        server.fail("/tile/3/2/1", TileHttpServer::Failure::None);
     }
 
     void browseThenDownloadTheView()
