@@ -60,16 +60,6 @@ QImage FolderTileSource::read(const TileKey& key) const
 
 std::optional<TileSource::Sourcing> FolderTileSource::sourceFor(const TileKey& wanted) const
 {
-    for (int levelsUp = 0; levelsUp <= wanted.z; ++levelsUp) {
-        const TileKey covering{wanted.z - levelsUp, wanted.x >> levelsUp, wanted.y >> levelsUp};
-        if (!contains(covering)) {
-            continue;
-        }
-        // The wanted tile is one of 2^levelsUp x 2^levelsUp parts of the covering one.
-        const double side = tilePixels / (1 << levelsUp);
-        const int mask = (1 << levelsUp) - 1;
-        return Sourcing{covering,
-                        QRectF((wanted.x & mask) * side, (wanted.y & mask) * side, side, side)};
-    }
-    return std::nullopt;
+    return nearestCovering(wanted, tilePixels,
+                           [this](const TileKey& key) { return contains(key); });
 }

@@ -47,19 +47,10 @@ std::optional<TilePackageTileSource::Place> TilePackageTileSource::placeOf(const
 
 std::optional<TileSource::Sourcing> TilePackageTileSource::sourceFor(const TileKey& wanted) const
 {
-    const double tilePixels = m_package->scheme().tileSize;
-    for (int levelsUp = 0; levelsUp <= wanted.z; ++levelsUp) {
-        const TileKey covering{wanted.z - levelsUp, wanted.x >> levelsUp, wanted.y >> levelsUp};
-        const std::optional<Place> place = placeOf(covering);
-        if (!place || !m_package->contains(place->level, place->row, place->column)) {
-            continue;
-        }
-        const double side = tilePixels / (1 << levelsUp);
-        const int mask = (1 << levelsUp) - 1;
-        return Sourcing{covering,
-                        QRectF((wanted.x & mask) * side, (wanted.y & mask) * side, side, side)};
-    }
-    return std::nullopt;
+    return nearestCovering(wanted, m_package->scheme().tileSize, [this](const TileKey& key) {
+        const std::optional<Place> place = placeOf(key);
+        return place && m_package->contains(place->level, place->row, place->column);
+    });
 }
 
 QImage TilePackageTileSource::read(const TileKey& key) const

@@ -2,6 +2,7 @@
 
 #include "TileKey.h"
 
+#include <functional>
 #include <optional>
 #include <QImage>
 #include <QRectF>
@@ -29,4 +30,10 @@ public:
     virtual QImage read(const TileKey& key) const = 0;
     // Where the tile is, for messages.
     virtual QString describe(const TileKey& key) const = 0;
+
+protected:
+    // The wanted tile drawn from the nearest level at or above it whose covering tile
+    // the source has: a 2^n x 2^n part of that tile for n levels up.
+    static std::optional<Sourcing> nearestCovering(const TileKey& wanted, double tilePixels,
+                                                   const std::function<bool(const TileKey&)>& has);
 };
