@@ -136,8 +136,10 @@ void HotkeyEngine::applyLetter(const QString& letter, bool fromSpeciesHotkey)
     ObservationForm& form = m_parts.userFields;
     const QString code = form.species();
     if (!m_lastShortcutKey.isEmpty()) {
-        // The key that filled a whole code becomes the first letter of an abbreviation.
-        form.setSpecies(m_lastShortcutKey.toUpper() + letter);
+        // A one-letter key that filled a whole code becomes the first letter of an
+        // abbreviation; after a key named otherwise ("Ctrl+1") the letter starts a new code.
+        form.setSpecies(isOneLetter(m_lastShortcutKey) ? m_lastShortcutKey.toUpper() + letter
+                                                       : letter);
         setLastShortcutKey(QString());
         return;
     }
@@ -154,6 +156,11 @@ void HotkeyEngine::applyLetter(const QString& letter, bool fromSpeciesHotkey)
     m_parts.session.setMappingTriggered(false);
 }
 
+bool HotkeyEngine::isOneLetter(const QString& keyName)
+{
+    return keyName.size() == 1 && keyName.at(0).isLetter();
+}
+
 void HotkeyEngine::speciesHotkey(const QString& key, const QString& code)
 {
     ObservationForm& form = m_parts.userFields;
@@ -164,8 +171,13 @@ void HotkeyEngine::speciesHotkey(const QString& key, const QString& code)
         }
         setLastShortcutKey(key);
         form.setSpeciesColor(QStringLiteral("lightgreen"));
-    } else {
+    } else if (isOneLetter(key)) {
         applyLetter(key.toUpper(), true);
+    } else {
+        // A second species key named otherwise replaces the code with its own.
+        form.setSpecies(code);
+        setLastShortcutKey(key);
+        form.setSpeciesColor(QStringLiteral("lightgreen"));
     }
     m_parts.lifecycle.setLatLonTsShortcut();
     setShortcutField(QStringLiteral("species"));

@@ -68,6 +68,7 @@ signals:
 private:
     void carryOut(const QString& key, const QString& action);
     void type(const QString& key);
+    static bool isOneLetter(const QString& keyName);
     void speciesHotkey(const QString& key, const QString& code);
     void applyLetter(const QString& letter, bool fromSpeciesHotkey);
     bool runCommand(const QString& name);

@@ -105,8 +105,18 @@ private slots:
         QTest::newRow("species action without the blank takes the whole string")
             << QStringList{"F5"} << "SPECIES:NOFU"
             << "1" << QStringList{};
-        QTest::newRow("second species hotkey adds its key name")
-            << QStringList{"M", "Ctrl+2"} << "MCTRL+2"
+        // A key named by one letter is a letter after a code; other names never are.
+        QTest::newRow("second species hotkey named otherwise replaces the code")
+            << QStringList{"M", "Ctrl+2"} << "BLKI"
+            << "1" << QStringList{};
+        QTest::newRow("a letter after a species key named otherwise starts a new code")
+            << QStringList{"Ctrl+2", "A", "B"} << "AB"
+            << "1" << QStringList{};
+        QTest::newRow("a one-letter species key after one named otherwise starts a new code")
+            << QStringList{"Ctrl+2", "M"} << "M"
+            << "1" << QStringList{};
+        QTest::newRow("backspace after a replacing species key empties the code")
+            << QStringList{"M", "Ctrl+2", "Backspace"} << ""
             << "1" << QStringList{};
     }
 
