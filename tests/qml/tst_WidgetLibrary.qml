@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Window
 import QtTest
 import PelagrinWidgetLibrary 1.0
 
@@ -7,9 +8,6 @@ Item {
     id: root
     width: 600
     height: 300
-
-    // The help texts that a main window would have loaded.
-    property var helpFieldsJson: ({ "species": "Four-letter species code", "help": "Show the hot keys" })
 
     property string triggered: ""
 
@@ -31,6 +29,25 @@ Item {
             id: helpButton
             text: "?"
             PelagrinTooltip { id: fieldTip; field: "help" }
+        }
+    }
+
+    // A window with help texts, as the main window has them once loaded.
+    Window {
+        id: helpWindow
+        property var helpFieldsJson: ({ "species": "Four-letter species code", "help": "Show the hot keys" })
+        width: 200
+        height: 60
+        visible: true
+        Row {
+            PelagrinToolButton {
+                text: "Species"
+                PelagrinTooltip { id: speciesTip; field: "species" }
+            }
+            PelagrinToolButton {
+                text: "Beaufort"
+                PelagrinTooltip { id: missingTip; field: "beaufort" }
+            }
         }
     }
 
@@ -60,10 +77,10 @@ Item {
 
         function test_tooltipTexts() {
             compare(fixedTip.text, "Open the settings")
-            // The help texts are looked up on the window; this test's window has none,
-            // so the lookup answers empty rather than failing.
-            compare(fieldTip.field, "help")
-            verify(fieldTip.text === "" || fieldTip.text === "Show the hot keys")
+            // A field's text is the help text of its key in its window's help texts.
+            compare(speciesTip.text, "Four-letter species code")
+            compare(missingTip.text, "") // a key without a help text
+            compare(fieldTip.text, "") // a window without help texts
         }
 
         function test_tooltipShowsWhileHovered() {

@@ -1,3 +1,4 @@
+#include "CoreFixture.h"
 #include "entry/EntrySession.h"
 #include "LogGuard.h"
 #include "position/LocationHandler.h"
@@ -11,6 +12,7 @@
 #include "store/ObservationDatabase.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -159,6 +161,42 @@ private slots:
         session.setAcquisitionMode(true);
         f.settings.setInternalGPS(true);
         QCOMPARE(made, 1);
+    }
+
+    // In acquisition mode, with fixes arriving, a track point is stored on every beat of
+    // the track-log timer.
+    void acquisitionStoresTrackPointsAtTheInterval()
+    {
+        CoreFixture f;
+        f.core.settings().setTrackLogInterval(1);
+        f.core.runStartupWork();
+        f.core.session().setAcquisitionMode(true);
+        QTimer fixes;
+        fixes.setInterval(200);
+        connect(&fixes, &QTimer::timeout, [] {
+            LocationHandler::Location fix;
+            fix.latitude = 57.1;
+            fix.longitude = -170.2;
+            fix.timestamp = QDateTime::currentSecsSinceEpoch();
+            LocationHandler::instance()->locationReceived(fix);
+        });
+        fixes.start();
+        QSqlQuery query(f.core.database().connection().open().value());
+        QStringList times;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                times.clear();
+                query.exec("SELECT time FROM observations WHERE type = 'GPS' ORDER BY date, time");
+                while (query.next()) {
+                    times << query.value(0).toString();
+                }
+                return times.size() >= 3;
+            }(),
+            15000);
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            const int apart = QTime::fromString(times.at(i - 1)).secsTo(QTime::fromString(times.at(i)));
+            QVERIFY2(apart >= 1 && apart <= 3, qPrintable(times.join(' ')));
+        }
     }
 
     void trackLogIntervalChangesAtOnce()

@@ -68,13 +68,21 @@ struct DatabaseFixture
         }
     }
 
-    // A table as an older release created it: no flock_id, plus its two legacy tables.
+    // A database as an older release wrote it: the observations table of 39 columns
+    // (before flock_id), its key, and the two tables that release also kept.
     void createOlderDatabase()
     {
-        QString create = ObservationSchema::createObservationsTable();
-        create.remove(QStringLiteral(", flock_id text"));
-        exec(create);
-        exec(ObservationSchema::createObservationIndex());
+        exec("CREATE TABLE IF NOT EXISTS observations (vessel text, tx_width text, trip_id "
+             "text, transect text, record integer, port_observer text, starboard_observer text, "
+             "port_condition text, starboard_condition text, beaufort integer, weather text, "
+             "cloud_cover text, fog_conc text, ice_type text, ice_conc text, on_off_transect "
+             "text, obs_side_io text, obs_side_ps text, species text, count integer, behavior "
+             "text, behavior_secondary text, age text, sex text, plumage text, distance integer, "
+             "angle integer, bin text, user_select_1, user_select_2, user_text, user_numeric, "
+             "latitude_wgs84 text, longitude_wgs84 text, date text, time text, comments text, "
+             "gps_time text, type text)");
+        exec("CREATE UNIQUE INDEX IF NOT EXISTS observation_id_key ON observations (date, time, "
+             "type)");
         exec("CREATE TABLE settings (key text, value text)");
         exec("CREATE TABLE track_log (ts text, lat text, lon text)");
         exec("INSERT INTO observations (species, count, date, time, type) "
@@ -82,6 +90,15 @@ struct DatabaseFixture
         exec("INSERT INTO settings VALUES ('a', 'b')");
     }
 };
+
+// The 40 columns of the observations table, in their order, as files and peers know them.
+static const QStringList observationColumns{
+    "vessel", "tx_width", "trip_id", "transect", "record", "port_observer", "starboard_observer",
+    "port_condition", "starboard_condition", "beaufort", "weather", "cloud_cover", "fog_conc",
+    "ice_type", "ice_conc", "on_off_transect", "obs_side_io", "obs_side_ps", "species", "count",
+    "behavior", "behavior_secondary", "age", "sex", "plumage", "distance", "angle", "bin",
+    "user_select_1", "user_select_2", "user_text", "user_numeric", "latitude_wgs84",
+    "longitude_wgs84", "date", "time", "comments", "flock_id", "gps_time", "type"};
 
 static ObservationRow observationAt(const QString& date, const QString& time, const QString& type)
 {
@@ -103,7 +120,7 @@ private slots:
         f.database.dbInit();
 
         QCOMPARE(f.tables(), QStringList({"log", "observations"}));
-        QCOMPARE(f.columnsOfObservations(), ObservationSchema::columnNames());
+        QCOMPARE(f.columnsOfObservations(), observationColumns);
         QCOMPARE(f.columnsOfObservations().at(37), QString("flock_id"));
         QCOMPARE(f.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql LIKE "
                         "'%UNIQUE%' AND tbl_name = 'observations'"),
@@ -130,11 +147,30 @@ private slots:
         QCOMPARE(ini.value("Driver").toString(), QString("QSQLITE"));
     }
 
+    // On the connection the program writes through: write-ahead log, synced at commit.
     void commitsAreDurable()
     {
         DatabaseFixture f;
         f.database.dbInit();
-        QCOMPARE(f.rows("PRAGMA synchronous"), QStringList({"2"})); // FULL
+        QSqlQuery query(f.database.connection().open().value());
+        QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
+        QCOMPARE(query.value(0).toString(), QString("wal"));
+        QVERIFY(query.exec("PRAGMA synchronous") && query.next());
+        QCOMPARE(query.value(0).toInt(), 2); // FULL
+    }
+
+    // A second observation of a second already taken moves to the next free one, over
+    // midnight into the next day.
+    void theNextFreeSecondCrossesMidnight()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        for (int i = 0; i < 3; ++i) {
+            ObservationRow row = observationAt("2026-12-31", "23:59:59", "USER");
+            QVERIFY(f.database.insertNewObservation(row).ok());
+        }
+        QCOMPARE(f.rows("SELECT date, time FROM observations ORDER BY date, time"),
+                 QStringList({"2026-12-31|23:59:59", "2027-01-01|00:00:00", "2027-01-01|00:00:01"}));
     }
 
     void olderDatabaseGainsFlockIdAndKeepsItsRows()
@@ -169,7 +205,7 @@ private slots:
         QCOMPARE(f.tables(), QStringList({"log", "observations"}));
         QCOMPARE(f.rows("SELECT count(*) FROM observations"), QStringList({"0"}));
         QCOMPARE(f.rows("SELECT count(*) FROM log"), QStringList({"0"}));
-        QCOMPARE(f.columnsOfObservations(), ObservationSchema::columnNames());
+        QCOMPARE(f.columnsOfObservations(), observationColumns);
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
