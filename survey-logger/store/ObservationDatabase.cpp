@@ -201,11 +201,11 @@ StoreResult ObservationDatabase::insertRow(const ObservationRow& row, const QStr
 StoreResult ObservationDatabase::insertNewObservation(ObservationRow& row)
 {
     // In UTC: a clock change of the local zone must not shift the stored time.
-    QDateTime moment = QDateTime(QDate::fromString(row.value(QStringLiteral("date")).toString(),
-                                                   QStringLiteral("yyyy-MM-dd")),
-                                 QTime::fromString(row.value(QStringLiteral("time")).toString(),
-                                                   QStringLiteral("HH:mm:ss")),
-                                 Qt::UTC);
+    QDateTime moment = QDateTime(
+        QDate::fromString(row.value(QStringLiteral("date")).toString(),
+                          QStringLiteral("yyyy-MM-dd")),
+        QTime::fromString(row.value(QStringLiteral("time")).toString(), QStringLiteral("HH:mm:ss")),
+        Qt::UTC);
     return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
         // Two observations of one second would share the row's key: the later one
         // moves on to the next second that is free.

@@ -194,7 +194,8 @@ private slots:
             }(),
             15000);
         for (qsizetype i = 1; i < times.size(); ++i) {
-            const int apart = QTime::fromString(times.at(i - 1)).secsTo(QTime::fromString(times.at(i)));
+            const int apart =
+                QTime::fromString(times.at(i - 1)).secsTo(QTime::fromString(times.at(i)));
             QVERIFY2(apart >= 1 && apart <= 3, qPrintable(times.join(' ')));
         }
     }

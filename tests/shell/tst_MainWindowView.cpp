@@ -123,13 +123,29 @@ private slots:
         QCOMPARE(colourAt(status, 2, 2), QColor("lightgrey"));
         QCOMPARE(colourAt(countdown, 2, 2), QColor("#55ff55"));
         QCOMPARE(colourAt(latitude, 2, 2), QColor("#ff5555"));
-        // Each read-out cell is as wide as "-123.456789" in the footer font plus the paddings.
-        QFont courier("Courier New");
-        courier.setPixelSize(14);
-        const qreal expected = QFontMetricsF(courier).horizontalAdvance("-123.456789") + 20;
-        QVERIFY2(qAbs(latitude->width() - expected) < 1.0,
-                 qPrintable(QString("%1 vs %2").arg(latitude->width()).arg(expected)));
-        QCOMPARE(latitude->height(), 24.0);
+        // The widest position fits its cells whole, and the read-outs do not overlap.
+        LocationHandler::Location farthest;
+        farthest.latitude = -89.999999;
+        farthest.longitude = -179.999999;
+        farthest.timestamp = QDateTime::currentSecsSinceEpoch();
+        LocationHandler::instance()->locationReceived(farthest);
+        QQuickItem* longitude = w.item("longitudeCell");
+        QVERIFY(longitude);
+        for (QQuickItem* cell : {latitude, longitude}) {
+            QQuickItem* label = cell->childItems().first();
+            QTRY_VERIFY(label->property("text").toString().startsWith("-"));
+            QVERIFY2(!label->property("truncated").toBool(),
+                     qPrintable(label->property("text").toString()));
+            QVERIFY(label->property("contentWidth").toReal() +
+                        label->property("leftPadding").toReal() <=
+                    cell->width());
+        }
+        const QList<QQuickItem*> cells{status, countdown, latitude, longitude};
+        for (qsizetype i = 1; i < cells.size(); ++i) {
+            const QRectF before = cells.at(i - 1)->mapRectToScene(cells.at(i - 1)->boundingRect());
+            const QRectF after = cells.at(i)->mapRectToScene(cells.at(i)->boundingRect());
+            QVERIFY(before.right() <= after.left());
+        }
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
@@ -460,7 +476,13 @@ private slots:
         auto* dialog = w.window->findChild<QObject*>("invalidShortcutsDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("visible").toBool());
-        QVERIFY(w.startup.core()->log().messageText() != QString());
+        QCOMPARE(dialog->property("title").toString(), QString("Invalid Shortcuts"));
+        const QList<QQuickItem*> labels = dialog->findChildren<QQuickItem*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QQuickItem* label) {
+            return label->property("text").toString() == "Missing or Invalid Shortcuts File!";
+        }));
+        // The entry that says why was written (the guard expected it).
+        QVERIFY2(w.guard->clean(), w.guard->report());
     }
 };
 

@@ -92,13 +92,46 @@ struct DatabaseFixture
 };
 
 // The 40 columns of the observations table, in their order, as files and peers know them.
-static const QStringList observationColumns{
-    "vessel", "tx_width", "trip_id", "transect", "record", "port_observer", "starboard_observer",
-    "port_condition", "starboard_condition", "beaufort", "weather", "cloud_cover", "fog_conc",
-    "ice_type", "ice_conc", "on_off_transect", "obs_side_io", "obs_side_ps", "species", "count",
-    "behavior", "behavior_secondary", "age", "sex", "plumage", "distance", "angle", "bin",
-    "user_select_1", "user_select_2", "user_text", "user_numeric", "latitude_wgs84",
-    "longitude_wgs84", "date", "time", "comments", "flock_id", "gps_time", "type"};
+static const QStringList observationColumns{"vessel",
+                                            "tx_width",
+                                            "trip_id",
+                                            "transect",
+                                            "record",
+                                            "port_observer",
+                                            "starboard_observer",
+                                            "port_condition",
+                                            "starboard_condition",
+                                            "beaufort",
+                                            "weather",
+                                            "cloud_cover",
+                                            "fog_conc",
+                                            "ice_type",
+                                            "ice_conc",
+                                            "on_off_transect",
+                                            "obs_side_io",
+                                            "obs_side_ps",
+                                            "species",
+                                            "count",
+                                            "behavior",
+                                            "behavior_secondary",
+                                            "age",
+                                            "sex",
+                                            "plumage",
+                                            "distance",
+                                            "angle",
+                                            "bin",
+                                            "user_select_1",
+                                            "user_select_2",
+                                            "user_text",
+                                            "user_numeric",
+                                            "latitude_wgs84",
+                                            "longitude_wgs84",
+                                            "date",
+                                            "time",
+                                            "comments",
+                                            "flock_id",
+                                            "gps_time",
+                                            "type"};
 
 static ObservationRow observationAt(const QString& date, const QString& time, const QString& type)
 {
@@ -169,8 +202,9 @@ private slots:
             ObservationRow row = observationAt("2026-12-31", "23:59:59", "USER");
             QVERIFY(f.database.insertNewObservation(row).ok());
         }
-        QCOMPARE(f.rows("SELECT date, time FROM observations ORDER BY date, time"),
-                 QStringList({"2026-12-31|23:59:59", "2027-01-01|00:00:00", "2027-01-01|00:00:01"}));
+        QCOMPARE(
+            f.rows("SELECT date, time FROM observations ORDER BY date, time"),
+            QStringList({"2026-12-31|23:59:59", "2027-01-01|00:00:00", "2027-01-01|00:00:01"}));
     }
 
     void olderDatabaseGainsFlockIdAndKeepsItsRows()
