@@ -12,11 +12,13 @@
 #include "store/ObservationSchema.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTime>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -96,8 +98,10 @@ void observationDatabaseInsert(benchmark::State& state)
     ObservationDatabase database(connection, log);
     database.dbInit();
     int64_t n = 0;
+    // A submission's path: the row is built, then stored with its same-second check.
     for (auto _ : state) {
-        const StoreResult stored = database.insertObservation(fullRow(n++));
+        ObservationRow row = fullRow(n++);
+        const StoreResult stored = database.insertNewObservation(row);
         if (!stored.ok()) {
             state.SkipWithError(stored.error().toUtf8().constData());
             break;
@@ -135,21 +139,44 @@ void rawSqliteInsert(benchmark::State& state)
                                .toUtf8();
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    // The same values as plain bytes, made before timing; only the record number, date and
+    // time change from row to row.
+    const QStringList columns = sample.columns();
+    std::vector<QByteArray> texts;
+    for (const QVariant& value : sample.values()) {
+        texts.push_back(value.toString().toUtf8());
+    }
+    const int recordColumn = int(columns.indexOf("record"));
+    const int dateColumn = int(columns.indexOf("date"));
+    const int timeColumn = int(columns.indexOf("time"));
+    const int latitudeColumn = int(columns.indexOf("latitude_wgs84"));
+    const int longitudeColumn = int(columns.indexOf("longitude_wgs84"));
+    std::vector<QByteArray> dates;
+    for (int day = 0; day < 3660; ++day) {
+        dates.push_back(QDate(2026, 1, 1).addDays(day).toString(Qt::ISODate).toUtf8());
+    }
+    char time[16];
     int64_t n = 0;
     for (auto _ : state) {
-        const ObservationRow row = fullRow(n++);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < row.values().size(); ++i) {
-            const QVariant& v = row.values().at(i);
-            if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(insert, i + 1, v.toDouble());
-            } else if (v.typeId() == QMetaType::LongLong) {
-                sqlite3_bind_int64(insert, i + 1, v.toLongLong());
+        for (int i = 0; i < int(texts.size()); ++i) {
+            if (i == recordColumn) {
+                sqlite3_bind_int64(insert, i + 1, n);
+            } else if (i == latitudeColumn || i == longitudeColumn) {
+                sqlite3_bind_double(insert, i + 1, i == latitudeColumn ? 56.123456 : -170.654321);
+            } else if (i == dateColumn) {
+                const QByteArray& date = dates[size_t(n / 86400) % dates.size()];
+                sqlite3_bind_text(insert, i + 1, date.constData(), int(date.size()), SQLITE_STATIC);
+            } else if (i == timeColumn) {
+                const int s = int(n % 86400);
+                std::snprintf(time, sizeof time, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+                sqlite3_bind_text(insert, i + 1, time, -1, SQLITE_STATIC);
             } else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(insert, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, i + 1, texts[size_t(i)].constData(),
+                                  int(texts[size_t(i)].size()), SQLITE_STATIC);
             }
         }
+        ++n;
         check(sqlite3_step(insert), db, state);
         sqlite3_reset(insert);
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
