@@ -127,7 +127,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no database") << QStringList{"export", "--db", "/nonexistent/x.sqlite"}
                                      << "there is no database file /nonexistent/x.sqlite";
-        QTest::newRow("no command") << QStringList{} << "expected \"export\" or \"import FILE\"";
+        QTest::newRow("no command")
+            << QStringList{} << "expected \"export\", \"import FILE\" or \"esas --check FILE\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
     }
 
@@ -146,6 +147,29 @@ private slots:
         const Run result = run({"--help"});
         QCOMPARE(result.code, 0);
         QVERIFY(result.out.contains("pelagrin-data import [--db FILE] [--backup-dir DIR] FILE"));
+    }
+
+    // The ESAS check of a file: the format's example passes; a fault is told with its line.
+    void esasCheck()
+    {
+        QFile page(PELAGRIN_SOURCE_DIR "/tests/data/esas/format.md");
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QByteArray example = page.readAll();
+        const qsizetype start = example.indexOf("```\n") + 4;
+        example = example.mid(start, example.indexOf("```", start) - start);
+        QTemporaryDir dir;
+        for (const bool faulty : {false, true}) {
+            QFile file(dir.filePath(faulty ? "faulty.txt" : "example.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(faulty ? QByteArray(example).replace("1100031821", "1100031820") : example);
+            file.close();
+            const Run result = run({"esas", "--check", file.fileName()});
+            QCOMPARE(result.code, faulty ? 1 : 0);
+            QCOMPARE(result.out, faulty ? file.fileName() + ":7: ObservationID \"1100031820\" "
+                                                            "already used on line 6\n"
+                                        : file.fileName() + ": no problems\n");
+            QCOMPARE(result.err.count('\n'), faulty ? 1 : 0);
+        }
     }
 };
 

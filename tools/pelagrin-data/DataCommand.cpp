@@ -2,11 +2,13 @@
 
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
+#include "store/EsasFileCheck.h"
 #include "store/LocalStorageLocation.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationExporter.h"
 #include "store/ObservationImporter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -81,5 +83,23 @@ int DataCommand::importFile(const QString& database, const QString& file,
                     stored.error());
     }
     QTextStream(stdout) << "stored " << stored.value() << " records from " << file << Qt::endl;
+    return 0;
+}
+
+int DataCommand::checkEsas(const QString& file)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, input.errorString()));
+    }
+    const QList<EsasFileCheck::Problem> problems = EsasFileCheck().check(input.readAll());
+    QTextStream out(stdout);
+    for (const EsasFileCheck::Problem& problem : problems) {
+        out << file << ":" << problem.line << ": " << problem.text << Qt::endl;
+    }
+    if (!problems.isEmpty()) {
+        return fail(QStringLiteral("%1 problem(s) in %2").arg(problems.size()).arg(file));
+    }
+    out << file << ": no problems" << Qt::endl;
     return 0;
 }

@@ -20,6 +20,10 @@ public:
     static int importFile(const QString& database, const QString& file,
                           const QString& backupFolder);
 
+    // Checks an ESAS submission file against the published table schemas; prints each
+    // problem as FILE:LINE: text. Returns 1 when there is any.
+    static int checkEsas(const QString& file);
+
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);
 };

@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
         QStringLiteral("Exports Pelagrin's data to CSV files, or imports an observations CSV "
                        "file.\n\n"
                        "  pelagrin-data export [--db FILE] [--out DIR]\n"
-                       "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n\n"
+                       "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
+                       "  pelagrin-data esas --check FILE\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export."));
@@ -48,6 +49,10 @@ int main(int argc, char* argv[])
                       QStringLiteral("import: the folder of the backup export (default: the "
                                      "export folder)."),
                       QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("check"),
+                      QStringLiteral("esas: checks FILE against the ESAS table schemas and prints "
+                                     "each problem with its line."),
+                      QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
@@ -62,9 +67,14 @@ int main(int argc, char* argv[])
     if (command == QLatin1String("export") && arguments.size() == 1) {
         return DataCommand::exportAll(database, parser.value(QStringLiteral("out")));
     }
+    if (command == QLatin1String("esas") && parser.isSet(QStringLiteral("check")) &&
+        arguments.size() == 1) {
+        return DataCommand::checkEsas(parser.value(QStringLiteral("check")));
+    }
     if (command == QLatin1String("import") && arguments.size() == 2) {
         return DataCommand::importFile(database, arguments.at(1),
                                        parser.value(QStringLiteral("backup-dir")));
     }
-    return DataCommand::fail(QStringLiteral("expected \"export\" or \"import FILE\"; see --help"));
+    return DataCommand::fail(QStringLiteral(
+        "expected \"export\", \"import FILE\" or \"esas --check FILE\"; see --help"));
 }

@@ -1,0 +1,154 @@
+#include "EsasFileCheck.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// The tables as the schemas' references name them, with their schema files.
+const std::pair<const char*, const char*> tables[] = {{"fileInformation", "fileInformation"},
+                                                      {"campaigns", "campaign"},
+                                                      {"samples", "sample"},
+                                                      {"positions", "position"},
+                                                      {"observations", "observation"}};
+
+QString uniqueKey(const QString& recordType, const QString& field)
+{
+    return recordType + "." + field;
+}
+
+} // namespace
+
+EsasFileCheck::EsasFileCheck()
+{
+    Q_INIT_RESOURCE(pelagrin_esas_schemas);
+    for (const auto& [resource, file] : tables) {
+        QFile yaml(QStringLiteral(":/esas/%1.yml").arg(QLatin1String(file)));
+        QString error;
+        const std::optional<EsasTableSchema> schema =
+            yaml.open(QIODevice::ReadOnly) ? EsasTableSchema::fromYaml(yaml.readAll(), &error)
+                                           : std::nullopt;
+        if (!schema) {
+            m_schemaError =
+                QStringLiteral("the built-in schema %1 cannot be read: %2")
+                    .arg(QLatin1String(file), error.isEmpty() ? yaml.errorString() : error);
+            continue;
+        }
+        m_byRecordType.insert(schema->recordType(), *schema);
+        m_recordTypeByResource.insert(QLatin1String(resource), schema->recordType());
+    }
+}
+
+const EsasTableSchema* EsasFileCheck::schemaOf(const QString& recordType) const
+{
+    const auto found = m_byRecordType.constFind(recordType);
+    return found == m_byRecordType.constEnd() ? nullptr : &found.value();
+}
+
+QList<EsasFileCheck::Problem> EsasFileCheck::check(const QByteArray& file) const
+{
+    QList<Problem> problems;
+    if (!m_schemaError.isEmpty()) {
+        return {{0, m_schemaError}};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(file);
+    if (utf8.hasError()) {
+        return {{0, QStringLiteral("the file is not UTF-8 text")}};
+    }
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    QHash<QString, QHash<QString, int>> seen; // record type.field -> value -> line
+    QList<std::pair<int, QStringList>> rows;
+    int fileRecords = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        QStringList values = line.split('\t');
+        for (QString& value : values) {
+            value = value.trimmed();
+        }
+        const EsasTableSchema* schema = schemaOf(values.first());
+        if (schema == nullptr) {
+            problems.append(
+                {i + 1, QStringLiteral("unknown record type \"%1\"").arg(values.first())});
+            continue;
+        }
+        if (schema->recordType() == "FI" && ++fileRecords > 1) {
+            problems.append({i + 1, QStringLiteral("a second FI record: a file has one")});
+        }
+        checkRow(i + 1, values, *schema, seen, problems);
+        rows.append({i + 1, values});
+    }
+    if (fileRecords == 0) {
+        problems.append({0, QStringLiteral("no FI record")});
+    }
+    checkReferences(rows, seen, problems);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return problems;
+}
+
+void EsasFileCheck::checkRow(int line, const QStringList& values, const EsasTableSchema& schema,
+                             QHash<QString, QHash<QString, int>>& seen,
+                             QList<Problem>& problems) const
+{
+    const QList<EsasTableSchema::Field>& fields = schema.fields();
+    for (qsizetype extra = fields.size(); extra < values.size(); ++extra) {
+        if (!values.at(extra).isEmpty()) {
+            problems.append({line, QStringLiteral("more columns than an %1 record has (%2)")
+                                       .arg(schema.recordType())
+                                       .arg(fields.size())});
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const EsasTableSchema::Field& field = fields.at(i);
+        const QString value = values.value(i);
+        if (const QString problem = schema.problemOf(field, value); !problem.isEmpty()) {
+            problems.append({line, problem});
+            continue;
+        }
+        const bool key = field.unique || field.name == schema.primaryKey();
+        if (!key || schema.isMissing(value)) {
+            continue;
+        }
+        QHash<QString, int>& values = seen[uniqueKey(schema.recordType(), field.name)];
+        if (values.contains(value)) {
+            problems.append({line, QStringLiteral("%1 \"%2\" already used on line %3")
+                                       .arg(field.name, value)
+                                       .arg(values.value(value))});
+        } else {
+            values.insert(value, line);
+        }
+    }
+}
+
+void EsasFileCheck::checkReferences(const QList<std::pair<int, QStringList>>& rows,
+                                    const QHash<QString, QHash<QString, int>>& seen,
+                                    QList<Problem>& problems) const
+{
+    for (const auto& [line, values] : rows) {
+        const EsasTableSchema& schema = *schemaOf(values.first());
+        for (const EsasTableSchema::Reference& reference : schema.references()) {
+            const qsizetype column = std::find_if(schema.fields().begin(), schema.fields().end(),
+                                                  [&](const EsasTableSchema::Field& f) {
+                                                      return f.name == reference.field;
+                                                  }) -
+                                     schema.fields().begin();
+            const QString value = values.value(column);
+            const QString target = m_recordTypeByResource.value(reference.table);
+            if (schema.isMissing(value) || target.isEmpty()) {
+                continue;
+            }
+            if (!seen.value(uniqueKey(target, reference.referencedField)).contains(value)) {
+                problems.append({line, QStringLiteral("%1 \"%2\" names no %3 record of the file")
+                                           .arg(reference.field, value, target)});
+            }
+        }
+    }
+}
