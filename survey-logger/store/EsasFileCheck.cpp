@@ -109,6 +109,18 @@ void EsasFileCheck::checkRow(int line, const QStringList& values, const EsasTabl
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const EsasTableSchema::Field& field = fields.at(i);
         const QString value = values.value(i);
+        // The species code list is of ESAS codes; a WoRMS AphiaID is a whole number.
+        if (field.name == QLatin1String("SpeciesCode") && i > 0 &&
+            fields.at(i - 1).name == QLatin1String("SpeciesCodeType") &&
+            values.value(i - 1) == QLatin1String("ERID")) {
+            bool whole = false;
+            value.toLongLong(&whole);
+            if (!whole) {
+                problems.append(
+                    {line, QStringLiteral("SpeciesCode \"%1\": not an AphiaID").arg(value)});
+            }
+            continue;
+        }
         if (const QString problem = schema.problemOf(field, value); !problem.isEmpty()) {
             problems.append({line, problem});
             continue;
