@@ -38,6 +38,34 @@ double kmBetween(const QVariantMap& a, const QVariantMap& b)
     return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
+// Whole decimal digits of a fixed place in a text; -1 when any is not a digit.
+int digitsAt(QStringView text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= text.size() || !text.at(i).isDigit()) {
+            return -1;
+        }
+        value = value * 10 + text.at(i).digitValue();
+    }
+    return value;
+}
+
+// "yyyy-MM-dd" and "HH:mm:ss" as the database holds them (read often: kept quick).
+QDate dateOf(QStringView text)
+{
+    return text.size() == 10 && text.at(4) == '-' && text.at(7) == '-'
+               ? QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2))
+               : QDate();
+}
+
+QTime timeOf(QStringView text)
+{
+    return text.size() == 8 && text.at(2) == ':' && text.at(5) == ':'
+               ? QTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2))
+               : QTime();
+}
+
 QString number(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
@@ -69,7 +97,7 @@ struct EsasExporter::Bin
 {
     QString sampleKey;
     QDateTime start;
-    QList<QVariantMap> fixes;
+    QList<std::pair<QDateTime, QVariantMap>> fixes; // in time order
     QList<QVariantMap> observations;
     double distanceKm = 0;
     QString positionId;
@@ -92,8 +120,8 @@ QDateTime EsasExporter::utcOf(const QVariantMap& row)
 {
     static const QRegularExpression zone(QStringLiteral("(Z|([+-])(\\d{2}):?(\\d{2}))$"));
     const QRegularExpressionMatch match = zone.match(text(row, "gps_time"));
-    const QDate date = QDate::fromString(text(row, "date"), Qt::ISODate);
-    const QTime time = QTime::fromString(text(row, "time"), QStringLiteral("HH:mm:ss"));
+    const QDate date = dateOf(text(row, "date"));
+    const QTime time = timeOf(text(row, "time"));
     if (!match.hasMatch() || !date.isValid() || !time.isValid()) {
         return {};
     }
@@ -158,7 +186,7 @@ QByteArray EsasExporter::write(const QList<QVariantMap>& rows, Summary* summary)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (qsizetype i = 0; i < effort.size(); ++i) {
         Bin& bin = binOf(effort.at(i).second, effort.at(i).first);
-        bin.fixes.append(effort.at(i).second);
+        bin.fixes.append(effort.at(i));
         // The leg to the next fix counts in this bin when both lie in the same sample.
         if (i + 1 < effort.size()) {
             Bin& next = binOf(effort.at(i + 1).second, effort.at(i + 1).first);
@@ -192,10 +220,11 @@ QByteArray EsasExporter::write(const QList<QVariantMap>& rows, Summary* summary)
             sample.width = bin.sampleKey.section('|', 1, 1);
             sampleOrder << bin.sampleKey;
         }
-        for (const QList<QVariantMap>* list : {&bin.fixes, &bin.observations}) {
-            for (const QVariantMap& row : *list) {
-                sample.observers = std::max(sample.observers, observersOf(row));
-            }
+        for (const auto& [when, row] : bin.fixes) {
+            sample.observers = std::max(sample.observers, observersOf(row));
+        }
+        for (const QVariantMap& row : bin.observations) {
+            sample.observers = std::max(sample.observers, observersOf(row));
         }
     }
     for (const QString& key : sampleOrder) {
@@ -213,30 +242,27 @@ QByteArray EsasExporter::write(const QList<QVariantMap>& rows, Summary* summary)
     QStringList observationLines;
     for (auto& [key, bin] : bins) {
         bin.positionId = QStringLiteral("P%1").arg(++positionNumber);
-        const QVariantMap& at = bin.fixes.isEmpty() ? bin.observations.first() : bin.fixes.first();
+        const QVariantMap& at =
+            bin.fixes.isEmpty() ? bin.observations.first() : bin.fixes.first().second;
         // The track at the bin's middle, between the fixes around it.
         const QDateTime middle = bin.start.addSecs(binSeconds / 2);
         double lat = at.value("latitude_wgs84").toDouble();
         double lon = at.value("longitude_wgs84").toDouble();
         for (qsizetype i = 0; i < bin.fixes.size(); ++i) {
-            const QDateTime when = utcOf(bin.fixes.at(i));
+            const auto& [when, fix] = bin.fixes.at(i);
             if (when > middle) {
                 if (i > 0) {
-                    const QDateTime before = utcOf(bin.fixes.at(i - 1));
+                    const auto& [before, previous] = bin.fixes.at(i - 1);
                     const double f = double(before.secsTo(middle)) / double(before.secsTo(when));
-                    const QVariantMap& a = bin.fixes.at(i - 1);
-                    const QVariantMap& b = bin.fixes.at(i);
-                    lat = a.value("latitude_wgs84").toDouble() +
-                          f * (b.value("latitude_wgs84").toDouble() -
-                               a.value("latitude_wgs84").toDouble());
-                    lon = a.value("longitude_wgs84").toDouble() +
-                          f * (b.value("longitude_wgs84").toDouble() -
-                               a.value("longitude_wgs84").toDouble());
+                    const double lat0 = previous.value("latitude_wgs84").toDouble();
+                    const double lon0 = previous.value("longitude_wgs84").toDouble();
+                    lat = lat0 + f * (fix.value("latitude_wgs84").toDouble() - lat0);
+                    lon = lon0 + f * (fix.value("longitude_wgs84").toDouble() - lon0);
                 }
                 break;
             }
-            lat = bin.fixes.at(i).value("latitude_wgs84").toDouble();
-            lon = bin.fixes.at(i).value("longitude_wgs84").toDouble();
+            lat = fix.value("latitude_wgs84").toDouble();
+            lon = fix.value("longitude_wgs84").toDouble();
         }
         const double widthKm = text(at, "tx_width").toDouble() / 1000;
         const QString beaufort = text(at, "beaufort");

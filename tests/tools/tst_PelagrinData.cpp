@@ -171,6 +171,46 @@ private slots:
             QCOMPARE(result.err.count('\n'), faulty ? 1 : 0);
         }
     }
+
+    // The ESAS export of a database: the file passes its own check, the summary tells what
+    // it holds and what was left out; a campaign file without its ids changes nothing.
+    void esasExport()
+    {
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        {
+            const DatabaseConnection connection = DatabaseConnection::ofFile(database);
+            QSqlQuery query(connection.open().value());
+            QVERIFY(query.exec("UPDATE observations SET on_off_transect = 'ON', tx_width = '300', "
+                               "transect = '1', latitude_wgs84 = 57.1, longitude_wgs84 = -170.2, "
+                               "gps_time = date || 'T' || time || '-0800', count = 2"));
+            query.finish();
+        }
+        QFile campaign(dir.filePath("campaign.json"));
+        QVERIFY(campaign.open(QIODevice::WriteOnly));
+        campaign.write(R"({"dataRightsHolder": "1234", "country": "US", "campaignId": "c1",
+            "samplingMethod": "1", "targetTaxa": "1"})");
+        campaign.close();
+        const QString out = dir.filePath("cruise-esas.txt");
+        const Run result =
+            run({"esas", "--db", database, "--campaign", campaign.fileName(), "--out", out});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.out.startsWith("samples 1, positions 2, observations 2 -> " + out + "\n"),
+                 qPrintable(result.out));
+        QVERIFY(result.out.contains("birds (records) by species: NOFU 4 (2)\n"));
+        QCOMPARE(run({"esas", "--check", out}).code, 0);
+
+        QFile bad(dir.filePath("bad.json"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(R"({"country": "US"})");
+        bad.close();
+        QFile::remove(out);
+        const Run refused =
+            run({"esas", "--db", database, "--campaign", bad.fileName(), "--out", out});
+        QCOMPARE(refused.code, 1);
+        QVERIFY(refused.err.contains("gives no dataRightsHolder"));
+        QVERIFY(!QFile::exists(out));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPelagrinData)

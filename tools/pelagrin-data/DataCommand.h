@@ -20,6 +20,10 @@ public:
     static int importFile(const QString& database, const QString& file,
                           const QString& backupFolder);
 
+    // Writes the on-transect survey data as an ESAS submission file (checked before it is
+    // kept) and prints what it holds and what was left out. Returns the exit status.
+    static int exportEsas(const QString& database, const QString& campaignFile,
+                          const QString& outFile);
     // Checks an ESAS submission file against the published table schemas; prints each
     // problem as FILE:LINE: text. Returns 1 when there is any.
     static int checkEsas(const QString& file);

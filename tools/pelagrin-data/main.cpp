@@ -32,6 +32,7 @@ int main(int argc, char* argv[])
                        "file.\n\n"
                        "  pelagrin-data export [--db FILE] [--out DIR]\n"
                        "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
+                       "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
                        "  pelagrin-data esas --check FILE\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
@@ -43,12 +44,16 @@ int main(int argc, char* argv[])
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("out"),
                       QStringLiteral("export: the folder of the files (default: the export "
-                                     "folder of Pelagrin's settings)."),
+                                     "folder of Pelagrin's settings); esas: the file to write."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
                       QStringLiteral("import: the folder of the backup export (default: the "
                                      "export folder)."),
                       QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("campaign"),
+                      QStringLiteral("esas: the campaign file (JSON, see the sample "
+                                     "esasCampaign.json in the configuration folder)."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("check"),
                       QStringLiteral("esas: checks FILE against the ESAS table schemas and prints "
                                      "each problem with its line."),
@@ -70,6 +75,14 @@ int main(int argc, char* argv[])
     if (command == QLatin1String("esas") && parser.isSet(QStringLiteral("check")) &&
         arguments.size() == 1) {
         return DataCommand::checkEsas(parser.value(QStringLiteral("check")));
+    }
+    if (command == QLatin1String("esas") && arguments.size() == 1) {
+        if (!parser.isSet(QStringLiteral("campaign")) ||
+            parser.value(QStringLiteral("out")).isEmpty()) {
+            return DataCommand::fail(QStringLiteral("esas needs --campaign FILE and --out FILE"));
+        }
+        return DataCommand::exportEsas(database, parser.value(QStringLiteral("campaign")),
+                                       parser.value(QStringLiteral("out")));
     }
     if (command == QLatin1String("import") && arguments.size() == 2) {
         return DataCommand::importFile(database, arguments.at(1),
