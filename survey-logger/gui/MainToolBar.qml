@@ -12,6 +12,7 @@ ToolBar {
     signal resetSerialPortRequested()
     signal exportRequested()
     signal importRequested()
+    signal esasExportRequested()
     signal clearDataRequested()
     signal downloadTilesRequested()
     // The review grid for the chosen date (or all dates) is wanted.
@@ -35,6 +36,7 @@ ToolBar {
             Action { text: "Edit Data"; onTriggered: toolBar.editDataRequested(editDataInput.currentText) }
             Action { text: "export CSV"; onTriggered: toolBar.exportRequested() }
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
+            Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
         }
 

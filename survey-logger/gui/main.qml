@@ -94,6 +94,7 @@ ApplicationWindow {
         onResetSerialPortRequested: acquisition.resetSerialPort(serialPort)
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
+        onEsasExportRequested: exportEsasDialog.open()
         onClearDataRequested: clearDataDialog.open()
         onDownloadTilesRequested: pelagrinPrep.launchPelagrinPrep()
         onEditDataRequested: date => mainWindow.chooseRecords(date)
@@ -175,6 +176,10 @@ ApplicationWindow {
 
     ExportCsvDialog {
         id: exportCsvDialog
+        anchors.centerIn: parent
+    }
+    ExportEsasDialog {
+        id: exportEsasDialog
         anchors.centerIn: parent
     }
     ImportCsvDialog {

@@ -5,6 +5,7 @@
 #include "entry/DataExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
+#include "entry/EsasExchange.h"
 #include "entry/GridDataModel.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
@@ -62,6 +63,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_importer = std::make_unique<ObservationImporter>(*m_database, *m_log, *m_exporter);
     m_dataExchange = std::make_unique<DataExchange>(DataExchange::Parts{
         *m_database, *m_exporter, *m_importer, *m_observations, *m_lifecycle, *m_log});
+    m_esasExchange = std::make_unique<EsasExchange>(EsasExchange::Parts{
+        *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_grid = std::make_unique<GridDataModel>(*m_database);
     m_updater = std::make_unique<ObservationUpdater>(ObservationUpdater::Parts{
         *m_editSurveyFields, *m_editUserFields, *m_editMultipleSurveyFields,
@@ -145,6 +148,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("observationModel"), m_observations.get()},
         {QStringLiteral("trackLogger"), m_trackLogger.get()},
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
+        {QStringLiteral("esasExchange"), m_esasExchange.get()},
         {QStringLiteral("gridDataModel"), m_grid.get()},
         {QStringLiteral("observationUpdater"), m_updater.get()},
         {QStringLiteral("countdown"), m_countdown.get()},

@@ -9,6 +9,7 @@ class AcquisitionControl;
 class AppSettings;
 class CountdownTimer;
 class DataExchange;
+class EsasExchange;
 class DiagnosticLog;
 class EntryConfiguration;
 class GeoJsonParser;
@@ -72,6 +73,7 @@ public:
     HotkeyEngine& hotkeyEngine() { return *m_hotkeyEngine; }
     TrackLogger& trackLogger() { return *m_trackLogger; }
     DataExchange& dataExchange() { return *m_dataExchange; }
+    EsasExchange& esasExchange() { return *m_esasExchange; }
     GridDataModel& grid() { return *m_grid; }
     ObservationUpdater& updater() { return *m_updater; }
     SettingsEditor& settingsEditor() { return *m_settingsEditor; }
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<ObservationExporter> m_exporter;
     std::unique_ptr<ObservationImporter> m_importer;
     std::unique_ptr<DataExchange> m_dataExchange;
+    std::unique_ptr<EsasExchange> m_esasExchange;
     std::unique_ptr<GridDataModel> m_grid;
     std::unique_ptr<ObservationUpdater> m_updater;
     std::unique_ptr<CountdownTimer> m_countdown;

@@ -1,8 +1,14 @@
 #include "EsasExporter.h"
 
+#include "DatabaseConnection.h"
+
 #include <cmath>
 #include <map>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
 
 namespace {
 
@@ -311,4 +317,61 @@ QByteArray EsasExporter::write(const QList<QVariantMap>& rows, Summary* summary)
     const QByteArray file = (lines.join('\n') + '\n').toUtf8();
     summary->problems = EsasFileCheck().check(file);
     return file;
+}
+
+StoreValue<QList<QVariantMap>> EsasExporter::readRows(const DatabaseConnection& connection)
+{
+    const StoreValue<QSqlDatabase> db = connection.open();
+    if (!db.ok()) {
+        return db.result();
+    }
+    QSqlQuery query(db.value());
+    if (!query.exec(QStringLiteral(
+            "SELECT type, date, time, gps_time, on_off_transect, transect, tx_width, "
+            "port_observer, starboard_observer, port_condition, starboard_condition, beaufort, "
+            "latitude_wgs84, longitude_wgs84, species, count, bin, behavior, "
+            "behavior_secondary, age, sex, plumage, flock_id, comments FROM observations "
+            "ORDER BY date, time, type"))) {
+        return StoreResult::failure(query.lastError().text());
+    }
+    const QSqlRecord record = query.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i) {
+        names << record.fieldName(i);
+    }
+    QList<QVariantMap> rows;
+    while (query.next()) {
+        QVariantMap row;
+        // Empty values are left out: a row reads them as empty all the same.
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariant value = query.value(i);
+            if (!value.isNull() &&
+                !(value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
+                row.insert(names.at(i), value);
+            }
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QString EsasExporter::describe(const Summary& summary, const QString& file)
+{
+    QString text;
+    QTextStream out(&text);
+    out << "samples " << summary.samples << ", positions " << summary.positions << ", observations "
+        << summary.observations << " -> " << file << "\n";
+    auto tallies = [&out](const QString& title, const QMap<QString, Tally>& byCode) {
+        out << title << ":";
+        for (auto it = byCode.begin(); it != byCode.end(); ++it) {
+            out << " " << (it.key().isEmpty() ? QStringLiteral("(none)") : it.key()) << " "
+                << it.value().birds << " (" << it.value().records << ")";
+        }
+        out << "\n";
+    };
+    tallies(QStringLiteral("birds (records) by species"), summary.bySpecies);
+    tallies(QStringLiteral("left out, no ESAS code"), summary.unmapped);
+    out << "left out: " << summary.offTransect << " observations off transect, "
+        << summary.withoutZone << " rows without a zone offset in gps_time\n";
+    return text;
 }

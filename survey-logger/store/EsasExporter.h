@@ -3,6 +3,7 @@
 #include "EsasCampaign.h"
 #include "EsasFileCheck.h"
 #include "EsasLookups.h"
+#include "StoreValue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,6 +40,11 @@ public:
 
     // The file for these rows (as the database holds them) and what it holds.
     QByteArray write(const QList<QVariantMap>& rows, Summary* summary) const;
+
+    // The rows the export reads (their non-empty values), in date and time order.
+    static StoreValue<QList<QVariantMap>> readRows(const class DatabaseConnection& connection);
+    // What a file holds and what was left out, as lines for a person.
+    static QString describe(const Summary& summary, const QString& file);
 
     // The UTC moment of a row's local date and time through its gps_time's offset
     // ("...-0800", "...+05:30", "...Z"); invalid without one.

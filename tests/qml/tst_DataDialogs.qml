@@ -18,6 +18,7 @@ Item {
     ExportCsvDialog { id: exportDialog }
     ClearDataDialog { id: clearDialog }
     ImportCsvDialog { id: importDialog }
+    ExportEsasDialog { id: esasDialog }
     SignalSpy { id: fileRequests; target: importDialog; signalName: "fileRequested" }
 
     TestCase {
@@ -28,6 +29,23 @@ Item {
 
         function exported() {
             return root.entries.some(entry => entry.startsWith("DEBUG writing settings to: "))
+        }
+
+        // The sample campaign is shown; the export of an empty database is written and
+        // told; a campaign without its ids is refused and said why.
+        function test_esasExport() {
+            esasDialog.open()
+            tryCompare(esasDialog, "opened", true)
+            const area = findChild(esasDialog.contentItem, "campaignArea")
+            verify(area.text.indexOf("campaignId") >= 0)
+            mouseClick(findChild(esasDialog.contentItem, "esasExportButton"))
+            const result = findChild(esasDialog.contentItem, "esasResult")
+            verify(result.text.startsWith("samples 0, positions 0, observations 0 -> "), result.text)
+            verify(root.entries.some(entry => entry.startsWith("INFO ESAS file written: ")))
+            area.text = '{"country": "US"}'
+            esasExchange.exportEsas(area.text)
+            compare(result.text, "the campaign file gives no dataRightsHolder")
+            esasDialog.close()
         }
 
         function test_exportWritesTheFiles() {

@@ -15,9 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTextStream>
 
 namespace {
@@ -112,28 +109,6 @@ int DataCommand::checkEsas(const QString& file)
     return 0;
 }
 
-namespace {
-
-// The columns the ESAS export reads, in one pass over the table.
-const char* const esasColumns =
-    "SELECT type, date, time, gps_time, on_off_transect, transect, tx_width, port_observer, "
-    "starboard_observer, port_condition, starboard_condition, beaufort, latitude_wgs84, "
-    "longitude_wgs84, species, count, bin, behavior, behavior_secondary, age, sex, plumage, "
-    "flock_id, comments FROM observations ORDER BY date, time, type";
-
-void writeTallies(QTextStream& out, const QString& title,
-                  const QMap<QString, EsasExporter::Tally>& tallies)
-{
-    out << title << ":";
-    for (auto it = tallies.begin(); it != tallies.end(); ++it) {
-        out << " " << (it.key().isEmpty() ? QStringLiteral("(none)") : it.key()) << " "
-            << it.value().birds << " (" << it.value().records << ")";
-    }
-    out << Qt::endl;
-}
-
-} // namespace
-
 int DataCommand::exportEsas(const QString& database, const QString& campaignFile,
                             const QString& outFile)
 {
@@ -160,33 +135,12 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
     if (!session.store.dbInit().ok()) {
         return fail(QStringLiteral("cannot open the database ") + database);
     }
-    QList<QVariantMap> rows;
-    {
-        QSqlQuery query(session.connection.open().value());
-        if (!query.exec(QLatin1String(esasColumns))) {
-            return fail(QStringLiteral("cannot read the observations: ") +
-                        query.lastError().text());
-        }
-        const QSqlRecord record = query.record();
-        QStringList names;
-        for (int i = 0; i < record.count(); ++i) {
-            names << record.fieldName(i);
-        }
-        while (query.next()) {
-            QVariantMap row;
-            // Empty values are left out: a row reads them as empty all the same.
-            for (int i = 0; i < names.size(); ++i) {
-                const QVariant value = query.value(i);
-                if (!value.isNull() &&
-                    !(value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
-                    row.insert(names.at(i), value);
-                }
-            }
-            rows << row;
-        }
+    const StoreValue<QList<QVariantMap>> rows = EsasExporter::readRows(session.connection);
+    if (!rows.ok()) {
+        return fail(QStringLiteral("cannot read the observations: ") + rows.error());
     }
     EsasExporter::Summary summary;
-    const QByteArray file = EsasExporter(*campaign, lookups).write(rows, &summary);
+    const QByteArray file = EsasExporter(*campaign, lookups).write(rows.value(), &summary);
     QTextStream out(stdout);
     if (!summary.problems.isEmpty()) {
         for (const EsasFileCheck::Problem& problem : summary.problems) {
@@ -200,11 +154,6 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
     if (!save.open(QIODevice::WriteOnly) || save.write(file) != file.size() || !save.commit()) {
         return fail(QStringLiteral("cannot write %1: %2").arg(outFile, save.errorString()));
     }
-    out << "samples " << summary.samples << ", positions " << summary.positions << ", observations "
-        << summary.observations << " -> " << outFile << Qt::endl;
-    writeTallies(out, QStringLiteral("birds (records) by species"), summary.bySpecies);
-    writeTallies(out, QStringLiteral("left out, no ESAS code"), summary.unmapped);
-    out << "left out: " << summary.offTransect << " observations off transect, "
-        << summary.withoutZone << " rows without a zone offset in gps_time" << Qt::endl;
+    out << EsasExporter::describe(summary, outFile);
     return 0;
 }
