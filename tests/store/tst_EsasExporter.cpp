@@ -186,6 +186,24 @@ private slots:
         QVERIFY(qAbs(distance - 17 * legKm) < 0.003);
     }
 
+    // A lookups file of the configuration folder replaces the members it gives: a species
+    // known by its WoRMS AphiaID is written with the type ERID and passes the check.
+    void aSpeciesByItsAphiaId()
+    {
+        QTemporaryDir dir;
+        EsasLookups lookups;
+        QString error;
+        QVERIFY(lookups.overlay(R"({"species": {"XXXX": "ERID:212644"}})", &error));
+        EsasExporter::Summary summary;
+        const QString file =
+            QString::fromUtf8(EsasExporter(campaign(), lookups).write(cruiseRows(dir), &summary));
+        QVERIFY(file.contains("\tERID\t212644\t4\t"));
+        QVERIFY(!file.contains("\tESAS\t220\t")); // the other species are no longer mapped
+        QCOMPARE(summary.observations, 1);
+        QVERIFY(summary.problems.isEmpty());
+        QVERIFY(!lookups.overlay("[1]", &error));
+    }
+
     void zoneOffsets_data()
     {
         QTest::addColumn<QString>("gpsTime");
