@@ -87,7 +87,8 @@ private slots:
         QQuickItem* browser = window->findChild<QQuickItem*>("mapBrowser");
         QTRY_COMPARE(zoomLabel->property("text").toString(), QString("Zoom: 10"));
         QTRY_VERIFY(server.requestedPaths().contains("/tile/10/267/91"));
-        QVERIFY(std::none_of(server.requestedPaths().begin(), server.requestedPaths().end(),
+        const QStringList asked = server.requestedPaths();
+        QVERIFY(std::none_of(asked.begin(), asked.end(),
                              [](const QString& path) { return path.contains('-'); }));
 
         // Zoom out to see the Bering Sea and the coast of Alaska.

@@ -216,7 +216,8 @@ private slots:
         QString error;
         const QStringList first = SampleConfigInstaller::installIfMissing(data.path(), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(first.size(), 7);
+        QCOMPARE(first.size(), 8);
+        QVERIFY(QFile::exists(data.filePath("config/esasCampaign.json")));
         QVERIFY(QFile::exists(data.filePath("config/hotkeys.json")));
         QVERIFY(QFile::exists(data.filePath("sounds/hawk_call_2x.wav")));
         QVERIFY(QFileInfo(data.filePath("config/hotkeys.json")).isWritable());
