@@ -171,16 +171,19 @@ private slots:
         QMap<QString, qint64> exported;
         const QHash<QString, QString> code{{"220", "NOFU"}, {"6020", "BLKI"}, {"6340", "COMU"}};
         double distance = 0;
+        QStringList times;
         for (const QString& line : QString::fromUtf8(file).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split('\t');
             if (f.first() == "EO") {
                 exported[code.value(f.at(6))] += f.at(7).toInt();
             } else if (f.first() == "EP") {
                 distance += f.at(6).toDouble();
-                QVERIFY(f.at(3) >= "23:50:00" || f.at(3) < "00:10:00");
+                times << f.at(3);
             }
         }
         QCOMPARE(exported, stored);
+        // 15:50 to 16:09 local at UTC-8.
+        QCOMPARE(times, QStringList({"23:50:00", "23:55:00", "00:00:00", "00:05:00"}));
         // 19 legs of one minute; the two across midnight and the transect change count in
         // no sample.
         QVERIFY(qAbs(distance - 17 * legKm) < 0.003);
