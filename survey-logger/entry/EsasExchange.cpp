@@ -56,10 +56,8 @@ QString EsasExchange::exportEsas(const QString& campaignText)
     m_campaignText = campaignText;
     emit campaignTextChanged();
     EsasLookups lookups;
-    QFile ownLookups(
-        QDir(m_parts.configurationFolder).filePath(QStringLiteral("esasLookups.json")));
-    if (ownLookups.open(QIODevice::ReadOnly) && !lookups.overlay(ownLookups.readAll(), &error)) {
-        return fail(ownLookups.fileName() + QStringLiteral(": ") + error);
+    if (!lookups.overlayFolder(m_parts.configurationFolder, &error)) {
+        return fail(error);
     }
     const StoreValue<QList<QVariantMap>> rows =
         EsasExporter::readRows(m_parts.database.connection());

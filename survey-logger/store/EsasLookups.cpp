@@ -1,5 +1,6 @@
 #include "EsasLookups.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,6 +73,19 @@ bool EsasLookups::overlay(const QByteArray& json, QString* error)
     }
     if (o.contains("distanceBins")) {
         distanceBins = o.value("distanceBins").toString();
+    }
+    return true;
+}
+
+bool EsasLookups::overlayFolder(const QString& configurationFolder, QString* error)
+{
+    QFile own(QDir(configurationFolder).filePath(QStringLiteral("esasLookups.json")));
+    if (!own.open(QIODevice::ReadOnly)) {
+        return true; // none: the built-in lookups serve
+    }
+    if (!overlay(own.readAll(), error)) {
+        *error = own.fileName() + QStringLiteral(": ") + *error;
+        return false;
     }
     return true;
 }

@@ -13,6 +13,9 @@ class EsasLookups
 {
 public:
     EsasLookups(); // the built-in defaults
+    // The defaults with the members of the folder's esasLookups.json, when there is one;
+    // false, with a reason, when that file is no lookups file.
+    bool overlayFolder(const QString& configurationFolder, QString* error);
 
     // Replaces the members a JSON file gives; false, with a reason, when it is no object.
     bool overlay(const QByteArray& json, QString* error);

@@ -205,6 +205,18 @@ private slots:
         QCOMPARE(summary.observations, 1);
         QVERIFY(summary.problems.isEmpty());
         QVERIFY(!lookups.overlay("[1]", &error));
+
+        // The configuration folder's file: none keeps the defaults; a broken one is named.
+        QTemporaryDir config;
+        EsasLookups fromFolder;
+        QVERIFY(fromFolder.overlayFolder(config.path(), &error));
+        QCOMPARE(fromFolder.species.value("NOFU"), QString("220"));
+        QFile broken(config.filePath("esasLookups.json"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not json");
+        broken.close();
+        QVERIFY(!fromFolder.overlayFolder(config.path(), &error));
+        QVERIFY2(error.startsWith(broken.fileName()), qPrintable(error));
     }
 
     void zoneOffsets_data()

@@ -127,9 +127,8 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
         return fail(campaignFile + QStringLiteral(": ") + error);
     }
     EsasLookups lookups;
-    QFile ownLookups(PlatformPaths::defaultPath(QStringLiteral("config/esasLookups.json")));
-    if (ownLookups.open(QIODevice::ReadOnly) && !lookups.overlay(ownLookups.readAll(), &error)) {
-        return fail(ownLookups.fileName() + QStringLiteral(": ") + error);
+    if (!lookups.overlayFolder(PlatformPaths::defaultPath(QStringLiteral("config")), &error)) {
+        return fail(error);
     }
     Session session(database);
     if (!session.store.dbInit().ok()) {
