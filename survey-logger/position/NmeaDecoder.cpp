@@ -1,6 +1,7 @@
 #include "NmeaDecoder.h"
 
 #include <cmath>
+#include <optional>
 #include <QDebug>
 #include <QStringList>
 #include <QTime>
@@ -10,11 +11,38 @@ namespace {
 constexpr qint64 halfDay = 12 * 60 * 60;
 constexpr qint64 oneDay = 24 * 60 * 60;
 
-double degreesFromNmea(double value)
+// Degrees of an NMEA "ddmm.mmmm" (or "dddmm.mmmm") field with its hemisphere letter;
+// nothing for what no receiver can mean: not a number, negative, minutes of 60 or more,
+// beyond 90 (180) degrees, or a hemisphere other than N/S (E/W).
+std::optional<double> degreesFromNmea(const QString& field, const QString& hemisphere,
+                                      bool latitude)
 {
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    const QLatin1String positive(latitude ? "N" : "E");
+    const QLatin1String negative(latitude ? "S" : "W");
+    if (!ok || !std::isfinite(value) || value < 0 ||
+        (hemisphere != positive && hemisphere != negative)) {
+        return std::nullopt;
+    }
     const double degrees = std::trunc(value / 100.0);
     const double minutes = value - degrees * 100.0;
-    return degrees + minutes / 60.0;
+    const double result = degrees + minutes / 60.0;
+    if (minutes >= 60.0 || result > (latitude ? 90.0 : 180.0)) {
+        return std::nullopt;
+    }
+    return hemisphere == negative ? -result : result;
+}
+
+// Knots of an RMC speed field: 0 when empty, missing (-999) when not a finite number.
+float speedFromNmea(const QString& field)
+{
+    if (field.isEmpty()) {
+        return 0.0f;
+    }
+    bool ok = false;
+    const float speed = field.toFloat(&ok);
+    return ok && std::isfinite(speed) && speed >= 0 ? speed : -999.0f;
 }
 
 // The sentence without its "*hh" suffix.
@@ -79,21 +107,17 @@ LocationHandler::Location parseNmeaSentence(const QString& text, const QDateTime
         return location;
     }
     const int first = gga ? 2 : 3; // index of the latitude field
-    double latitude = degreesFromNmea(fields.at(first).toDouble());
-    double longitude = degreesFromNmea(fields.at(first + 2).toDouble());
-    if (fields.at(first + 1) == QLatin1String("S")) {
-        latitude = -latitude;
-    }
-    if (fields.at(first + 3) == QLatin1String("W")) {
-        longitude = -longitude;
-    }
-    if (latitude == 0.0 || longitude == 0.0) {
+    const std::optional<double> latitude =
+        degreesFromNmea(fields.at(first), fields.at(first + 1), true);
+    const std::optional<double> longitude =
+        degreesFromNmea(fields.at(first + 2), fields.at(first + 3), false);
+    if (!latitude || !longitude || *latitude == 0.0 || *longitude == 0.0) {
         location.invalid = true;
         return location;
     }
-    location.latitude = latitude;
-    location.longitude = longitude;
-    location.speed = gga ? -999.0f : fields.at(7).toFloat();
+    location.latitude = *latitude;
+    location.longitude = *longitude;
+    location.speed = gga ? -999.0f : speedFromNmea(fields.at(7));
     return location;
 }
 

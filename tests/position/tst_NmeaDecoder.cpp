@@ -53,8 +53,25 @@ private slots:
         QTest::newRow("south and west")
             << "$GPGGA,123519,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,," << true << -48.1173
             << -11.516667 << -999.0f << t123519 << false;
-        QTest::newRow("lower-case s and w stay positive")
-            << "$GPGGA,123519,4807.038,s,01131.000,w,1,08,0.9,545.4,M,46.9,M,," << true << 48.1173
+        // Values no receiver can mean are refused rather than read as a position.
+        const char* const impossible[][2] = {
+            {"hemisphere letters other than N/S, E/W", "4807.038,s,01131.000,w"},
+            {"latitude beyond 90", "9999.99,N,01131.000,E"},
+            {"longitude beyond 180", "4807.038,N,18100.000,E"},
+            {"minutes of 60", "4860.000,N,01131.000,E"},
+            {"negative magnitude", "-4807.038,N,01131.000,E"},
+            {"not a number", "nan,N,01131.000,E"},
+            {"infinite", "4807.038,N,inf,E"},
+            {"latitude letter for the longitude", "4807.038,N,01131.000,N"}};
+        for (const auto& [name, position] : impossible) {
+            QTest::newRow(name) << QString("$GPGGA,123519,%1,1,08,0.9,545.4,M,46.9,M,,").arg(position)
+                                << false << 0.0 << 0.0 << -999.0f << qint64(0) << false;
+        }
+        QTest::newRow("90 degrees exactly")
+            << "$GPGGA,123519,9000.000,N,18000.000,W,1,08,0.9,545.4,M,46.9,M,," << true << 90.0
+            << -180.0 << -999.0f << t123519 << false;
+        QTest::newRow("speed not finite: missing")
+            << "$GPRMC,123519,A,4807.038,N,01131.000,E,inf,084.4,230394,," << true << 48.1173
             << 11.516667 << -999.0f << t123519 << false;
         QTest::newRow("time with fraction")
             << "$GPRMC,123519.00,A,4807.038,N,01131.000,E,0.0,,230394,," << true << 48.1173
