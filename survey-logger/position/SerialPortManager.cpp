@@ -119,10 +119,16 @@ void SerialPortManager::reportOpenFailure(const QString& name)
     qDebug() << QFileInfo(QStringLiteral("/dev/ttyACM0")).isReadable();
 }
 
+qsizetype SerialPortManager::heldBytes() const
+{
+    return m_lineBuffer.pendingBytes() + m_mainPort->bytesAvailable();
+}
+
 void SerialPortManager::readSerialData()
 {
-    while (m_mainPort->canReadLine()) {
-        const QString text = QString::fromUtf8(m_mainPort->readLine().trimmed());
+    // Through the line buffer: a device that never ends a line cannot fill the memory.
+    for (const QString& line : m_lineBuffer.append(m_mainPort->readAll())) {
+        const QString text = line.trimmed();
         if (!isNmeaPositionSentence(text)) {
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NmeaLineBuffer.h"
+
 #include "LocationHandler.h"
 
 #include <functional>
@@ -31,6 +33,9 @@ public:
     QString gpsPortName() const;
     QString selectedPort() const { return m_selectedPort; }
     void setSelectedPort(const QString& port);
+
+    // Bytes received and not yet read as lines: bounded, whatever the device sends.
+    qsizetype heldBytes() const;
 
     Q_INVOKABLE bool open(QString name);
     Q_INVOKABLE void close();
@@ -67,6 +72,7 @@ private:
     static bool startsLikeNmea(const QByteArray& line);
 
     QSerialPort* m_mainPort;
+    NmeaLineBuffer m_lineBuffer;
     QStringList m_ports;
     int m_portIndex = 0;
     QPointer<QSerialPort> m_testPort;

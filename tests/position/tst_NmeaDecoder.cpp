@@ -64,8 +64,9 @@ private slots:
             {"infinite", "4807.038,N,inf,E"},
             {"latitude letter for the longitude", "4807.038,N,01131.000,N"}};
         for (const auto& [name, position] : impossible) {
-            QTest::newRow(name) << QString("$GPGGA,123519,%1,1,08,0.9,545.4,M,46.9,M,,").arg(position)
-                                << false << 0.0 << 0.0 << -999.0f << qint64(0) << false;
+            QTest::newRow(name)
+                << QString("$GPGGA,123519,%1,1,08,0.9,545.4,M,46.9,M,,").arg(position) << false
+                << 0.0 << 0.0 << -999.0f << qint64(0) << false;
         }
         QTest::newRow("90 degrees exactly")
             << "$GPGGA,123519,9000.000,N,18000.000,W,1,08,0.9,545.4,M,46.9,M,," << true << 90.0

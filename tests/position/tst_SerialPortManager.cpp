@@ -141,6 +141,28 @@ private slots:
         QTRY_COMPARE(fixes.count(), 2);
     }
 
+    // A device that babbles without ever ending a line holds no more than a line's worth
+    // of memory; once it ends a line, the next sentence is read.
+    void aLineWithoutEndIsBounded()
+    {
+        PseudoTerminalPair receiver;
+        QVERIFY(receiver.start());
+        SerialPortManager manager;
+        QVERIFY(manager.open(receiver.programEnd()));
+        QSignalSpy fixes(&manager, &SerialPortManager::sendLocation);
+        Device babbler(receiver.deviceEnd(), gga);
+        // In small pieces, read as they come (a pseudo-terminal holds only a few kB).
+        const QByteArray noise(1024, 'x');
+        for (int i = 0; i < 200; ++i) {
+            babbler.write(noise);
+            QTest::qWait(2);
+            QVERIFY(manager.heldBytes() <= NmeaLineBuffer::maxPartialLine + noise.size());
+        }
+        babbler.write("\r\n" + gga);
+        QTRY_COMPARE(fixes.count(), 1);
+        QCOMPARE(manager.heldBytes(), 0);
+    }
+
     void unpluggedReceiverIsReportedAndResetReopens()
     {
         auto receiver = std::make_unique<PseudoTerminalPair>();
