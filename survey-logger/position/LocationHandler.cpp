@@ -37,6 +37,7 @@ void LocationHandler::locationReceived(LocationHandler::Location location)
 
 void LocationHandler::trackDeviceLocation()
 {
+    stopSource(); // a second start follows one source, not two
     m_source = m_sourceFactory(this);
     if (!m_source) {
         qDebug().noquote() << "What a bummer. No internal GPS to access";

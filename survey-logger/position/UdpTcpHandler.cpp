@@ -43,6 +43,10 @@ bool UdpTcpHandler::bindSocket(QString ip, int port)
     }
     const QHostAddress address =
         meansAnyAddress(ip) ? QHostAddress(QHostAddress::Any) : QHostAddress(ip);
+    // Another port: the one bound before is given up first.
+    if (m_udpSocket->state() != QAbstractSocket::UnconnectedState) {
+        m_udpSocket->close();
+    }
     const bool bound = m_udpSocket->bind(address, static_cast<quint16>(port));
     m_connected = bound;
     connect(m_udpSocket, &QUdpSocket::readyRead, this, &UdpTcpHandler::processPendingDatagrams,
@@ -63,6 +67,7 @@ bool UdpTcpHandler::bindTCPSocket(QString ip, int port)
                    &UdpTcpHandler::handleNewTCPConnection);
         // Closing on purpose must not delete the socket that is about to be reused.
         disconnect(m_tcpSocket, &QTcpSocket::disconnected, m_tcpSocket, &QObject::deleteLater);
+        disconnect(m_tcpSocket, &QTcpSocket::disconnected, this, &UdpTcpHandler::tcpHungUp);
         m_tcpSocket->abort();
     }
     if (!isValidPort(port)) {
@@ -87,6 +92,14 @@ void UdpTcpHandler::handleNewTCPConnection()
             &LocationHandler::locationReceived, Qt::UniqueConnection);
     connect(m_tcpSocket, &QTcpSocket::disconnected, m_tcpSocket, &QObject::deleteLater,
             Qt::UniqueConnection);
+    // The server hung up: no longer connected.
+    connect(m_tcpSocket, &QTcpSocket::disconnected, this, &UdpTcpHandler::tcpHungUp,
+            Qt::UniqueConnection);
+}
+
+void UdpTcpHandler::tcpHungUp()
+{
+    m_connected = false;
 }
 
 void UdpTcpHandler::processPendingDatagrams()

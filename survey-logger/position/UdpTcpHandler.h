@@ -58,6 +58,7 @@ private slots:
     void processTCPPackets();
 
 private:
+    void tcpHungUp();
     void parseNmeaText(const QString& text);
     static bool meansAnyAddress(const QString& ip);
     static bool isValidPort(int port);

@@ -105,6 +105,22 @@ private slots:
         QCOMPARE(fixes.count(), 1);
     }
 
+    // Starting twice follows the second source only: the first is stopped, its fixes
+    // no longer count.
+    void aSecondStartStopsTheFirstSource()
+    {
+        QSignalSpy fixes(relay, &LocationHandler::locationChanged);
+        relay->trackDeviceLocation();
+        relay->trackDeviceLocation();
+        QCOMPARE(made.size(), 2);
+        QVERIFY(!made.first()->running);
+        QVERIFY(made.last()->running);
+        made.first()->deliver(1.0, 2.0, QDateTime::currentDateTimeUtc());
+        QCOMPARE(fixes.count(), 0);
+        made.last()->deliver(1.0, 2.0, QDateTime::currentDateTimeUtc());
+        QCOMPARE(fixes.count(), 1);
+    }
+
     void otherErrorsOnlyWarn()
     {
         relay->trackDeviceLocation();

@@ -65,6 +65,24 @@ private slots:
         QCOMPARE(state.count(), 2);
     }
 
+    // Another port: the old one is given up, fixes come on the new one.
+    void rebindingMovesToTheNewPort()
+    {
+        UdpTcpHandler handler;
+        const quint16 first = freeUdpPort();
+        QVERIFY(handler.bindSocket("127.0.0.1", first));
+        quint16 second = freeUdpPort();
+        while (second == first) {
+            second = freeUdpPort();
+        }
+        QVERIFY(handler.bindSocket("127.0.0.1", second));
+        QSignalSpy fixes(&handler, &UdpTcpHandler::sendLocation);
+        sendDatagram(gga, second);
+        QTRY_COMPARE(fixes.count(), 1);
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress::LocalHost, first)); // free again
+    }
+
     void severalSentencesInOneDatagram_data()
     {
         QTest::addColumn<QByteArray>("datagram");
@@ -153,8 +171,10 @@ private slots:
         QTcpSocket* first = server.nextPendingConnection();
         first->write(gga + "\n");
         QTRY_COMPARE(fixes.count(), 1);
+        QVERIFY(handler.isConnected());
         first->disconnectFromHost();
-        QTest::qWait(200); // the handler's socket goes away with the connection
+        QTRY_VERIFY(!handler.isConnected()); // the server hung up
+        QTest::qWait(200);                   // the handler's socket goes away with the connection
 
         MessageCapture output;
         QVERIFY(handler.bindTCPSocket("127.0.0.1", server.serverPort()));
