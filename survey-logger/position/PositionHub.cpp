@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <QDateTime>
+#include <QElapsedTimer>
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;
@@ -9,7 +10,15 @@ constexpr double earthRadiusNauticalMiles = 3440.065;
 } // namespace
 
 PositionHub::PositionHub(LocationHandler& relay, QObject* parent)
-    : QObject(parent), m_relay(relay), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    : QObject(parent), m_relay(relay), m_clock([] {
+          // Seconds of a clock that only moves forward: a computer clock set back or
+          // forward does not change whether fixes still arrive.
+          static QElapsedTimer monotonic;
+          if (!monotonic.isValid()) {
+              monotonic.start();
+          }
+          return monotonic.elapsed() / 1000;
+      })
 {
     // Made once here: each fix is taken in once, whatever else changes.
     connect(&relay, &LocationHandler::locationChanged, this, &PositionHub::positionChanged);
@@ -33,6 +42,7 @@ void PositionHub::positionChanged(LocationHandler::Location location)
     emit vesselSpeedUpdated();
     m_lastLocation = location;
     m_hasFix = true;
+    m_lastArrival = m_clock();
     m_currentPosition = QGeoCoordinate(location.latitude, location.longitude);
     emit currentPositionChanged();
 }
@@ -55,7 +65,7 @@ float PositionHub::calculatedSpeed(const LocationHandler::Location& location) co
 
 bool PositionHub::isReceivingLocations()
 {
-    const bool receiving = m_clock() < m_lastLocation.timestamp + gpsTimeout;
+    const bool receiving = m_hasFix && m_clock() < m_lastArrival + gpsTimeout;
     if (receiving != m_gpsStatus) {
         m_gpsStatus = receiving;
         emit GPSStatusChanged();

@@ -16,13 +16,14 @@ class PositionHub : public QObject
     Q_OBJECT
 
 public:
-    // Seconds after a fix's time stamp during which the GPS status stays good.
+    // Seconds after a fix's arrival during which the GPS status stays good.
     static constexpr qint64 gpsTimeout = 60;
 
     // Follows every fix the relay passes on.
     explicit PositionHub(LocationHandler& relay, QObject* parent = nullptr);
 
-    // The time source of the GPS status (seconds since the epoch); tests set their own.
+    // The time source of the GPS status: seconds of a clock that only moves forward;
+    // tests set their own.
     void setClock(std::function<qint64()> clock);
 
     QGeoCoordinate currentPosition() const { return m_currentPosition; }
@@ -35,7 +36,8 @@ public:
     // Takes in one fix: speed (supplied or calculated from the previous fix), then
     // the current position.
     void positionChanged(LocationHandler::Location location);
-    // Whether the last fix is younger than gpsTimeout; announces a change of status.
+    // Whether the last fix arrived less than gpsTimeout seconds ago (by a monotonic clock,
+    // whatever time the fix itself carries); announces a change of status.
     bool isReceivingLocations();
     void setVesselSpeed(float knots);
     void setTrackLog(const QVariantList& coordinates);
@@ -60,6 +62,7 @@ private:
     QGeoCoordinate m_currentPosition{64.8401, -147.0};
     LocationHandler::Location m_lastLocation;
     bool m_hasFix = false;
+    qint64 m_lastArrival = 0; // by m_clock
     float m_vesselSpeed = -999.0f;
     QString m_vesselSpeedSource = QStringLiteral("None");
     bool m_gpsStatus = false;

@@ -40,8 +40,7 @@ private slots:
     {
         TrackFixture f;
         f.session.setAcquisitionMode(false);
-        f.fix(57.0, -170.0, 3600);
-        f.position.isReceivingLocations();
+        f.position.isReceivingLocations(); // no fix yet
         f.fix(57.0, -170.0);
         QSignalSpy status(&f.position, &PositionHub::GPSStatusChanged);
         f.logger.submitTrackPoint();
@@ -50,10 +49,13 @@ private slots:
         QCOMPARE(f.settings.record(), 100);
     }
 
+    // Fixes stopped arriving 70 seconds ago: nothing is stored, whatever time the last
+    // fix carried.
     void staleFixStoresNothing()
     {
         TrackFixture f;
-        f.fix(57.0, -170.0, 70);
+        f.fix(57.0, -170.0);
+        f.now = f.now.addSecs(70);
         f.logger.submitTrackPoint();
         QVERIFY(f.rows("GPS").isEmpty());
         QCOMPARE(f.settings.record(), 100);

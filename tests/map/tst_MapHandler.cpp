@@ -125,25 +125,31 @@ private slots:
         QCOMPARE(hub->currentPosition(), QGeoCoordinate(next.latitude, next.longitude));
     }
 
-    void gpsStatusFollowsTheLastFixTime()
+    // Whether fixes still arrive is judged by when the last one arrived, not by the time
+    // it carries: a receiver clock ahead or behind changes nothing.
+    void gpsStatusFollowsTheLastArrival()
     {
         qint64 now = 1'000'000;
         hub->setClock([&now] { return now; });
-        hub->positionChanged(fix(57.0, -170.0, now - 3600));
-        hub->isReceivingLocations();
-        QCOMPARE(hub->property("gpsStatus").toBool(), false);
-
+        QVERIFY(!hub->isReceivingLocations()); // no fix yet
         QSignalSpy changes(hub, &MapHandler::GPSStatusChanged);
-        hub->positionChanged(fix(57.0, -170.0, now - 59));
+        hub->positionChanged(fix(57.0, -170.0, 1'000'000 - 1800)); // stamped 30 minutes behind
         QCOMPARE(changes.count(), 0); // a fix alone does not evaluate the status
         QVERIFY(hub->isReceivingLocations());
         QVERIFY(hub->property("gpsStatus").toBool());
         QCOMPARE(changes.count(), 1);
 
-        now += 1; // the last fix is now 60 seconds old
+        now += 59;
+        QVERIFY(hub->isReceivingLocations());
+        now += 1; // the last fix arrived 60 seconds ago
         QVERIFY(!hub->isReceivingLocations());
         QVERIFY(!hub->isReceivingLocations());
         QCOMPARE(changes.count(), 2);
+
+        hub->positionChanged(fix(57.0, -170.0, now + 120)); // stamped 2 minutes ahead
+        QVERIFY(hub->isReceivingLocations());
+        now += 30;
+        QVERIFY(hub->isReceivingLocations());
     }
 
     void trackPointsGoFirst()
