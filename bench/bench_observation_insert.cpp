@@ -195,6 +195,12 @@ void keyedObservation(benchmark::State& state)
     MapHandler hub(position, mapConfiguration);
     AppCore core(hub, dir.path(), dir.filePath(QStringLiteral("settings.ini")));
     core.runStartupWork();
+    // At sea, with a fix just in: the observation takes the ship's position.
+    LocationHandler::Location fix;
+    fix.latitude = 57.1;
+    fix.longitude = -170.2;
+    fix.timestamp = QDateTime::currentSecsSinceEpoch();
+    LocationHandler::instance()->locationReceived(fix);
     QDateTime now(QDate(2026, 7, 14), QTime(6, 0, 0));
     core.lifecycle().setClock([&now] { return now; });
     HotkeyEngine& keys = core.hotkeyEngine();

@@ -63,12 +63,30 @@ void ObservationLifecycle::setLatLonTsShortcut()
     if (m_parts.session.isEditing() || started()) {
         return;
     }
-    const QGeoCoordinate position = m_parts.position.currentPosition();
     ObservationForm& form = m_parts.userFields;
-    form.setLat(QString::number(position.latitude(), 'f', 6));
-    form.setLon(QString::number(position.longitude(), 'f', 5));
-    m_obsLatitude = position.latitude();
-    m_obsLongitude = position.longitude();
+    PositionHub& hub = m_parts.position;
+    if (!hub.hasFix()) {
+        // No fix yet this run: the observation has no position, rather than an invented one.
+        m_parts.log.logger(
+            QStringLiteral("WARNING"),
+            QStringLiteral("no position yet: the observation is stored without one"));
+        form.setLat(QString());
+        form.setLon(QString());
+        m_obsLatitude = std::nan("");
+        m_obsLongitude = std::nan("");
+    } else {
+        if (!hub.isReceivingLocations()) {
+            m_parts.log.logger(QStringLiteral("WARNING"),
+                               QStringLiteral("no fix for %1 s: the observation takes the last "
+                                              "known position, %1 s old")
+                                   .arg(hub.secondsSinceLastFix()));
+        }
+        const QGeoCoordinate position = hub.currentPosition();
+        form.setLat(QString::number(position.latitude(), 'f', 6));
+        form.setLon(QString::number(position.longitude(), 'f', 5));
+        m_obsLatitude = position.latitude();
+        m_obsLongitude = position.longitude();
+    }
     const QDateTime moment = freeMoment(m_now());
     form.setDate(TextFormats::localDateFromTimestamp(moment));
     form.setTime(TextFormats::localTimeFromTimestamp(moment));
@@ -124,9 +142,11 @@ StoreResult ObservationLifecycle::store(int record)
     m_parts.validator.validateSpeciesCode();
     const QVariantMap item = listItem(record);
     m_parts.observations.insertIntoObservationListModel(item);
-    emit displayObservationPoint(m_parts.surveyFields.tripId(), form.lon(), form.lat(),
-                                 form.species(), form.count(),
-                                 item.value(QStringLiteral("timestamp")).toString());
+    if (!form.lat().isEmpty()) { // an observation without a position is not drawn
+        emit displayObservationPoint(m_parts.surveyFields.tripId(), form.lon(), form.lat(),
+                                     form.species(), form.count(),
+                                     item.value(QStringLiteral("timestamp")).toString());
+    }
     clearObs();
     return {};
 }

@@ -27,6 +27,10 @@ public:
     void setClock(std::function<qint64()> clock);
 
     QGeoCoordinate currentPosition() const { return m_currentPosition; }
+    // Whether a fix has arrived in this run (before that the position is the start one).
+    bool hasFix() const { return m_hasFix; }
+    // Seconds since the last fix arrived.
+    qint64 secondsSinceLastFix() const { return m_clock() - m_lastArrival; }
     LocationHandler::Location lastLocation() const { return m_lastLocation; }
     float vesselSpeed() const { return m_vesselSpeed; }
     QString vesselSpeedSource() const { return m_vesselSpeedSource; }

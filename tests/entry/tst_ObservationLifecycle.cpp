@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "store/DiagnosticLog.h"
 #include "store/ObservationRow.h"
 
 #include <cmath>
@@ -78,6 +79,40 @@ private slots:
     }
 
     // Two observations started within one second are both kept.
+    // Before the first fix of the run an observation has no position (not the start one);
+    // after fixes stopped, it takes the last known position and a warning says how old.
+    void noInventedPositions()
+    {
+        EngineFixture::startWithoutFix();
+        EngineFixture f;
+        EngineFixture::startAt(57.5, -170.25);
+        QStringList warnings;
+        connect(&f.log, &DiagnosticLog::entryLogged,
+                [&](const QString& level, const QString& text) {
+                    if (level == "WARNING") {
+                        warnings << text;
+                    }
+                });
+        QSignalSpy drawn(&f.lifecycle, &ObservationLifecycle::displayObservationPoint);
+        f.press({"B", "L", "K", "I", "Return"});
+        QCOMPARE(f.rows().size(), 1);
+        QVERIFY(f.rows().first().value("latitude_wgs84").isNull());
+        QVERIFY(f.rows().first().value("longitude_wgs84").isNull());
+        QCOMPARE(warnings, QStringList({"no position yet: the observation is stored without one"}));
+        QCOMPARE(drawn.count(), 0);
+
+        qint64 seconds = 1000;
+        f.position.setClock([&seconds] { return seconds; });
+        f.moveTo(58.0, -171.0);
+        seconds += 125;
+        f.now = f.now.addSecs(125);
+        f.press({"B", "L", "K", "I", "Return"});
+        QCOMPARE(f.rows().size(), 2);
+        QCOMPARE(f.rows().last().value("latitude_wgs84").toDouble(), 58.0);
+        QCOMPARE(warnings.last(), QString("no fix for 125 s: the observation takes the last known "
+                                          "position, 125 s old"));
+    }
+
     void sameSecondObservationsAreBothStored()
     {
         EngineFixture f;

@@ -5,11 +5,14 @@
 
 namespace {
 QPair<double, double> startPosition{57.5, -170.25};
+bool startWithFix = true;
 } // namespace
 
 EngineFixture::EngineFixture(const QByteArray& hotkeys) : now(QDate(2026, 7, 14), QTime(10, 15, 3))
 {
-    moveTo(startPosition.first, startPosition.second);
+    if (startWithFix) {
+        moveTo(startPosition.first, startPosition.second);
+    }
     writeSampleConfiguration();
     if (!hotkeys.isEmpty()) {
         write("hotkeys", hotkeys);
@@ -51,6 +54,12 @@ QList<QVariantMap> EngineFixture::rows(const QString& type)
 void EngineFixture::startAt(double latitude, double longitude)
 {
     startPosition = {latitude, longitude};
+    startWithFix = true;
+}
+
+void EngineFixture::startWithoutFix()
+{
+    startWithFix = false;
 }
 
 void EngineFixture::moveTo(double latitude, double longitude)

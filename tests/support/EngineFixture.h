@@ -27,6 +27,8 @@ struct EngineFixture : EntryFixture
     QList<QVariantMap> rows(const QString& type = QStringLiteral("USER"));
     // Where the position hub of the next fixture starts, with a fresh fix.
     static void startAt(double latitude, double longitude);
+    // The position hub of the next fixture starts without any fix.
+    static void startWithoutFix();
     // Puts this fixture's position hub at a position with a fresh fix.
     void moveTo(double latitude, double longitude);
 
