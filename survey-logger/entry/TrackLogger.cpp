@@ -64,6 +64,11 @@ void TrackLogger::submitTrackPoint()
         return;
     }
     const QDateTime now = m_now();
+    // A late tick of the timer followed by a prompt one can fall in the second already
+    // stored: one track point per second is all the table keeps.
+    if (now.toSecsSinceEpoch() == m_lastStoredSecond) {
+        return;
+    }
     const double latitude = m_parts.position.currentPosition().latitude();
     const double longitude = m_parts.position.currentPosition().longitude();
     AppSettings& settings = m_parts.settings;
@@ -87,6 +92,7 @@ void TrackLogger::submitTrackPoint()
                            QStringLiteral("error in submitTrackPoint: ") + stored.error());
         return;
     }
+    m_lastStoredSecond = now.toSecsSinceEpoch();
     if (settings.drawMapTrack()) {
         updateMapTrack(timestamp);
     }

@@ -64,6 +64,7 @@ private:
 
     Parts m_parts;
     std::function<QDateTime()> m_now;
+    qint64 m_lastStoredSecond = -1;
     bool m_mapViewLoaded = false;
     QString m_lastMapTrackTimestamp = QStringLiteral("1970-01-01T00:00:00Z");
 };

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
+#include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
+#include "store/ObservationRow.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,6 +53,22 @@ private slots:
 
     // Fixes stopped arriving 70 seconds ago: nothing is stored, whatever time the last
     // fix carried.
+    // Two ticks within one second (a late tick, then a prompt one) store one point and
+    // report no error.
+    void twoTicksInOneSecondStoreOnePoint()
+    {
+        TrackFixture f;
+        f.fix(57.0, -170.0);
+        f.logger.submitTrackPoint();
+        f.logger.submitTrackPoint();
+        QCOMPARE(f.rows("GPS").size(), 1);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+        f.now = f.now.addSecs(1);
+        f.fix(57.0, -170.0);
+        f.logger.submitTrackPoint();
+        QCOMPARE(f.rows("GPS").size(), 2);
+    }
+
     void staleFixStoresNothing()
     {
         TrackFixture f;
@@ -140,15 +158,21 @@ private slots:
         QCOMPARE(coordinates.first().toList().at(1).toDouble(), 57.25);
     }
 
+    // A point the table refuses (its second holds a track point written before, by an
+    // earlier run say) is reported.
     void refusedPointIsReported()
     {
         TrackFixture f;
+        ObservationRow earlier;
+        earlier.set("date", TextFormats::localDateFromTimestamp(f.now));
+        earlier.set("time", TextFormats::localTimeFromTimestamp(f.now));
+        earlier.set("type", "GPS");
+        QVERIFY(f.database.insertTrackPoint(earlier).ok());
         f.fix(57.0, -170.0);
-        f.logger.submitTrackPoint();
         f.guard.expectError("error in submitTrackPoint: ");
-        f.logger.submitTrackPoint(); // the same second again
+        f.logger.submitTrackPoint();
         QCOMPARE(f.rows("GPS").size(), 1);
-        QCOMPARE(f.settings.record(), 102);
+        QCOMPARE(f.settings.record(), 101);
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 

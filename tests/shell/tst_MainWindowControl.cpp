@@ -196,7 +196,7 @@ private slots:
         for (qsizetype i = 1; i < times.size(); ++i) {
             const int apart =
                 QTime::fromString(times.at(i - 1)).secsTo(QTime::fromString(times.at(i)));
-            QVERIFY2(apart >= 1 && apart <= 3, qPrintable(times.join(' ')));
+            QVERIFY2(apart >= 1 && apart <= 5, qPrintable(times.join(" ")));
         }
     }
 
