@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QTime>
 
-int CruiseFixture::write(const QString& offlineStoragePath, int days)
+int CruiseFixture::write(const QString& offlineStoragePath, int days, const QDate& firstDay)
 {
     DatabaseConnection connection(offlineStoragePath);
     DiagnosticLog log(connection);
@@ -27,7 +27,7 @@ int CruiseFixture::write(const QString& offlineStoragePath, int days)
     const int trackPoints = 4500; // 12.5 hours every 10 seconds
     const int observations = 300;
     for (int day = 0; day < days; ++day) {
-        const QString date = QDate(2026, 6, 1).addDays(day).toString(Qt::ISODate);
+        const QString date = firstDay.addDays(day).toString(Qt::ISODate);
         for (int i = 0; i < trackPoints + observations; ++i) {
             const bool track = i < trackPoints;
             const int second = track ? 6 * 3600 + i * 10 : 6 * 3600 + (i - trackPoints) * 150 + 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // Writes a cruise database for the exchange benchmarks: days of track points every
@@ -8,6 +9,7 @@
 class CruiseFixture
 {
 public:
-    // Returns the number of rows written.
-    static int write(const QString& offlineStoragePath, int days);
+    // Returns the number of rows written. The cruise starts on firstDay.
+    static int write(const QString& offlineStoragePath, int days,
+                     const QDate& firstDay = QDate(2026, 6, 1));
 };

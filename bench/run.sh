@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPELAGRIN_BUILD_TESTS=OFF -DPELAGRIN_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j2 --target bench_observation_insert exchange_timing grid_window_timing \
-  tile_scan_timing map_timing tile_package_timing esas_timing
+  tile_scan_timing map_timing tile_package_timing esas_timing startup_timing
 cd build-bench
 ./bench/bench_observation_insert --benchmark_out=bench-results.json \
   --benchmark_out_format=json "$@"
@@ -32,5 +32,6 @@ PY
 ./bench/tile_scan_timing
 ./bench/tile_package_timing
 ./bench/esas_timing
+./bench/startup_timing
 QT_QUICK_BACKEND=software ./bench/map_timing
 ./bench/map_timing

@@ -8,6 +8,7 @@
 #include "store/DiagnosticLog.h"
 #include "SurveyForm.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -71,9 +72,28 @@ void HotkeyEngine::debug(const QString& message)
     m_parts.log.logger(QStringLiteral("DEBUG"), message);
 }
 
+bool HotkeyEngine::keepsTheUnsavedObservation(const QStringList& actions)
+{
+    static const QStringList allowed = {QStringLiteral("submit"), QStringLiteral("clear"),
+                                        QStringLiteral("quit")};
+    return std::all_of(actions.begin(), actions.end(), [](const QString& action) {
+        const QString name = actionName(action);
+        return !isTypingAction(action) && (allowed.contains(name) || focusTargets().contains(name));
+    });
+}
+
 void HotkeyEngine::processKey(const QString& key)
 {
-    for (const QString& action : m_parts.configuration.hotkeys().actionsFor(key)) {
+    if (m_parts.session.isEditing()) {
+        return; // the keys belong to the open edit dialog
+    }
+    const QStringList actions = m_parts.configuration.hotkeys().actionsFor(key);
+    if (m_parts.lifecycle.saveFailed() && !keepsTheUnsavedObservation(actions)) {
+        // Nothing is typed over or into an observation that is not stored yet.
+        m_parts.log.logger(QStringLiteral("WARNING"), unsavedObservationWarning());
+        return;
+    }
+    for (const QString& action : actions) {
         if (isTypingAction(action)) {
             type(key);
         } else {
@@ -189,10 +209,10 @@ bool HotkeyEngine::runCommand(const QString& name)
     ObservationForm& form = m_parts.userFields;
     if (name == QLatin1String("submit")) {
         debug(QStringLiteral("submitObs from hot key"));
-        m_parts.lifecycle.submitObs();
+        const bool stored = m_parts.lifecycle.submitObs();
         setShortcutField(QStringLiteral("species"));
         setLastShortcutKey(QString());
-        form.setSpeciesColor(QStringLiteral("pink"));
+        form.setSpeciesColor(stored ? QStringLiteral("pink") : QStringLiteral("red"));
     } else if (name == QLatin1String("clear")) {
         m_parts.lifecycle.clearObs();
         setShortcutField(QStringLiteral("species"));

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DiagnosticLog;
 class EntryConfiguration;
@@ -58,6 +59,11 @@ public:
     // non-space character, or the whole string when there is none.
     static QString actionValue(const QString& action);
     static bool isTypingAction(const QString& action);
+    // Shown for a key refused while the last observation could not be stored.
+    static QString unsavedObservationWarning()
+    {
+        return QStringLiteral("the last observation is NOT saved: submit it again or clear it");
+    }
 
 signals:
     void stateChanged();
@@ -66,6 +72,9 @@ signals:
     void focusRequested(const QString& field);
 
 private:
+    // Whether the actions leave an observation that failed to store as it is: submit,
+    // clear, quit and focus moves.
+    static bool keepsTheUnsavedObservation(const QStringList& actions);
     void carryOut(const QString& key, const QString& action);
     void type(const QString& key);
     static bool isOneLetter(const QString& keyName);

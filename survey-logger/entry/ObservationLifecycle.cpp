@@ -60,7 +60,9 @@ QDateTime ObservationLifecycle::freeMoment(QDateTime moment) const
 
 void ObservationLifecycle::setLatLonTsShortcut()
 {
-    if (m_parts.session.isEditing() || started()) {
+    // A new observation has its own stamp, time and record number, whether or not an
+    // edit dialog is open on a stored one.
+    if (started()) {
         return;
     }
     ObservationForm& form = m_parts.userFields;
@@ -99,20 +101,30 @@ void ObservationLifecycle::setLatLonTsComboBox()
     setLatLonTsShortcut();
 }
 
-void ObservationLifecycle::submitObs()
+bool ObservationLifecycle::submitObs()
 {
-    const int record =
-        m_parts.session.isEditing() ? m_parts.session.editingRecord() : m_parts.settings.record();
     emit hotkeyModeRequested();
     ObservationForm& form = m_parts.userFields;
+    bool ok = true;
     if (!form.species().isEmpty() || !form.comments().isEmpty()) {
-        const StoreResult stored = store(record);
-        if (!stored.ok()) {
+        const StoreResult stored = store(m_parts.settings.record());
+        ok = stored.ok();
+        if (!ok) {
             m_parts.log.logger(QStringLiteral("ERROR"),
                                QStringLiteral("error in submitObs: ") + stored.error());
         }
+        setSaveFailed(!ok);
     }
     m_parts.session.setAcquisitionMode(true);
+    return ok;
+}
+
+void ObservationLifecycle::setSaveFailed(bool failed)
+{
+    if (failed != m_saveFailed) {
+        m_saveFailed = failed;
+        emit saveFailedChanged();
+    }
 }
 
 StoreResult ObservationLifecycle::store(int record)
@@ -123,9 +135,7 @@ StoreResult ObservationLifecycle::store(int record)
     }
     const QDateTime now = m_now();
     ObservationRow row = observationRow(record, now);
-    const StoreResult stored = m_parts.session.isEditing()
-                                   ? m_parts.database.insertObservation(row)
-                                   : m_parts.database.insertNewObservation(row);
+    const StoreResult stored = m_parts.database.insertNewObservation(row);
     if (!stored.ok()) {
         return stored; // the form keeps the observation for another try
     }
@@ -242,9 +252,7 @@ void ObservationLifecycle::clearObs()
 {
     m_parts.userFields.clear();
     m_parts.session.setMappingTriggered(false);
-    if (m_parts.session.isEditing()) {
-        m_parts.session.setEditing(false);
-    }
+    setSaveFailed(false);
 }
 
 void ObservationLifecycle::getAllObservations()

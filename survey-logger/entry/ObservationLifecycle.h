@@ -30,6 +30,7 @@ class ObservationLifecycle : public QObject
     Q_PROPERTY(double obsLatitude READ obsLatitude NOTIFY observationStarted)
     Q_PROPERTY(double obsLongitude READ obsLongitude NOTIFY observationStarted)
     Q_PROPERTY(QString locationTimestamp READ locationTimestamp)
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveFailedChanged)
 
 public:
     struct Parts
@@ -54,10 +55,15 @@ public:
     double obsLatitude() const { return m_obsLatitude; }
     double obsLongitude() const { return m_obsLongitude; }
     QString locationTimestamp() const { return m_locationTimestamp; }
+    // The observation in the form could not be stored: it keeps its values and stamp
+    // until it is stored by another submission or cleared.
+    bool saveFailed() const { return m_saveFailed; }
 
     Q_INVOKABLE void setLatLonTsShortcut();
     Q_INVOKABLE void setLatLonTsComboBox();
-    Q_INVOKABLE void submitObs();
+    // Stores the observation of the main forms as a new one; false when it could not
+    // be stored (the form keeps it, see saveFailed()).
+    Q_INVOKABLE bool submitObs();
     Q_INVOKABLE void copyLastObs();
     Q_INVOKABLE void clearObs();
     // Fills today's list from the database and offers each observation to the map.
@@ -65,6 +71,7 @@ public:
 
 signals:
     void observationStarted();
+    void saveFailedChanged();
     // The keyboard should go back to the hotkeys.
     void hotkeyModeRequested();
     // Requests to the loaded map view.
@@ -82,10 +89,12 @@ private:
     ObservationRow observationRow(int record, const QDateTime& now) const;
     QVariantMap listItem(int record) const;
     void fillFromRow(const QVariantMap& row);
+    void setSaveFailed(bool failed);
 
     Parts m_parts;
     std::function<QDateTime()> m_now;
     double m_obsLatitude = 0.0;
     double m_obsLongitude = 0.0;
     QString m_locationTimestamp;
+    bool m_saveFailed = false;
 };

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import PelagrinWidgetLibrary 1.0
 
-// The main window's footer: the status line, the countdown with its reset, and
-// the current position, red while no fixes arrive.
+// The main window's footer: the status line (red with white text for an error,
+// orange for a warning), the countdown with its reset, and the current position,
+// red while no fixes arrive.
 RowLayout {
     id: footer
 
@@ -23,6 +24,7 @@ RowLayout {
 
     component Cell: Rectangle {
         property alias text: label.text
+        property alias textColor: label.color
         implicitWidth: footer.cellWidth
         implicitHeight: 24
         Text {
@@ -39,7 +41,9 @@ RowLayout {
     Cell {
         objectName: "statusCell"
         Layout.fillWidth: true
-        color: "lightgrey"
+        color: diagnosticLog.messageLevel === "ERROR" ? "#cc0000"
+             : diagnosticLog.messageLevel === "WARNING" ? "orange" : "lightgrey"
+        textColor: diagnosticLog.messageLevel === "ERROR" ? "white" : "black"
         text: diagnosticLog.messageText
     }
     Cell {

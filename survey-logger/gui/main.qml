@@ -42,13 +42,14 @@ ApplicationWindow {
     UdpTcpHandler { id: udpTcpBind }
     PelagrinPrepHandler { id: pelagrinPrep }
 
-    // One shortcut per key of the hotkey file.
+    // One shortcut per key of the hotkey file. While an edit dialog is open, the keys
+    // go to the dialog.
     Instantiator {
         model: entryConfiguration.shortcutKeys
         delegate: Shortcut {
             required property string modelData
             sequence: modelData
-            enabled: !mainWindow.textInputFocused
+            enabled: !mainWindow.textInputFocused && !entrySession.isEditing
             context: Qt.ApplicationShortcut
             onActivated: hotkeyEngine.processKey(modelData)
         }

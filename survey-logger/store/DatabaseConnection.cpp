@@ -61,9 +61,11 @@ StoreResult DatabaseConnection::applyPragmas(QSqlDatabase& db) const
 {
     const char* journal = m_journalMode == JournalMode::Wal ? "PRAGMA journal_mode = WAL"
                                                             : "PRAGMA journal_mode = DELETE";
-    for (const char* pragma : {journal, "PRAGMA synchronous = FULL"}) {
+    const QString busyTimeout = QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs());
+    for (const QString& pragma :
+         {QString::fromLatin1(journal), QStringLiteral("PRAGMA synchronous = FULL"), busyTimeout}) {
         QSqlQuery query(db);
-        if (!query.exec(QString::fromLatin1(pragma))) {
+        if (!query.exec(pragma)) {
             return StoreResult::failure(query.lastError().text());
         }
     }

@@ -7,7 +7,8 @@
 #include <QString>
 
 // Opens the observation database. Every caller asks afresh; all of them share one
-// SQLite connection per database file. Commits are durable (synchronous FULL).
+// SQLite connection per database file. Commits are durable (synchronous FULL); a
+// write waits up to busyTimeoutMs() for another connection to release the database.
 class DatabaseConnection
 {
 public:
@@ -20,6 +21,7 @@ public:
     static QString databaseName() { return QStringLiteral("Pelagrin"); }
     static QString description() { return QStringLiteral("Pelagrin db"); }
     static qint64 estimatedSize() { return 64LL * 1024 * 1024; }
+    static int busyTimeoutMs() { return 5000; }
 
     explicit DatabaseConnection(const QString& offlineStoragePath,
                                 JournalMode journalMode = JournalMode::Wal);
@@ -36,6 +38,7 @@ public:
     void close() const;
 
     const LocalStorageLocation& location() const { return m_location; }
+    bool isWal() const { return m_journalMode == JournalMode::Wal; }
 
 private:
     StoreResult applyPragmas(QSqlDatabase& db) const;

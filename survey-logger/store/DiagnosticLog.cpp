@@ -5,11 +5,39 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+#include <sqlite3.h>
 
 DiagnosticLog::DiagnosticLog(const DatabaseConnection& connection, QObject* parent)
     : QObject(parent), m_connection(connection),
       m_messageText(QStringLiteral("Version ") + AppIdentity::version())
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryIntervalMs());
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        const StoreResult written = writePending();
+        if (!written.ok()) {
+            qDebug().noquote() << QStringLiteral("ERROR error submitting log entry: ") +
+                                      written.error();
+        }
+    });
+}
+
+DiagnosticLog::~DiagnosticLog()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_pending.isEmpty() && waited.elapsed() < DatabaseConnection::busyTimeoutMs()) {
+        writePending();
+        if (!m_pending.isEmpty()) {
+            QThread::msleep(retryIntervalMs() / 4);
+        }
+    }
+    for (const Entry& entry : std::as_const(m_pending)) {
+        qDebug().noquote() << QStringLiteral("ERROR log entry not stored, the database is held: ") +
+                                  entry.level + QStringLiteral(": ") + entry.message;
+    }
 }
 
 int DiagnosticLog::rankOf(const QString& priority)
@@ -21,7 +49,10 @@ int DiagnosticLog::rankOf(const QString& priority)
 
 void DiagnosticLog::logger(const QString& priority, const QString& msg)
 {
-    report(priority, msg, [&] { return store(priority, msg); });
+    report(priority, msg, [&] {
+        m_pending.append({timeStamp(), priority, msg});
+        return writePending();
+    });
 }
 
 StoreResult DiagnosticLog::loggerWithin(SqliteStatement& insert, const QString& priority,
@@ -65,24 +96,74 @@ void DiagnosticLog::report(const QString& priority, const QString& msg,
         }
         emit entryLogged(priority, msg);
     }
-    if (priority == QLatin1String("INFO") && m_messageText != msg) {
-        m_messageText = msg;
-        emit messageTextChanged();
-    }
+    show(priority, msg);
 }
 
-StoreResult DiagnosticLog::store(const QString& level, const QString& message)
+void DiagnosticLog::show(const QString& priority, const QString& msg)
 {
+    if (priority == QLatin1String("DEBUG") ||
+        (m_messageText == msg && m_messageLevel == priority)) {
+        return;
+    }
+    m_messageText = msg;
+    m_messageLevel = priority;
+    emit messageTextChanged();
+}
+
+StoreResult DiagnosticLog::writePending()
+{
+    if (m_pending.isEmpty()) {
+        return {};
+    }
     const StoreValue<QSqlDatabase> db = m_connection.open();
     if (!db.ok()) {
+        m_pending.clear(); // nothing to wait for: the entries reach the debug output only
         return db.result();
     }
-    return SqlTransaction::run(
-        db.value(), [&](QSqlDatabase& handle) { return insertEntry(handle, level, message); });
+    QSqlDatabase handle = db.value();
+    StoreResult failed;
+    while (!m_pending.isEmpty()) {
+        const StoreResult written = writeEntry(handle, m_pending.first());
+        if (written.isBusy()) {
+            m_retry.start();
+            return {}; // held, not lost
+        }
+        m_pending.removeFirst();
+        if (!written.ok()) {
+            failed = written;
+        }
+    }
+    return failed;
 }
 
-StoreResult DiagnosticLog::insertEntry(QSqlDatabase& db, const QString& level,
-                                       const QString& message)
+StoreResult DiagnosticLog::writeEntry(QSqlDatabase& db, const Entry& entry) const
 {
-    return SqlTransaction::exec(db, entryInsertSql(), {timeStamp(), level, message});
+    sqlite3* handle = SqliteStatement::handleOf(db);
+    if (handle == nullptr) {
+        return StoreResult::failure(QStringLiteral("database is not open"));
+    }
+    if (!sqlite3_get_autocommit(handle)) {
+        // A transaction of the program's own is open on the shared connection: the entry
+        // must not go or stay with it, so it waits until that transaction has ended.
+        return StoreResult::busy(QStringLiteral("a transaction is open"));
+    }
+    // The entry does not hold up the window: no wait for another connection's lock and,
+    // in WAL mode, no wait for the disk.
+    sqlite3_busy_timeout(handle, 0);
+    if (m_connection.isWal()) {
+        sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    }
+    SqliteStatement insert(handle, entryInsertSql());
+    StoreResult written = StoreResult::failure(insert.error());
+    if (insert.ok()) {
+        insert.bindText(0, entry.timeStamp);
+        insert.bindText(1, entry.level);
+        insert.bindText(2, entry.message);
+        written = insert.run();
+    }
+    if (m_connection.isWal()) {
+        sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(handle, DatabaseConnection::busyTimeoutMs());
+    return written;
 }

@@ -3,23 +3,47 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// Runs a statement of transaction control; a database held by another connection
+// past the busy timeout is told apart from other failures.
+StoreResult control(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement)) {
+        return {};
+    }
+    const QSqlError error = query.lastError();
+    const QString text =
+        error.text().isEmpty() ? QStringLiteral("transaction failed") : error.text();
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6") ? StoreResult::busy(text)
+                                                                    : StoreResult::failure(text);
+}
+
+} // namespace
+
 StoreResult SqlTransaction::run(QSqlDatabase db, const Work& work)
 {
     if (!db.isValid() || !db.isOpen()) {
         return StoreResult::failure(QStringLiteral("database is not open"));
     }
-    if (!db.transaction()) {
-        return StoreResult::failure(db.lastError().text());
+    // The write lock is taken at the start, while the connection's busy timeout still
+    // applies: a transaction that read first and wrote later would fail at once when
+    // another connection wrote in between.
+    const StoreResult begun = control(db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begun.ok()) {
+        return begun;
     }
     StoreResult result = work(db);
     if (result.ok()) {
-        if (db.commit()) {
+        const StoreResult committed = control(db, QStringLiteral("COMMIT"));
+        if (committed.ok()) {
             return result;
         }
-        const QString text = db.lastError().text();
-        result = StoreResult::failure(text.isEmpty() ? QStringLiteral("transaction failed") : text);
+        result = committed;
     }
-    db.rollback();
+    control(db, QStringLiteral("ROLLBACK"));
     return result;
 }
 

@@ -81,7 +81,9 @@ StoreResult SqliteStatement::run()
     StoreResult result;
     if (step != SQLITE_DONE && step != SQLITE_ROW) {
         fail();
-        result = StoreResult::failure(m_error);
+        const int primary = step & 0xff;
+        result = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? StoreResult::busy(m_error)
+                                                                    : StoreResult::failure(m_error);
     }
     reset();
     return result;

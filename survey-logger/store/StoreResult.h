@@ -18,11 +18,22 @@ public:
         return result;
     }
 
+    // A failure because another connection held the database for longer than the wait:
+    // the same work may succeed a moment later.
+    static StoreResult busy(const QString& error)
+    {
+        StoreResult result = failure(error);
+        result.m_busy = true;
+        return result;
+    }
+
     bool ok() const { return !m_failed; }
+    bool isBusy() const { return m_busy; }
     // The error text; empty on success.
     const QString& error() const { return m_error; }
 
 private:
     bool m_failed = false;
+    bool m_busy = false;
     QString m_error;
 };

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "entry/HotkeyEngine.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationRow.h"
 
@@ -206,9 +207,129 @@ private slots:
         f.userFields.setSpecies("NOFU");
         QSqlQuery(f.connection.open().value()).exec("DROP TABLE observations");
         f.guard.expectError("error in submitObs: ");
-        f.lifecycle.submitObs();
+        QVERIFY(!f.lifecycle.submitObs());
         QCOMPARE(f.userFields.species(), QString("NOFU"));
+        QVERIFY(f.lifecycle.saveFailed());
         QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    // A database that refuses observation rows (a trigger stands in for a failing disk):
+    // the observer sees the failure, the sighting stays in the form with its stamp, new
+    // species keys do not merge into it, and Return stores it once the disk is back.
+    void aRefusedSaveIsShownKeptAndRetried()
+    {
+        EngineFixture f;
+        QSqlQuery refuse(f.connection.open().value());
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE INSERT ON observations "
+                            "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        f.guard.expectError("error in submitObs: disk I/O error");
+
+        f.press({"Ctrl+2", "3", "Return"});
+        QCOMPARE(f.rows().size(), 0);
+        QVERIFY(f.lifecycle.saveFailed());
+        QVERIFY2(f.log.messageText().startsWith("error in submitObs: disk I/O error"),
+                 qPrintable(f.log.messageText()));
+        QCOMPARE(f.log.messageLevel(), QString("ERROR"));
+        QCOMPARE(f.userFields.speciesColor(), QString("red"));
+        const QString date = f.userFields.date();
+        const QString time = f.userFields.time();
+        const QString latitude = f.userFields.lat();
+        const qlonglong record = f.settings.record();
+        QCOMPARE(time, QString("10:15:03"));
+
+        // Later keys neither merge into nor replace the unsaved sighting.
+        f.now = f.now.addSecs(20);
+        f.moveTo(58.0, -171.0);
+        f.press({"Ctrl+3", "T", "5", "F1"});
+        QCOMPARE(f.userFields.species(), QString("BLKI"));
+        QCOMPARE(f.userFields.count(), QString("3"));
+        QCOMPARE(f.userFields.primaryBehavior(), QString());
+        QCOMPARE(f.userFields.time(), time);
+        QCOMPARE(f.log.messageText(), HotkeyEngine::unsavedObservationWarning());
+        QCOMPARE(f.log.messageLevel(), QString("WARNING"));
+
+        // A retry while the disk still refuses fails again and keeps the sighting.
+        f.guard.expectError("error in submitObs: disk I/O error");
+        f.press({"Return"});
+        QVERIFY(f.lifecycle.saveFailed());
+        QCOMPARE(f.userFields.species(), QString("BLKI"));
+
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+        f.press({"Return"});
+        const QList<QVariantMap> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("species").toString(), QString("BLKI"));
+        QCOMPARE(rows.first().value("count").toInt(), 3);
+        QCOMPARE(rows.first().value("date").toString(), date);
+        QCOMPARE(rows.first().value("time").toString(), time);
+        QCOMPARE(rows.first().value("latitude_wgs84").toDouble(), latitude.toDouble());
+        QCOMPARE(rows.first().value("record").toLongLong(), record);
+        QVERIFY(!f.lifecycle.saveFailed());
+        QCOMPARE(f.log.messageText(), QString("submitted obs BLKI, 3"));
+        QCOMPARE(f.log.messageLevel(), QString("INFO"));
+
+        // The next sighting is keyed as usual.
+        f.press({"Ctrl+1", "Return"});
+        QCOMPARE(f.rows().size(), 2);
+        QCOMPARE(f.rows().last().value("species").toString(), QString("NOFU"));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    void clearingDropsTheUnsavedObservation()
+    {
+        EngineFixture f;
+        QSqlQuery refuse(f.connection.open().value());
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE INSERT ON observations "
+                            "BEGIN SELECT RAISE(ABORT, 'database is read-only'); END"));
+        f.guard.expectError("error in submitObs: database is read-only");
+        f.press({"Ctrl+2", "Return"});
+        QVERIFY(f.lifecycle.saveFailed());
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+        f.press({"Ctrl+L"});
+        QVERIFY(!f.lifecycle.saveFailed());
+        QCOMPARE(f.userFields.species(), QString());
+        f.now = f.now.addSecs(10);
+        f.press({"Ctrl+3", "Return"});
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.rows().first().value("species").toString(), QString("TBMU"));
+        QCOMPARE(f.rows().first().value("time").toString(), QString("10:15:13"));
+    }
+
+    // Keys typed while an edit dialog is open belong to the dialog: they start no
+    // observation in the main form and never touch the record being edited.
+    void keysWhileAnEditDialogIsOpenStartNothing()
+    {
+        EngineFixture f;
+        f.press({"Ctrl+1", "2", "Return"});
+        QCOMPARE(f.rows().size(), 1);
+        const QVariantMap edited = f.observations.get(0);
+        const qlonglong record = f.settings.record();
+        f.session.setEditing(true);
+        f.session.setEditingRecord(edited.value("record").toInt());
+
+        f.now = f.now.addSecs(30);
+        f.moveTo(58.0, -171.0);
+        f.press({"Ctrl+3", "5", "Return", "Ctrl+1", "Return"});
+        QCOMPARE(f.userFields.species(), QString());
+        QCOMPARE(f.userFields.time(), QString());
+        QCOMPARE(f.settings.record(), record);
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.rows().first().value("species").toString(), QString("NOFU"));
+        QCOMPARE(f.rows().first().value("count").toInt(), 2);
+
+        // A sighting started in the main form by other means while the dialog is open
+        // takes a stamp, time and record number of its own.
+        f.userFields.setSpecies("TBMU");
+        f.lifecycle.setLatLonTsComboBox();
+        QCOMPARE(f.userFields.time(), QString("10:15:33"));
+        QCOMPARE(f.userFields.lat(), QString("58.000000"));
+        QCOMPARE(f.settings.record(), record + 1);
+        QVERIFY(f.lifecycle.submitObs());
+        QCOMPARE(f.rows().size(), 2);
+        QCOMPARE(f.rows().first().value("species").toString(), QString("NOFU"));
+        QCOMPARE(f.rows().last().value("species").toString(), QString("TBMU"));
+        QCOMPARE(f.rows().last().value("record").toLongLong(), record + 1);
+        QVERIFY(f.session.isEditing()); // the dialog is still open
     }
 
     void todaysObservationsFillTheListAtStart()

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 class TestDiagnosticLog : public QObject
 {
@@ -40,8 +41,8 @@ private slots:
         QTest::addColumn<bool>("recorded");
         QTest::addColumn<bool>("shownInStatus");
 
-        QTest::newRow("ERROR") << "ERROR" << true << false;
-        QTest::newRow("WARNING") << "WARNING" << true << false;
+        QTest::newRow("ERROR") << "ERROR" << true << true;
+        QTest::newRow("WARNING") << "WARNING" << true << true;
         QTest::newRow("INFO") << "INFO" << true << true;
         QTest::newRow("DEBUG") << "DEBUG" << true << false;
         QTest::newRow("lower-case info") << "info" << false << false;
@@ -80,6 +81,79 @@ private slots:
         QCOMPARE(statusChanges.count(), shownInStatus ? 1 : 0);
         QCOMPARE(f.log.messageText(),
                  shownInStatus ? QString("some message") : QString("Version 3.0.0"));
+        QCOMPARE(f.log.messageLevel(), shownInStatus ? priority : QString("INFO"));
+    }
+
+    // Another program holds the database: the entries wait in memory, in order, and
+    // are written as soon as it lets go; entries logged meanwhile queue behind them.
+    void entriesMeetingAHeldDatabaseWaitInOrder()
+    {
+        Fixture f;
+        f.database.dbInit();
+        f.log.logger("DEBUG", "before");
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(f.connection.filePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other,
+                              "BEGIN IMMEDIATE; INSERT INTO log (ts, level, message) "
+                              "VALUES ('t', 'INFO', 'other program')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+
+        MessageCapture output;
+        for (int i = 0; i < 3; ++i) {
+            f.log.logger("INFO", QString("held %1").arg(i));
+        }
+        QCOMPARE(f.log.pendingEntries(), 3);
+        QCOMPARE(f.log.messageText(), QString("held 2"));
+        QVERIFY2(!output.lines().join('\n').contains("error submitting log entry"),
+                 qPrintable(output.lines().join('\n')));
+
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        f.log.logger("INFO", "after");
+        QCOMPARE(f.log.pendingEntries(), 0);
+        const QStringList rows = f.rows();
+        QCOMPARE(rows.size(), 6);
+        QStringList messages;
+        for (const QString& row : rows) {
+            messages << row.section('|', 2);
+        }
+        QCOMPARE(messages,
+                 QStringList({"before", "other program", "held 0", "held 1", "held 2", "after"}));
+    }
+
+    void heldEntriesAreWrittenWithoutFurtherEntries()
+    {
+        Fixture f;
+        f.database.dbInit();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(f.connection.filePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM log", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        f.log.logger("WARNING", "last words");
+        QCOMPARE(f.log.pendingEntries(), 1);
+        QTest::qWait(DiagnosticLog::retryIntervalMs() * 2);
+        QCOMPARE(f.log.pendingEntries(), 1); // still held
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QTRY_COMPARE(f.log.pendingEntries(), 0);
+        QCOMPARE(f.rows().size(), 1);
+        QVERIFY(f.rows().first().endsWith("|WARNING|last words"));
+    }
+
+    // Log entries do not wait for the disk; the connection stays durable for the rest.
+    void entriesLeaveTheConnectionDurable()
+    {
+        Fixture f;
+        f.database.dbInit();
+        f.log.logger("DEBUG", "an entry");
+        QSqlQuery query(f.connection.open().value());
+        QVERIFY(query.exec("PRAGMA synchronous"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2); // FULL
+        QVERIFY(query.exec("PRAGMA busy_timeout"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), DatabaseConnection::busyTimeoutMs());
     }
 
     void entriesOfTheSameMomentAllStayInOrder()

@@ -3,6 +3,8 @@
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -10,6 +12,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
+#include <thread>
 
 // An observation database in a temporary offline storage folder, with its log.
 struct DatabaseFixture
@@ -190,6 +194,39 @@ private slots:
         QCOMPARE(query.value(0).toString(), QString("wal"));
         QVERIFY(query.exec("PRAGMA synchronous") && query.next());
         QCOMPARE(query.value(0).toInt(), 2); // FULL
+    }
+
+    // Another program writes for a moment while an observation is stored: the store
+    // waits for it (up to the busy timeout) instead of failing, and both rows stay.
+    void aWriteWaitsForAShortLock()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        ObservationRow first = observationAt("2026-07-14", "10:00:00", "USER");
+        QVERIFY(f.database.insertNewObservation(first).ok());
+        std::promise<void> holding;
+        std::thread other([&holding, file = f.connection.filePath().toStdString()] {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            sqlite3_exec(db,
+                         "BEGIN IMMEDIATE; INSERT INTO observations (date, time, type, species) "
+                         "VALUES ('2026-07-14', '10:00:01', 'USER', 'COMU')",
+                         nullptr, nullptr, nullptr);
+            holding.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        holding.get_future().wait();
+        ObservationRow row = observationAt("2026-07-14", "10:00:00", "USER");
+        row.set("species", "NOFU");
+        const StoreResult stored = f.database.insertNewObservation(row);
+        other.join();
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        // The other program's row took 10:00:01 first: the new one moves on to the next
+        // free second, which it can only know by reading after the other's commit.
+        QCOMPARE(f.rows("SELECT time, species FROM observations ORDER BY time"),
+                 QStringList({"10:00:00|NULL", "10:00:01|COMU", "10:00:02|NOFU"}));
     }
 
     // A second observation of a second already taken moves to the next free one, over

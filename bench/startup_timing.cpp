@@ -1,0 +1,111 @@
+// Times the start of the logger, from the composition root to the first frame of the
+// main window after its start-up work (database, today's list, review grid, map
+// markers), with an empty database and with a 60-day cruise that ends today. Prints
+// the medians and their ratio (goal: at most 1.2).
+#include "CruiseFixture.h"
+#include "shell/AppStartup.h"
+#include "store/AppIdentity.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+// Copies the offline storage folder of a prepared database, so that every start finds
+// the files as a fresh start would.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir source(from);
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One start in a fresh copy of the storage folder; milliseconds to the first frame.
+double timeOneStart(const QString& preparedStorage, const QString& work)
+{
+    const QString storage = work + QStringLiteral("/storage");
+    copyFolder(preparedStorage, storage);
+    QElapsedTimer clock;
+    clock.start();
+    bool framed = false;
+    {
+        AppStartup startup;
+        QQmlApplicationEngine engine;
+        engine.setOfflineStoragePath(storage);
+        startup.prepare(engine, QCoreApplication::applicationDirPath(),
+                        work + QStringLiteral("/settings.ini"));
+        if (!startup.load(engine) || engine.rootObjects().isEmpty()) {
+            return -1.0;
+        }
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&framed] { framed = true; });
+        while (!framed && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            other->close();
+        }
+        QCoreApplication::processEvents();
+        return framed ? elapsed : -1.0;
+    }
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    AppIdentity::apply();
+    QTextStream out(stdout);
+
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    const QString cruise = dir.filePath(QStringLiteral("cruise"));
+    QDir().mkpath(empty);
+    const int rows = CruiseFixture::write(cruise, 60, QDate::currentDate().addDays(-59));
+
+    const int runs = 7;
+    QList<double> emptyTimes;
+    QList<double> cruiseTimes;
+    timeOneStart(empty, dir.filePath(QStringLiteral("warm-up"))); // loads the views once
+    for (int run = 0; run < runs; ++run) {
+        emptyTimes << timeOneStart(empty, dir.filePath(QStringLiteral("e%1").arg(run)));
+        cruiseTimes << timeOneStart(cruise, dir.filePath(QStringLiteral("c%1").arg(run)));
+    }
+    if (emptyTimes.contains(-1.0) || cruiseTimes.contains(-1.0)) {
+        QTextStream(stderr) << "the main window did not show" << Qt::endl;
+        return 1;
+    }
+    const double emptyMedian = median(emptyTimes);
+    const double cruiseMedian = median(cruiseTimes);
+    out << "start-up to the first frame (median of " << runs << "): empty database "
+        << QString::number(emptyMedian, 'f', 1) << " ms, 60-day cruise of " << rows << " rows "
+        << QString::number(cruiseMedian, 'f', 1) << " ms, ratio "
+        << QString::number(cruiseMedian / emptyMedian, 'f', 2) << " (goal 1.2)" << Qt::endl;
+    return 0;
+}
