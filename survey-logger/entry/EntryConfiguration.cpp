@@ -159,6 +159,13 @@ void EntryConfiguration::loadSpeciesFiles()
         return;
     }
     m_speciesValidationList = list.isArray() ? QJsonValue(list.array()) : QJsonValue(list.object());
+    // Every key checks the code: a set answers at once, whatever the list's length.
+    m_validationCodes.clear();
+    for (const QJsonValue& entry : list.array()) {
+        if (entry.isString()) {
+            m_validationCodes.insert(entry.toString());
+        }
+    }
 }
 
 bool EntryConfiguration::validationListContains(const QString& code, QString* error) const
@@ -167,7 +174,7 @@ bool EntryConfiguration::validationListContains(const QString& code, QString* er
         *error = QStringLiteral("the species validation list is not a list");
         return false;
     }
-    return m_speciesValidationList.toArray().contains(QJsonValue(code));
+    return m_validationCodes.contains(code);
 }
 
 void EntryConfiguration::populateUserDefinedModels()

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QVariantMap>
 
 class AppSettings;
@@ -109,6 +110,7 @@ private:
     QVariantMap m_helpFields;
     QVariantMap m_speciesCodeMap;
     QJsonValue m_speciesValidationList{QJsonArray()};
+    QSet<QString> m_validationCodes; // the text entries of the validation list
     ChoiceListModel m_primaryBehavior, m_secondaryBehavior, m_bin, m_userSelectOne, m_userSelectTwo,
         m_iceType, m_weather, m_sex, m_age, m_plumage, m_onOffTransect, m_condition, m_beaufort,
         m_recordType;

@@ -65,26 +65,35 @@ QVariantMap ObservationModel::get(int row) const
 
 void ObservationModel::insertIntoObservationListModel(const QVariantMap& observation)
 {
+    // The list runs from the newest time stamp to the oldest: the place of a new item
+    // is found by halving, however long the day's list has grown.
     const QString timestamp = observation.value(QStringLiteral("timestamp")).toString();
-    int position = count();
-    for (int row = 0; row < count(); ++row) {
-        const QString other = m_items.at(row).value(QStringLiteral("timestamp")).toString();
-        if (other == timestamp) {
-            // The row is made anew, so that its view works out its colours again.
-            beginRemoveRows(QModelIndex(), row, row);
-            m_items.removeAt(row);
-            endRemoveRows();
-            beginInsertRows(QModelIndex(), row, row);
-            m_items.insert(row, observation);
-            endInsertRows();
-            return;
-        }
-        if (other < timestamp && position == count()) {
-            position = row;
+    auto timestampAt = [this](int row) {
+        return m_items.at(row).value(QStringLiteral("timestamp")).toString();
+    };
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (timestampAt(middle) > timestamp) {
+            low = middle + 1;
+        } else {
+            high = middle;
         }
     }
-    beginInsertRows(QModelIndex(), position, position);
-    m_items.insert(position, observation);
+    const int row = low;
+    if (row < count() && timestampAt(row) == timestamp) {
+        // The row is made anew, so that its view works out its colours again.
+        beginRemoveRows(QModelIndex(), row, row);
+        m_items.removeAt(row);
+        endRemoveRows();
+        beginInsertRows(QModelIndex(), row, row);
+        m_items.insert(row, observation);
+        endInsertRows();
+        return;
+    }
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.insert(row, observation);
     endInsertRows();
     emit countChanged();
 }

@@ -166,6 +166,7 @@ void AppCore::runStartupWork()
     // Initialisation logs its own failures; the rest of the start-up goes on
     // without a database, each later operation reporting its own failure.
     m_database->dbInit();
+    takeRecordNumberOn();
     QString problem;
     const QStringList installed =
         SampleConfigInstaller::installIfMissing(PlatformPaths::defaultFolder(), &problem);
@@ -186,6 +187,17 @@ void AppCore::runStartupWork()
     m_map.configuration().replaceGeoJsonFile(m_settings->geoJSONFilename());
     m_countdown->start();
     m_periodicTasks->start();
+}
+
+void AppCore::takeRecordNumberOn()
+{
+    const StoreValue<int> highest = m_database->highestRecentRecord();
+    if (!highest.ok()) {
+        m_log->logger(QStringLiteral("ERROR"),
+                      QStringLiteral("error reading the last record number: ") + highest.error());
+    } else if (highest.value() > m_settings->record()) {
+        m_settings->setRecord(highest.value());
+    }
 }
 
 void AppCore::pushMapConfiguration()

@@ -83,6 +83,9 @@ public:
 
 private:
     void wire();
+    // Record numbers go on from the highest stored one when the settings file is behind
+    // (the program ended before it caught up).
+    void takeRecordNumberOn();
     void pushMapConfiguration();
     void reportFolderWithoutTiles();
 

@@ -70,12 +70,14 @@ QList<Setting> settingsTable()
 AppSettings::AppSettings(QObject* parent) : QObject(parent), m_store(new QSettings)
 {
     restore();
+    prepareDeferredSync();
 }
 
 AppSettings::AppSettings(const QString& iniFilePath, QObject* parent)
     : QObject(parent), m_store(new QSettings(iniFilePath, QSettings::IniFormat))
 {
     restore();
+    prepareDeferredSync();
 }
 
 AppSettings::~AppSettings()
@@ -104,6 +106,13 @@ QVariantMap AppSettings::values() const
     return m_values;
 }
 
+void AppSettings::prepareDeferredSync()
+{
+    m_syncSoon.setSingleShot(true);
+    m_syncSoon.setInterval(syncDelayMs());
+    connect(&m_syncSoon, &QTimer::timeout, this, [this] { m_store->sync(); });
+}
+
 void AppSettings::restore()
 {
     for (const Setting& setting : settingsTable()) {
@@ -115,13 +124,19 @@ void AppSettings::restore()
     }
 }
 
-void AppSettings::assign(const QString& name, const QVariant& value, void (AppSettings::*changed)())
+void AppSettings::assign(const QString& name, const QVariant& value, void (AppSettings::*changed)(),
+                         Sync sync)
 {
     if (m_values.value(name) == value) {
         return;
     }
     m_values.insert(name, value);
     m_store->setValue(storeKey(name), value);
-    m_store->sync();
+    if (sync == Sync::Now) {
+        m_syncSoon.stop();
+        m_store->sync();
+    } else if (!m_syncSoon.isActive()) {
+        m_syncSoon.start();
+    }
     emit(this->*changed)();
 }

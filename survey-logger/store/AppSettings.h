@@ -4,6 +4,7 @@
 #include <QScopedPointer>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 // The persisted settings of the main window: 33 values kept in the user's settings
@@ -176,10 +177,14 @@ public:
         assign(QStringLiteral("height"), value, &AppSettings::heightChanged);
     }
     void setWidth(int value) { assign(QStringLiteral("width"), value, &AppSettings::widthChanged); }
+    // The record number moves on with every observation and track point: it reaches
+    // the settings file within syncDelayMs(), not on every key (a crash loses at most
+    // that much, which the start-up recovers from the stored rows).
     void setRecord(int value)
     {
-        assign(QStringLiteral("record"), value, &AppSettings::recordChanged);
+        assign(QStringLiteral("record"), value, &AppSettings::recordChanged, Sync::Soon);
     }
+    static int syncDelayMs() { return 1000; }
     void setShortcutsFilename(const QString& value)
     {
         assign(QStringLiteral("shortcutsFilename"), value, &AppSettings::shortcutsFilenameChanged);
@@ -344,9 +349,18 @@ signals:
     void mapPathChanged();
 
 private:
+    enum class Sync
+    {
+        Now,
+        Soon
+    };
+
     void restore();
-    void assign(const QString& name, const QVariant& value, void (AppSettings::*changed)());
+    void prepareDeferredSync();
+    void assign(const QString& name, const QVariant& value, void (AppSettings::*changed)(),
+                Sync sync = Sync::Now);
 
     QScopedPointer<QSettings> m_store;
     QVariantMap m_values;
+    QTimer m_syncSoon;
 };

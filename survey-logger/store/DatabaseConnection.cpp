@@ -1,5 +1,8 @@
 #include "DatabaseConnection.h"
 
+#include "SqliteStatement.h"
+#include "StatementCache.h"
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,6 +82,7 @@ void DatabaseConnection::close() const
     }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        StatementCache::release(SqliteStatement::handleOf(db));
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);

@@ -1,7 +1,7 @@
 #include "DiagnosticLog.h"
 
 #include "AppIdentity.h"
-#include "SqlTransaction.h"
+#include "StatementCache.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -153,7 +153,7 @@ StoreResult DiagnosticLog::writeEntry(QSqlDatabase& db, const Entry& entry) cons
     if (m_connection.isWal()) {
         sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     }
-    SqliteStatement insert(handle, entryInsertSql());
+    SqliteStatement& insert = StatementCache::statement(handle, entryInsertSql());
     StoreResult written = StoreResult::failure(insert.error());
     if (insert.ok()) {
         insert.bindText(0, entry.timeStamp);

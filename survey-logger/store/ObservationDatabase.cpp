@@ -4,6 +4,7 @@
 #include "ObservationSchema.h"
 #include "SqliteStatement.h"
 #include "SqlTransaction.h"
+#include "StatementCache.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -34,16 +35,36 @@ QString insertStatement(const ObservationRow& row, const QString& verb)
 
 StoreValue<bool> userRowAt(QSqlDatabase& db, const QString& date, const QString& time)
 {
-    QSqlQuery query(db);
-    const StoreResult result =
-        SqlTransaction::exec(query,
-                             QStringLiteral("SELECT 1 FROM observations WHERE type = 'USER' "
-                                            "AND date = ? AND time = ?"),
-                             {date, time});
-    if (!result.ok()) {
-        return result;
+    SqliteStatement& select = StatementCache::statement(
+        SqliteStatement::handleOf(db),
+        QStringLiteral("SELECT 1 FROM observations WHERE type = 'USER' AND date = ? AND time = ?"));
+    if (!select.ok()) {
+        return StoreResult::failure(select.error());
     }
-    return query.next();
+    select.bindText(0, date);
+    select.bindText(1, time);
+    const bool found = select.next();
+    const QString error = found ? QString() : select.error();
+    select.reset(); // a kept statement must not hold its read open
+    if (!error.isEmpty()) {
+        return StoreResult::failure(error);
+    }
+    return found;
+}
+
+// Runs an insert through the connection's kept statement for its columns.
+StoreResult runInsert(QSqlDatabase& db, const ObservationRow& row, const QString& verb)
+{
+    SqliteStatement& insert =
+        StatementCache::statement(SqliteStatement::handleOf(db), insertStatement(row, verb));
+    if (!insert.ok()) {
+        return StoreResult::failure(insert.error());
+    }
+    const QVariantList values = row.values();
+    for (int i = 0; i < values.size(); ++i) {
+        insert.bindValue(i, values.at(i));
+    }
+    return insert.run();
 }
 
 } // namespace
@@ -223,15 +244,14 @@ StoreResult ObservationDatabase::insertNewObservation(ObservationRow& row)
             row.set(QStringLiteral("date"), moment.toString(QStringLiteral("yyyy-MM-dd")));
             row.set(QStringLiteral("time"), moment.toString(QStringLiteral("HH:mm:ss")));
         }
-        return SqlTransaction::exec(db, insertStatement(row, QStringLiteral("INSERT INTO")),
-                                    row.values());
+        return runInsert(db, row, QStringLiteral("INSERT INTO"));
     });
 }
 
 StoreValue<bool> ObservationDatabase::observationExistsAt(const QString& date, const QString& time)
 {
     bool exists = false;
-    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+    const StoreResult result = SqlTransaction::read(dbGetHandle(), [&](QSqlDatabase& db) {
         const StoreValue<bool> found = userRowAt(db, date, time);
         exists = found.value();
         return found.result();
@@ -239,11 +259,23 @@ StoreValue<bool> ObservationDatabase::observationExistsAt(const QString& date, c
     return result.ok() ? StoreValue<bool>(exists) : StoreValue<bool>(result);
 }
 
+StoreValue<int> ObservationDatabase::highestRecentRecord()
+{
+    const StoreValue<QList<QVariantMap>> rows = selectRows(
+        QStringLiteral("SELECT MAX(CAST(record AS INTEGER)) AS highest FROM "
+                       "(SELECT record FROM observations ORDER BY rowid DESC LIMIT 100)"),
+        {});
+    if (!rows.ok()) {
+        return rows.result();
+    }
+    return rows.value().isEmpty() ? 0 : rows.value().first().value("highest").toInt();
+}
+
 StoreValue<QList<QVariantMap>> ObservationDatabase::selectRows(const QString& sql,
                                                                const QVariantList& values)
 {
     QList<QVariantMap> rows;
-    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+    const StoreResult result = SqlTransaction::read(dbGetHandle(), [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         const StoreResult selected = SqlTransaction::exec(query, sql, values);
         while (selected.ok() && query.next()) {
@@ -356,7 +388,7 @@ StoreValue<QList<qint64>> ObservationDatabase::rowIdsByDateAndTime(const QString
                         (date.isEmpty() ? QString() : QStringLiteral(" WHERE date = ?")) +
                         QStringLiteral(" ORDER BY date, time, type");
     QList<qint64> rowIds;
-    const StoreResult read = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+    const StoreResult read = SqlTransaction::read(dbGetHandle(), [&](QSqlDatabase& db) {
         SqliteStatement select(SqliteStatement::handleOf(db), sql);
         if (!date.isEmpty()) {
             select.bindText(0, date);
@@ -377,7 +409,7 @@ StoreResult ObservationDatabase::readRows(
     const QString sql = QStringLiteral("SELECT ") +
                         ObservationSchema::columnNames().join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM observations WHERE rowid = ?");
-    return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
+    return SqlTransaction::read(dbGetHandle(), [&](QSqlDatabase& db) {
         SqliteStatement select(SqliteStatement::handleOf(db), sql);
         for (qsizetype i = 0; i < rowIds.size() && select.ok(); ++i) {
             select.bindInteger(0, rowIds.at(i));

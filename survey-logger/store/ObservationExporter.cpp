@@ -166,7 +166,7 @@ StoreResult ObservationExporter::writeRows(QFile& file, const QByteArray& header
     QByteArray chunk = header;
     StoreResult written;
     // One read transaction: the file holds the table as it was at one moment.
-    const StoreResult read = SqlTransaction::run(db.value(), [&](QSqlDatabase& handle) {
+    const StoreResult read = SqlTransaction::read(db.value(), [&](QSqlDatabase& handle) {
         SqliteStatement select(SqliteStatement::handleOf(handle), sql);
         const int columns = select.columnCount();
         while (written.ok() && select.next()) {

@@ -25,13 +25,23 @@ StoreResult control(QSqlDatabase& db, const QString& statement)
 
 StoreResult SqlTransaction::run(QSqlDatabase db, const Work& work)
 {
-    if (!db.isValid() || !db.isOpen()) {
-        return StoreResult::failure(QStringLiteral("database is not open"));
-    }
     // The write lock is taken at the start, while the connection's busy timeout still
     // applies: a transaction that read first and wrote later would fail at once when
     // another connection wrote in between.
-    const StoreResult begun = control(db, QStringLiteral("BEGIN IMMEDIATE"));
+    return inTransaction(std::move(db), QStringLiteral("BEGIN IMMEDIATE"), work);
+}
+
+StoreResult SqlTransaction::read(QSqlDatabase db, const Work& work)
+{
+    return inTransaction(std::move(db), QStringLiteral("BEGIN"), work);
+}
+
+StoreResult SqlTransaction::inTransaction(QSqlDatabase db, const QString& begin, const Work& work)
+{
+    if (!db.isValid() || !db.isOpen()) {
+        return StoreResult::failure(QStringLiteral("database is not open"));
+    }
+    const StoreResult begun = control(db, begin);
     if (!begun.ok()) {
         return begun;
     }

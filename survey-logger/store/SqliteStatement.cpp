@@ -57,11 +57,44 @@ void SqliteStatement::bindInteger(int index, qint64 value)
     sqlite3_bind_int64(m_statement, index + 1, value);
 }
 
+void SqliteStatement::bindReal(int index, double value)
+{
+    sqlite3_bind_double(m_statement, index + 1, value);
+}
+
+void SqliteStatement::bindValue(int index, const QVariant& value)
+{
+    if (value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        bindInteger(index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bindReal(index, value.toDouble());
+        break;
+    default:
+        bindText(index, value.toString());
+    }
+}
+
 bool SqliteStatement::next()
 {
     if (m_statement == nullptr) {
         return false;
     }
+    m_error.clear(); // the error of the last step only
     const int step = sqlite3_step(m_statement);
     if (step == SQLITE_ROW) {
         return true;
@@ -77,6 +110,7 @@ StoreResult SqliteStatement::run()
     if (m_statement == nullptr) {
         return StoreResult::failure(m_error);
     }
+    m_error.clear();
     const int step = sqlite3_step(m_statement);
     StoreResult result;
     if (step != SQLITE_DONE && step != SQLITE_ROW) {

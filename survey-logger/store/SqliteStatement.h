@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +42,9 @@ public:
     void bindNull(int index);
     void bindText(int index, QStringView text);
     void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    // A value as the Qt driver would bind it: null, integer, real or text.
+    void bindValue(int index, const QVariant& value);
     // Steps to the next row: true with a row, false at the end or on a failure
     // (error() then says which).
     bool next();
