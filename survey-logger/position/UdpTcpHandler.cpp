@@ -104,7 +104,15 @@ void UdpTcpHandler::tcpHungUp()
 
 void UdpTcpHandler::processPendingDatagrams()
 {
+    // A flood of datagrams must not hold the event loop: a batch at a time, the rest
+    // after the window has had its turn.
+    int handled = 0;
     while (m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
+        if (handled++ == datagramsPerBatch()) {
+            QMetaObject::invokeMethod(this, &UdpTcpHandler::processPendingDatagrams,
+                                      Qt::QueuedConnection);
+            return;
+        }
         const QNetworkDatagram datagram = m_udpSocket->receiveDatagram();
         QByteArray bytes = datagram.data();
         const qsizetype zero = bytes.indexOf('\0');
@@ -112,8 +120,12 @@ void UdpTcpHandler::processPendingDatagrams()
             bytes.truncate(zero);
         }
         parseNmeaText(QString::fromUtf8(bytes));
+        // The start of a long datagram is enough to tell what came.
         qDebug() << "Received datagram from" << datagram.senderAddress().toString() << ":"
-                 << datagram.senderPort() << "Data:" << datagram.data();
+                 << datagram.senderPort() << "Data:" << datagram.data().left(printedBytes())
+                 << (datagram.data().size() > printedBytes()
+                         ? QStringLiteral("(%1 bytes)").arg(datagram.data().size())
+                         : QString());
     }
 }
 
@@ -124,7 +136,9 @@ void UdpTcpHandler::processTCPPackets()
         return;
     }
     const QByteArray bytes = socket->readAll();
-    qDebug() << "Received data from client:" << bytes;
+    qDebug() << "Received data from client:" << bytes.left(printedBytes())
+             << (bytes.size() > printedBytes() ? QStringLiteral("(%1 bytes)").arg(bytes.size())
+                                               : QString());
     // The stream arrives in arbitrary pieces: only whole lines are decoded.
     for (const QString& line : m_tcpLines.append(bytes)) {
         parseNmeaText(line);

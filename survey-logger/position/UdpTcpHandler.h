@@ -58,6 +58,8 @@ private slots:
     void processTCPPackets();
 
 private:
+    static int datagramsPerBatch() { return 200; }
+    static int printedBytes() { return 256; }
     void tcpHungUp();
     void parseNmeaText(const QString& text);
     static bool meansAnyAddress(const QString& ip);
