@@ -1,7 +1,9 @@
 // Times the start of the logger, from the composition root to the first frame of the
 // main window after its start-up work (database, today's list, review grid, map
-// markers), with an empty database and with a 60-day cruise that ends today. Prints
-// the medians and their ratio (goal: at most 1.2).
+// markers), with an empty database and with a 60-day cruise: one that ended yesterday
+// (the size of the database alone) and one that goes on today (today's 300 observations
+// and 4,500 track points shown as well). Prints the medians and their ratios to the
+// empty start (goal: at most 1.2).
 #include "CruiseFixture.h"
 #include "shell/AppStartup.h"
 #include "store/AppIdentity.h"
@@ -85,27 +87,36 @@ int main(int argc, char* argv[])
 
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty"));
-    const QString cruise = dir.filePath(QStringLiteral("cruise"));
+    const QString ended = dir.filePath(QStringLiteral("ended"));
+    const QString ongoing = dir.filePath(QStringLiteral("ongoing"));
     QDir().mkpath(empty);
-    const int rows = CruiseFixture::write(cruise, 60, QDate::currentDate().addDays(-59));
+    const int rows = CruiseFixture::write(ended, 60, QDate::currentDate().addDays(-60));
+    CruiseFixture::write(ongoing, 60, QDate::currentDate().addDays(-59));
 
     const int runs = 7;
     QList<double> emptyTimes;
-    QList<double> cruiseTimes;
+    QList<double> endedTimes;
+    QList<double> ongoingTimes;
     timeOneStart(empty, dir.filePath(QStringLiteral("warm-up"))); // loads the views once
     for (int run = 0; run < runs; ++run) {
         emptyTimes << timeOneStart(empty, dir.filePath(QStringLiteral("e%1").arg(run)));
-        cruiseTimes << timeOneStart(cruise, dir.filePath(QStringLiteral("c%1").arg(run)));
+        endedTimes << timeOneStart(ended, dir.filePath(QStringLiteral("y%1").arg(run)));
+        ongoingTimes << timeOneStart(ongoing, dir.filePath(QStringLiteral("t%1").arg(run)));
     }
-    if (emptyTimes.contains(-1.0) || cruiseTimes.contains(-1.0)) {
+    if (emptyTimes.contains(-1.0) || endedTimes.contains(-1.0) || ongoingTimes.contains(-1.0)) {
         QTextStream(stderr) << "the main window did not show" << Qt::endl;
         return 1;
     }
     const double emptyMedian = median(emptyTimes);
-    const double cruiseMedian = median(cruiseTimes);
+    const double endedMedian = median(endedTimes);
+    const double ongoingMedian = median(ongoingTimes);
     out << "start-up to the first frame (median of " << runs << "): empty database "
-        << QString::number(emptyMedian, 'f', 1) << " ms, 60-day cruise of " << rows << " rows "
-        << QString::number(cruiseMedian, 'f', 1) << " ms, ratio "
-        << QString::number(cruiseMedian / emptyMedian, 'f', 2) << " (goal 1.2)" << Qt::endl;
+        << QString::number(emptyMedian, 'f', 1) << " ms" << Qt::endl
+        << "  60-day cruise of " << rows << " rows that ended yesterday "
+        << QString::number(endedMedian, 'f', 1) << " ms, ratio "
+        << QString::number(endedMedian / emptyMedian, 'f', 2) << " (goal 1.2)" << Qt::endl
+        << "  the same cruise going on today (today's rows shown) "
+        << QString::number(ongoingMedian, 'f', 1) << " ms, ratio "
+        << QString::number(ongoingMedian / emptyMedian, 'f', 2) << Qt::endl;
     return 0;
 }

@@ -151,7 +151,7 @@ StoreResult DiagnosticLog::writeEntry(QSqlDatabase& db, const Entry& entry) cons
     // in WAL mode, no wait for the disk.
     sqlite3_busy_timeout(handle, 0);
     if (m_connection.isWal()) {
-        sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+        StatementCache::statement(handle, QStringLiteral("PRAGMA synchronous = NORMAL")).run();
     }
     SqliteStatement& insert = StatementCache::statement(handle, entryInsertSql());
     StoreResult written = StoreResult::failure(insert.error());
@@ -162,7 +162,7 @@ StoreResult DiagnosticLog::writeEntry(QSqlDatabase& db, const Entry& entry) cons
         written = insert.run();
     }
     if (m_connection.isWal()) {
-        sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        StatementCache::statement(handle, QStringLiteral("PRAGMA synchronous = FULL")).run();
     }
     sqlite3_busy_timeout(handle, DatabaseConnection::busyTimeoutMs());
     return written;

@@ -330,17 +330,33 @@ StoreValue<QList<QVariantList>> ObservationDatabase::positionsOn(const QString& 
 
 StoreValue<QStringList> ObservationDatabase::datesBefore(const QString& date)
 {
-    const StoreValue<QList<QVariantMap>> rows = selectRows(
-        QStringLiteral("SELECT DISTINCT date FROM observations WHERE date < ? ORDER BY date DESC"),
-        {date});
-    if (!rows.ok()) {
-        return rows.result();
-    }
+    // One look into the key's index per date, from the latest back: the number of days,
+    // not the number of rows, sets the cost (a cruise holds hundreds of thousands).
     QStringList dates;
-    for (const QVariantMap& row : rows.value()) {
-        dates << row.value(QStringLiteral("date")).toString();
-    }
-    return dates;
+    const StoreResult read = SqlTransaction::read(dbGetHandle(), [&](QSqlDatabase& db) {
+        SqliteStatement& previous = StatementCache::statement(
+            SqliteStatement::handleOf(db),
+            QStringLiteral("SELECT MAX(date) FROM observations WHERE date < ?"));
+        QString bound = date;
+        while (previous.ok()) {
+            previous.bindText(0, bound);
+            const bool found = previous.next() && previous.kind(0) != SqliteStatement::Kind::Null;
+            const QString error = previous.error();
+            if (found) {
+                bound = QString::fromUtf8(previous.utf8(0));
+            }
+            previous.reset();
+            if (!error.isEmpty()) {
+                return StoreResult::failure(error);
+            }
+            if (!found) {
+                return StoreResult();
+            }
+            dates << bound;
+        }
+        return StoreResult::failure(previous.error());
+    });
+    return read.ok() ? StoreValue<QStringList>(dates) : StoreValue<QStringList>(read);
 }
 
 StoreValue<int> ObservationDatabase::update(const ObservationRow& values, const QString& where,
