@@ -229,6 +229,28 @@ private slots:
                  QStringList({"10:00:00|NULL", "10:00:01|COMU", "10:00:02|NOFU"}));
     }
 
+    void earlierDatesComeLatestFirst()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        const QList<QPair<QString, QString>> stored = {{"2026-07-12", "USER"},
+                                                       {"2026-07-12", "GPS"},
+                                                       {"2026-07-10", "GPS"},
+                                                       {"2026-07-14", "USER"},
+                                                       {"2026-07-15", "USER"}};
+        int second = 0;
+        for (const auto& [date, type] : stored) {
+            ObservationRow row =
+                observationAt(date, QString("10:00:%1").arg(second++, 2, 10, QChar('0')), type);
+            QVERIFY(f.database.insertObservation(row).ok());
+        }
+        QCOMPARE(f.database.datesBefore("2026-07-14").value(),
+                 QStringList({"2026-07-12", "2026-07-10"}));
+        QCOMPARE(f.database.datesBefore("2026-07-10").value(), QStringList());
+        QCOMPARE(f.database.datesBefore("2027-01-01").value(),
+                 QStringList({"2026-07-15", "2026-07-14", "2026-07-12", "2026-07-10"}));
+    }
+
     // A second observation of a second already taken moves to the next free one, over
     // midnight into the next day.
     void theNextFreeSecondCrossesMidnight()
