@@ -16,6 +16,7 @@
 #include "store/PlatformPaths.h"
 
 #include <memory>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -234,6 +235,39 @@ private slots:
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
+    // A database that refuses the row: the status line shows the error in red and the
+    // form keeps the sighting; Return stores it once the database takes it.
+    void aRefusedSaveShowsInTheStatusLine()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QSqlQuery refuse(w.startup.core()->database().connection().open().value());
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE INSERT ON observations "
+                            "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        w.guard->expectError("error in submitObs: disk I/O error");
+
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QQuickItem* status = w.item("statusCell");
+        QTRY_COMPARE(status->property("color").value<QColor>(), QColor("#cc0000"));
+        QVERIFY2(
+            status->property("text").toString().startsWith("error in submitObs: disk I/O error"),
+            qPrintable(status->property("text").toString()));
+        QCOMPARE(w.species(), QString("NOFU"));
+        w.window->grabWindow().save(
+            QStringLiteral(PELAGRIN_BINARY_DIR "/refused-save-offscreen.png"));
+
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(w.species(), QString());
+        QCOMPARE(status->property("color").value<QColor>(), QColor("lightgrey"));
+        QCOMPARE(status->property("text").toString(), QString("submitted obs NOFU, 1"));
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
     void settingsSurviveARestart()
     {
         QTemporaryDir store;
@@ -284,6 +318,13 @@ private slots:
         QCOMPARE(form.species(), QString("NOFU"));
         QCOMPARE(form.count(), QString("3"));
         QVERIFY(w.startup.core()->session().isEditing());
+        // Keys typed while the dialog is open start no observation in the main form.
+        QTest::keyClick(w.window, Qt::Key_3, Qt::ControlModifier);
+        QTest::keyClick(w.window, Qt::Key_5);
+        QTest::qWait(50);
+        QCOMPARE(w.species(), QString());
+        QCOMPARE(w.startup.core()->userFields().time(), QString());
+        QCOMPARE(form.species(), QString("NOFU"));
         w.window->grabWindow().save(
             QStringLiteral(PELAGRIN_BINARY_DIR "/edit-dialog-offscreen.png"));
 
