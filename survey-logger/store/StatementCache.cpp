@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <QCoreApplication>
 
 namespace {
 
@@ -20,10 +21,23 @@ std::map<sqlite3*, Statements>& cache()
     return statements;
 }
 
+// At the application's end, before the connections close: a connection with statements
+// still open would not close, and its write-ahead log would stay beside the database.
+void releaseAll()
+{
+    const std::lock_guard<std::mutex> lock(cacheMutex());
+    cache().clear();
+}
+
 } // namespace
 
 SqliteStatement& StatementCache::statement(sqlite3* handle, const QString& sql)
 {
+    static const bool releasedAtExit = [] {
+        qAddPostRoutine(releaseAll);
+        return true;
+    }();
+    Q_UNUSED(releasedAtExit);
     const std::lock_guard<std::mutex> lock(cacheMutex());
     static thread_local std::unique_ptr<SqliteStatement> failed;
     Statements& statements = cache()[handle];

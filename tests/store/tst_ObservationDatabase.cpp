@@ -229,6 +229,21 @@ private slots:
                  QStringList({"10:00:00|NULL", "10:00:01|COMU", "10:00:02|NOFU"}));
     }
 
+    // Statements kept for the keyed path do not keep the connection from closing: the
+    // write-ahead log is folded into the database and removed.
+    void closingFoldsTheWriteAheadLog()
+    {
+        DatabaseFixture f;
+        f.database.dbInit();
+        ObservationRow row = observationAt("2026-07-14", "10:00:00", "USER");
+        QVERIFY(f.database.insertNewObservation(row).ok());
+        f.log.logger("INFO", "kept statements in use");
+        QVERIFY(QFile::exists(f.connection.filePath() + "-wal"));
+        f.connection.close();
+        QVERIFY(!QFile::exists(f.connection.filePath() + "-wal"));
+        QCOMPARE(f.rows("SELECT time FROM observations"), QStringList({"10:00:00"}));
+    }
+
     void earlierDatesComeLatestFirst()
     {
         DatabaseFixture f;
