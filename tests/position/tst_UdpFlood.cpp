@@ -78,6 +78,17 @@ void sendFlood(quint16 port, int datagrams, std::atomic<int>& sent)
     close(sender);
 }
 
+// What the flood may add to the resident memory. AddressSanitizer keeps freed memory in
+// a quarantine of its own (256 MiB by default) before reusing it.
+qint64 allowedGrowthKiB()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return (64 + 256) * 1024;
+#else
+    return 64 * 1024;
+#endif
+}
+
 } // namespace
 
 class TestUdpFlood : public QObject
@@ -121,7 +132,7 @@ private slots:
               "resident memory %lld KiB before, %lld KiB at most",
               sent.load(), fixes, turns, before, peak);
         QVERIFY(fixes > 0);
-        QVERIFY2(peak - before < 64 * 1024, "memory grew by more than 64 MiB");
+        QVERIFY2(peak - before < allowedGrowthKiB(), "memory grew past its bound");
     }
 };
 
