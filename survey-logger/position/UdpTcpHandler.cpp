@@ -104,15 +104,9 @@ void UdpTcpHandler::tcpHungUp()
 
 void UdpTcpHandler::processPendingDatagrams()
 {
-    // A flood of datagrams must not hold the event loop: a batch at a time, the rest
-    // after the window has had its turn.
-    int handled = 0;
+    // Reads until the socket is empty: the kernel's receive buffer bounds what waits, and
+    // a read that leaves datagrams behind may get no further notice from the socket.
     while (m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
-        if (handled++ == datagramsPerBatch()) {
-            QMetaObject::invokeMethod(this, &UdpTcpHandler::processPendingDatagrams,
-                                      Qt::QueuedConnection);
-            return;
-        }
         const QNetworkDatagram datagram = m_udpSocket->receiveDatagram();
         QByteArray bytes = datagram.data();
         const qsizetype zero = bytes.indexOf('\0');

@@ -58,7 +58,6 @@ private slots:
     void processTCPPackets();
 
 private:
-    static int datagramsPerBatch() { return 200; }
     static int printedBytes() { return 256; }
     void tcpHungUp();
     void parseNmeaText(const QString& text);

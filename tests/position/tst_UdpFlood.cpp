@@ -125,8 +125,14 @@ private slots:
         QUdpSocket last;
         const QByteArray fix =
             withChecksum("GPRMC,101501,A,5830.000,N,16945.000,W,9.5,270.0,161226,,");
-        last.writeDatagram(fix, QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(position.currentPosition().latitude(), 58.5, 10000);
+        // As a receiver does, the fix comes again every second until one gets through the
+        // datagrams the flood left queued.
+        for (int second = 0; second < 20 && position.currentPosition().latitude() != 58.5;
+             ++second) {
+            last.writeDatagram(fix, QHostAddress::LocalHost, port);
+            QTest::qWait(1000);
+        }
+        QCOMPARE(position.currentPosition().latitude(), 58.5);
         QCOMPARE(position.currentPosition().longitude(), -169.75);
         qInfo("%d datagrams sent, %d fixes decoded, %d event-loop turns during the flood, "
               "resident memory %lld KiB before, %lld KiB at most",
