@@ -130,6 +130,14 @@ bool TilePackage::findParts(QString* error)
         reason = QStringLiteral("the bundle size in the configuration is not valid");
         scheme.reset();
     }
+    if (scheme) {
+        // A bundle's first row and column are multiples of the bundle size; the tiles of a
+        // bundle named off that grid could be listed but never looked up.
+        const int n = scheme->packetSize;
+        bundles.removeIf([n](const std::pair<QString, Bundle>& named) {
+            return named.second.firstRow % n != 0 || named.second.firstColumn % n != 0;
+        });
+    }
     if (scheme && bundles.isEmpty()) {
         reason = QStringLiteral("the package holds no tile bundles");
         scheme.reset();

@@ -92,6 +92,11 @@ ZipArchive::readParts(int index, const QList<std::pair<qint64, qint64>>& parts) 
     qint64 position = 0;
     for (const auto& [offset, length] : parts) {
         const bool inside = offset >= 0 && length >= 0 && offset + length <= entry.size;
+        if (inside && length == 0) {
+            // Nothing to read, and libzip's seek crashes inside an empty entry.
+            result.append(QByteArray());
+            continue;
+        }
         const bool placed =
             inside && (entry.stored ? zip_fseek(file, offset, SEEK_SET) == 0
                                     : offset >= position && skip(file, offset - position));

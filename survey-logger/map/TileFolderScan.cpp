@@ -60,7 +60,12 @@ TileFolderScan::Name TileFolderScan::parse(QStringView name, TileName* tile)
     const bool fits = number(name.sliced(zStart, zEnd - zStart), &tile->z) &&
                       number(name.sliced(xStart, xEnd - xStart), &tile->x) &&
                       number(name.sliced(yStart, yEnd - yStart), &tile->y);
-    return fits && tile->z <= deepestZoom ? Name::Tile : Name::OutOfRange;
+    if (!fits || tile->z > deepestZoom) {
+        return Name::OutOfRange;
+    }
+    // Zoom z has 2^z columns and rows; a tile beyond them would put the extent off the globe.
+    const qint64 tilesAcross = qint64(1) << tile->z;
+    return tile->x < tilesAcross && tile->y < tilesAcross ? Name::Tile : Name::OutOfRange;
 }
 
 void TileFolderScan::add(const TileName& tile)

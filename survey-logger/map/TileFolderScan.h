@@ -23,7 +23,8 @@ public:
     {
         Tile,
         NotATile,
-        OutOfRange // a tile name whose numbers no web tile has (zoom above 30, or too long)
+        OutOfRange // a tile name whose numbers no web tile has (zoom above 30, a column or row
+                   // beyond the zoom's 2^z, or too long)
     };
     static constexpr int deepestZoom = 30;
 

@@ -80,6 +80,10 @@ private slots:
         QTest::newRow("two numbers") << "6-7.png" << none << 0;
         QTest::newRow("huge column") << "osm_100-l-3-99-99999999999-1.png" << outOfRange << 0;
         QTest::newRow("zoom beyond web tiles") << "osm_100-l-3-99-1-1.png" << outOfRange << 0;
+        QTest::newRow("last column and row") << "osm_100-l-3-3-7-7.png" << tile << 3;
+        QTest::newRow("column beyond the zoom") << "osm_100-l-3-2-4-0.png" << outOfRange << 0;
+        QTest::newRow("row beyond the zoom") << "osm_100-l-3-2-0-31.png" << outOfRange << 0;
+        QTest::newRow("largest column") << "osm_100-l-3-1-2147483647-0.png" << outOfRange << 0;
     }
 
     void names()

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <zip.h>
 
 namespace {
 
@@ -39,6 +40,26 @@ std::unique_ptr<TilePackage> openBuilt(const TilePackageBuilder& builder, const 
         qWarning() << error;
     }
     return package;
+}
+
+// An archive of the given entries, stored uncompressed.
+bool writeArchive(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (archive == nullptr) {
+        return false;
+    }
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, content.constData(), content.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0 || zip_set_file_compression(archive, index, ZIP_CM_STORE, 0) != 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
 }
 
 QColor centreColour(const QImage& image)
@@ -133,6 +154,40 @@ private slots:
         QCOMPARE(std::get<2>(listed.at(3)), 128);
         QCOMPARE(std::get<1>(listed.at(4)), 130);
         QCOMPARE(std::get<3>(listed.at(0)), qint64(sampleTiles().at(0).bytes.size()));
+    }
+
+    // Bundles cover packetSize x packetSize tiles from a row and column on that grid; one
+    // named off the grid is left out, so that every tile listed can also be read.
+    void bundlesOffTheBundleGridAreLeftOut()
+    {
+        QTemporaryDir dir;
+        TilePackageBuilder builder(Layout::Tpkx);
+        for (const TilePackageBuilder::Tile& tile : sampleTiles()) {
+            builder.addTile(tile);
+        }
+        const QString path = dir.filePath("offgrid.tpkx");
+        QString error;
+        QVERIFY(builder.write(path, &error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains("tile/L02/R0000C0080.bundle"));
+        bytes.replace("tile/L02/R0000C0080.bundle", "tile/L02/R0000C0081.bundle");
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        const auto package = TilePackage::open(path, &error);
+        QVERIFY2(package, qPrintable(error));
+        QCOMPARE(package->tileCount(), 4);
+        QVERIFY(!package->tile(2, 5, 128));
+        QVERIFY(!package->tile(2, 5, 129));
+        int listed = 0;
+        package->forEachTile([&](const TilePackage::StoredTile& t) {
+            ++listed;
+            QVERIFY(package->tile(t.level, t.row, t.column));
+        });
+        QCOMPARE(listed, 4);
     }
 
     void levelsMapToWebZoomsByResolution()
@@ -232,6 +287,8 @@ private slots:
                                                    << "neither root.json nor conf.xml";
         QTest::newRow("missing file") << "missing"
                                       << "No such file";
+        QTest::newRow("empty root.json") << "empty"
+                                         << "root.json holds no tiling scheme";
     }
 
     void filesThatAreNoPackageAreRefused()
@@ -258,6 +315,8 @@ private slots:
             bytes.replace("root.json", "note.json");
             file.seek(0);
             file.write(bytes);
+        } else if (kind == "empty") {
+            QVERIFY(writeArchive(path, {{"root.json", ""}, {"tile/L00/R0000C0000.bundle", "x"}}));
         }
         file.close();
         QString error;

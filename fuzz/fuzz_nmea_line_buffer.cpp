@@ -1,0 +1,36 @@
+// The byte stream of a receiver, cut into pieces whose sizes the input's own bytes
+// choose, through the line buffer and then, line by line, through the decoder as the
+// serial and network sources do. Lines come out whole: no line end and no empty line in
+// them, and never more pending bytes than the limit.
+#include "FuzzEnvironment.h"
+#include "position/NmeaDecoder.h"
+#include "position/NmeaLineBuffer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzEnvironment::instance();
+    static const QDateTime now(QDate(2024, 5, 1), QTime(14, 15, 9), Qt::UTC);
+    const QByteArray stream = FuzzEnvironment::bytesOf(data, size);
+    NmeaLineBuffer buffer;
+    qsizetype at = 0;
+    while (at < stream.size()) {
+        // The byte at the cut says how long the piece is: 1 to 64 bytes.
+        const qsizetype piece = 1 + (uchar(stream.at(at)) % 64);
+        const QStringList lines = buffer.append(stream.mid(at, piece));
+        at += piece;
+        for (const QString& line : lines) {
+            FuzzEnvironment::require(!line.isEmpty(), "an empty line");
+            FuzzEnvironment::require(!line.contains(QLatin1Char('\n')) &&
+                                         !line.contains(QLatin1Char('\r')),
+                                     "a line end inside a line");
+            if (isNmeaPositionSentence(line)) {
+                parseNmeaSentence(line, now);
+            }
+        }
+        FuzzEnvironment::require(buffer.pendingBytes() <= NmeaLineBuffer::maxPartialLine,
+                                 "more pending bytes than the limit");
+    }
+    buffer.clear();
+    FuzzEnvironment::require(buffer.pendingBytes() == 0, "bytes left after clear");
+    return 0;
+}
