@@ -153,60 +153,66 @@ stat_of() {
   sed -n "s/^stat::$2:[[:space:]]*\([0-9]*\).*/\1/p" "$1" | tail -1 | grep . || echo 0
 }
 
-install_missing
-build
+# The whole run is one function, read in full before it starts: the script may be edited
+# (or checked out anew) while a long run goes on.
+main() {
+  install_missing
+  build
 
-SCRATCH_BASE="$BUILD/scratch"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  SCRATCH_BASE="/dev/shm/pelagrin-fuzz-$$"
-fi
-trap 'rm -rf "$SCRATCH_BASE"' EXIT
+  SCRATCH_BASE="$BUILD/scratch"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    SCRATCH_BASE="/dev/shm/pelagrin-fuzz-$$"
+  fi
+  trap 'rm -rf "$SCRATCH_BASE"' EXIT
 
-failed=0
-summary=()
-for target in "${TARGETS[@]}"; do
-  binary="$BUILD/fuzz_$target"
-  if [ ! -x "$binary" ]; then
-    echo "no such fuzz target: $target" >&2
-    exit 2
-  fi
-  seed_corpus "$target"
-  findings="$BUILD/findings/$target"
-  logs="$BUILD/logs"
-  mkdir -p "$findings" "$logs"
-  log="$logs/$target.log"
-  options=(-max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048
-    -max_len="$(max_len_of "$target")" -print_final_stats=1
-    -artifact_prefix="$findings/")
-  dictionary="$(dictionary_of "$target")"
-  if [ -n "$dictionary" ]; then
-    options+=(-dict="$ROOT/fuzz/dictionaries/$dictionary.dict")
-  fi
-  echo "== fuzz_$target for ${SECONDS_EACH}s (log: $log)"
-  marker="$BUILD/.started-$target"
-  touch "$marker"
-  started="$(date +%s)"
-  status=0
-  PELAGRIN_FUZZ_SCRATCH="$SCRATCH_BASE/$target" \
-    "$binary" "${options[@]}" "$BUILD/corpus/$target" >"$log" 2>&1 || status=$?
-  elapsed=$(($(date +%s) - started))
-  rm -rf "${SCRATCH_BASE:?}/$target"
-  runs="$(stat_of "$log" number_of_executed_units)"
-  # A "slow unit" is an input that once took over 10 s, which a busy machine can cause:
-  # kept for a look, but only crashes, leaks, timeouts and out-of-memory count as findings.
-  found="$(find "$findings" -type f -newer "$marker" ! -name 'slow-unit-*' | head -3 | tr '\n' ' ')"
-  rm -f "$marker"
-  if [ "$status" -ne 0 ] || [ -n "$found" ]; then
-    result="FOUND (exit $status): $found"
-    grep -m 3 -E "ERROR: |runtime error|fuzz target check failed|ASSERT" "$log" || true
-    failed=1
-  else
-    result="no crash"
-  fi
-  summary+=("$(printf '%-22s %6ss %12s runs  %s' "$target" "$elapsed" "$runs" "$result")")
-done
+  failed=0
+  summary=()
+  for target in "${TARGETS[@]}"; do
+    binary="$BUILD/fuzz_$target"
+    if [ ! -x "$binary" ]; then
+      echo "no such fuzz target: $target" >&2
+      exit 2
+    fi
+    seed_corpus "$target"
+    findings="$BUILD/findings/$target"
+    logs="$BUILD/logs"
+    mkdir -p "$findings" "$logs"
+    log="$logs/$target.log"
+    options=(-max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048
+      -max_len="$(max_len_of "$target")" -print_final_stats=1
+      -artifact_prefix="$findings/")
+    dictionary="$(dictionary_of "$target")"
+    if [ -n "$dictionary" ]; then
+      options+=(-dict="$ROOT/fuzz/dictionaries/$dictionary.dict")
+    fi
+    echo "== fuzz_$target for ${SECONDS_EACH}s (log: $log)"
+    marker="$BUILD/.started-$target"
+    touch "$marker"
+    started="$(date +%s)"
+    status=0
+    PELAGRIN_FUZZ_SCRATCH="$SCRATCH_BASE/$target" \
+      "$binary" "${options[@]}" "$BUILD/corpus/$target" >"$log" 2>&1 || status=$?
+    elapsed=$(($(date +%s) - started))
+    rm -rf "${SCRATCH_BASE:?}/$target"
+    runs="$(stat_of "$log" number_of_executed_units)"
+    # A "slow unit" is an input that once took over 10 s, which a busy machine can cause:
+    # kept for a look, but only crashes, leaks, timeouts and out-of-memory count as findings.
+    found="$(find "$findings" -type f -newer "$marker" ! -name 'slow-unit-*' | head -3 | tr '\n' ' ')"
+    rm -f "$marker"
+    if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+      result="FOUND (exit $status): $found"
+      grep -m 3 -E "ERROR: |runtime error|fuzz target check failed|ASSERT" "$log" || true
+      failed=1
+    else
+      result="no crash"
+    fi
+    summary+=("$(printf '%-22s %6ss %12s runs  %s' "$target" "$elapsed" "$runs" "$result")")
+  done
 
-echo
-echo "target                   time         runs  result"
-printf '%s\n' "${summary[@]}"
-exit "$failed"
+  echo
+  echo "target                   time         runs  result"
+  printf '%s\n' "${summary[@]}"
+  exit "$failed"
+}
+
+main
