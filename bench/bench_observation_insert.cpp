@@ -1,8 +1,9 @@
 // One durable observation insert through the observation database (the full
 // 40-column row in its own transaction, as a submission stores it) next to the
 // same row written with the raw SQLite API (prepared once, BEGIN/INSERT/COMMIT),
-// on the same disk, for both journal modes; and a whole observation keyed through
-// the hotkey engine, next to the same raw insert.
+// on the same disk, for both journal modes; a whole observation keyed through the
+// hotkey engine, next to the same raw insert; and the SQLite work a keyed observation
+// cannot do without, in raw calls, as its floor.
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationLifecycle.h"
 #include "map/MapHandler.h"
@@ -117,72 +118,147 @@ void check(int rc, sqlite3* db, benchmark::State& state)
     }
 }
 
+// One database file written with the raw SQLite API: the observation table, its
+// 40-column insert prepared once and the values as plain bytes, made before timing.
+class RawDatabase
+{
+public:
+    RawDatabase(const QString& folder, bool wal)
+    {
+        const QByteArray path = (folder + QStringLiteral("/raw.sqlite")).toUtf8();
+        sqlite3_open(path.constData(), &m_db);
+        sqlite3_exec(m_db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", nullptr,
+                     nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        for (const QString& sql :
+             {ObservationSchema::createObservationsTable(),
+              ObservationSchema::createObservationIndex(), ObservationSchema::createLogTable()}) {
+            sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
+        const ObservationRow sample = fullRow(0);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), sample.columns().size());
+        const QByteArray sql = (QStringLiteral("INSERT OR REPLACE INTO observations (") +
+                                sample.columns().join(", ") + ") VALUES (" + marks.join(", ") + ")")
+                                   .toUtf8();
+        sqlite3_prepare_v2(m_db, sql.constData(), -1, &m_insert, nullptr);
+        for (const QVariant& value : sample.values()) {
+            m_texts.push_back(value.toString().toUtf8());
+        }
+        const QStringList columns = sample.columns();
+        m_recordColumn = int(columns.indexOf("record"));
+        m_dateColumn = int(columns.indexOf("date"));
+        m_timeColumn = int(columns.indexOf("time"));
+        m_latitudeColumn = int(columns.indexOf("latitude_wgs84"));
+        m_longitudeColumn = int(columns.indexOf("longitude_wgs84"));
+        for (int day = 0; day < 3660; ++day) {
+            m_dates.push_back(QDate(2026, 1, 1).addDays(day).toString(Qt::ISODate).toUtf8());
+        }
+    }
+    ~RawDatabase()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    sqlite3* db() const { return m_db; }
+    const QByteArray& date(int64_t n) const { return m_dates[size_t(n / 86400) % m_dates.size()]; }
+    const char* time(int64_t n)
+    {
+        const int s = int(n % 86400);
+        std::snprintf(m_time, sizeof m_time, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+        return m_time;
+    }
+
+    // Row n in its own transaction; only the record number, date and time change.
+    void insert(int64_t n, benchmark::State& state)
+    {
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < int(m_texts.size()); ++i) {
+            if (i == m_recordColumn) {
+                sqlite3_bind_int64(m_insert, i + 1, n);
+            } else if (i == m_latitudeColumn || i == m_longitudeColumn) {
+                sqlite3_bind_double(m_insert, i + 1,
+                                    i == m_latitudeColumn ? 56.123456 : -170.654321);
+            } else if (i == m_dateColumn) {
+                sqlite3_bind_text(m_insert, i + 1, date(n).constData(), int(date(n).size()),
+                                  SQLITE_STATIC);
+            } else if (i == m_timeColumn) {
+                sqlite3_bind_text(m_insert, i + 1, time(n), -1, SQLITE_STATIC);
+            } else {
+                sqlite3_bind_text(m_insert, i + 1, m_texts[size_t(i)].constData(),
+                                  int(m_texts[size_t(i)].size()), SQLITE_STATIC);
+            }
+        }
+        check(sqlite3_step(m_insert), m_db, state);
+        sqlite3_reset(m_insert);
+        check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db, state);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    std::vector<QByteArray> m_texts;
+    std::vector<QByteArray> m_dates;
+    int m_recordColumn = -1;
+    int m_dateColumn = -1;
+    int m_timeColumn = -1;
+    int m_latitudeColumn = -1;
+    int m_longitudeColumn = -1;
+    char m_time[16] = {};
+};
+
 void rawSqliteInsert(benchmark::State& state)
 {
     QTemporaryDir dir(benchFolder());
-    const QByteArray path = (dir.path() + QStringLiteral("/raw.sqlite")).toUtf8();
-    sqlite3* db = nullptr;
-    sqlite3_open(path.constData(), &db);
-    const bool wal = static_cast<Mode>(state.range(0)) == Mode::Wal;
-    sqlite3_exec(db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", nullptr,
-                 nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, ObservationSchema::createObservationsTable().toUtf8().constData(), nullptr,
-                 nullptr, nullptr);
-    sqlite3_exec(db, ObservationSchema::createObservationIndex().toUtf8().constData(), nullptr,
-                 nullptr, nullptr);
-    const ObservationRow sample = fullRow(0);
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), sample.columns().size());
-    const QByteArray sql = (QStringLiteral("INSERT OR REPLACE INTO observations (") +
-                            sample.columns().join(", ") + ") VALUES (" + marks.join(", ") + ")")
-                               .toUtf8();
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
-    // The same values as plain bytes, made before timing; only the record number, date and
-    // time change from row to row.
-    const QStringList columns = sample.columns();
-    std::vector<QByteArray> texts;
-    for (const QVariant& value : sample.values()) {
-        texts.push_back(value.toString().toUtf8());
-    }
-    const int recordColumn = int(columns.indexOf("record"));
-    const int dateColumn = int(columns.indexOf("date"));
-    const int timeColumn = int(columns.indexOf("time"));
-    const int latitudeColumn = int(columns.indexOf("latitude_wgs84"));
-    const int longitudeColumn = int(columns.indexOf("longitude_wgs84"));
-    std::vector<QByteArray> dates;
-    for (int day = 0; day < 3660; ++day) {
-        dates.push_back(QDate(2026, 1, 1).addDays(day).toString(Qt::ISODate).toUtf8());
-    }
-    char time[16];
+    RawDatabase raw(dir.path(), static_cast<Mode>(state.range(0)) == Mode::Wal);
     int64_t n = 0;
     for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < int(texts.size()); ++i) {
-            if (i == recordColumn) {
-                sqlite3_bind_int64(insert, i + 1, n);
-            } else if (i == latitudeColumn || i == longitudeColumn) {
-                sqlite3_bind_double(insert, i + 1, i == latitudeColumn ? 56.123456 : -170.654321);
-            } else if (i == dateColumn) {
-                const QByteArray& date = dates[size_t(n / 86400) % dates.size()];
-                sqlite3_bind_text(insert, i + 1, date.constData(), int(date.size()), SQLITE_STATIC);
-            } else if (i == timeColumn) {
-                const int s = int(n % 86400);
-                std::snprintf(time, sizeof time, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-                sqlite3_bind_text(insert, i + 1, time, -1, SQLITE_STATIC);
-            } else {
-                sqlite3_bind_text(insert, i + 1, texts[size_t(i)].constData(),
-                                  int(texts[size_t(i)].size()), SQLITE_STATIC);
-            }
-        }
-        ++n;
-        check(sqlite3_step(insert), db, state);
-        sqlite3_reset(insert);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
+        raw.insert(n++, state);
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+}
+
+// The least a keyed observation must ask of SQLite, in raw calls: the look-up of its
+// second, two log entries before the row and one after it, each committed by itself at
+// synchronous NORMAL, and the row at FULL (the level changed only when it must). What a
+// keyed observation costs beyond this is the program's own work.
+void rawKeyedFloor(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    RawDatabase raw(dir.path(), true);
+    sqlite3* db = raw.db();
+    sqlite3_stmt* taken = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT 1 FROM observations WHERE type = 'USER' AND date = ? AND time = ?",
+                       -1, &taken, nullptr);
+    sqlite3_stmt* entry = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO log (ts, level, message) VALUES (?, ?, ?)", -1, &entry,
+                       nullptr);
+    auto logEntry = [&](const char* level, const char* message) {
+        sqlite3_bind_text(entry, 1, "2026-07-14T06:00:00.000Z", -1, SQLITE_STATIC);
+        sqlite3_bind_text(entry, 2, level, -1, SQLITE_STATIC);
+        sqlite3_bind_text(entry, 3, message, -1, SQLITE_STATIC);
+        check(sqlite3_step(entry), db, state);
+        sqlite3_reset(entry);
+    };
+    int64_t n = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(taken, 1, raw.date(n).constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(taken, 2, raw.time(n), -1, SQLITE_STATIC);
+        check(sqlite3_step(taken), db, state);
+        sqlite3_reset(taken);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        logEntry("DEBUG", "submitObs from hot key");
+        logEntry("DEBUG", "in setHotkeyMode");
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        raw.insert(n++, state);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        logEntry("INFO", "submitted obs NOFU, 30");
+    }
+    sqlite3_finalize(taken);
+    sqlite3_finalize(entry);
 }
 
 // A whole keyed observation, as an observer enters it: the Northern Fulmar key,
@@ -223,6 +299,7 @@ void journalModes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(observationDatabaseInsert)->Apply(journalModes);
 BENCHMARK(rawSqliteInsert)->Apply(journalModes);
+BENCHMARK(rawKeyedFloor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(keyedObservation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv)

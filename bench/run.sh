@@ -23,9 +23,14 @@ for mode, label in (("0", "journal DELETE"), ("1", "journal WAL")):
               f"ratio {ours / raw:.2f}")
 keyed = runs.get("keyedObservation")
 raw = runs.get("rawSqliteInsert/wal:1")
+floor = runs.get("rawKeyedFloor")
 if keyed and raw:
     print(f"keyed observation (4 keys to committed row): {keyed:.0f} us, raw SQLite insert "
           f"{raw:.0f} us, ratio {keyed / raw:.2f}")
+if floor and raw:
+    print(f"  its SQLite floor (look-up, 3 log commits, durable insert, raw calls): {floor:.0f} us, "
+          f"ratio {floor / raw:.2f} to the raw insert"
+          + (f", keyed/floor {keyed / floor:.2f}" if keyed else ""))
 PY
 ./bench/exchange_timing
 ./bench/grid_window_timing

@@ -5,6 +5,9 @@
 #include "store/ObservationRow.h"
 #include "SurveyForm.h"
 
+#include <QHash>
+#include <QMetaProperty>
+
 using Source = ObservationSchema::Source;
 
 FormColumns::FormColumns(const SurveyForm& survey, const ObservationForm& observation)
@@ -26,26 +29,73 @@ const QObject* FormColumns::formOf(Source source) const
     return nullptr;
 }
 
+namespace {
+
+// The index of a form's property, looked up by name once per form class and column:
+// an observation reads some forty of them twice. The names are the column table's own
+// constant texts, so their addresses stand for them.
+int propertyIndex(const QMetaObject* form, const char* formKey)
+{
+    static thread_local QHash<QPair<const QMetaObject*, const char*>, int> indexes;
+    const QPair<const QMetaObject*, const char*> key(form, formKey);
+    const auto found = indexes.constFind(key);
+    if (found != indexes.constEnd()) {
+        return found.value();
+    }
+    return *indexes.insert(key, form->indexOfProperty(formKey));
+}
+
+// The column table's names and item keys as Qt strings, made once and shared by every
+// row and item built from the forms, in the table's order.
+struct ColumnTexts
+{
+    QStringList names;
+    QStringList keys;
+};
+
+const ColumnTexts& columnTexts()
+{
+    static const ColumnTexts texts = [] {
+        ColumnTexts made;
+        for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+            made.names << QString::fromLatin1(column.name);
+            made.keys << QString::fromLatin1(column.key);
+        }
+        return made;
+    }();
+    return texts;
+}
+
+} // namespace
+
 QString FormColumns::textOf(const ObservationSchema::Column& column) const
 {
     const QObject* form = formOf(column.source);
-    return form && *column.formKey ? form->property(column.formKey).toString() : QString();
+    if (form == nullptr || !*column.formKey) {
+        return QString();
+    }
+    const int index = propertyIndex(form->metaObject(), column.formKey);
+    return index < 0 ? form->property(column.formKey).toString()
+                     : form->metaObject()->property(index).read(form).toString();
 }
 
 void FormColumns::fillObservationRow(ObservationRow& row) const
 {
-    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+    const QList<ObservationSchema::Column>& columns = ObservationSchema::columns();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ObservationSchema::Column& column = columns.at(i);
         if (column.source == Source::Survey || column.source == Source::Observation) {
-            row.set(QString::fromLatin1(column.name), textOf(column));
+            row.set(columnTexts().names.at(i), textOf(column));
         }
     }
 }
 
 void FormColumns::fillTrackPointRow(ObservationRow& row) const
 {
-    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
-        if (column.onTrackPoint) {
-            row.set(QString::fromLatin1(column.name), textOf(column));
+    const QList<ObservationSchema::Column>& columns = ObservationSchema::columns();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).onTrackPoint) {
+            row.set(columnTexts().names.at(i), textOf(columns.at(i)));
         }
     }
 }
@@ -55,15 +105,17 @@ QVariantMap FormColumns::observationItem(int record) const
     QVariantMap observation = item();
     observation.insert(QStringLiteral("record"), QString::number(record));
     observation.insert(QStringLiteral("type"), QStringLiteral("USER"));
-    return ObservationModel::withTimeKeys(observation);
+    return ObservationModel::withTimeKeys(std::move(observation));
 }
 
 QVariantMap FormColumns::item() const
 {
     QVariantMap item;
-    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+    const QList<ObservationSchema::Column>& columns = ObservationSchema::columns();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ObservationSchema::Column& column = columns.at(i);
         if (*column.key && *column.formKey) {
-            item.insert(QString::fromLatin1(column.key), textOf(column));
+            item.insert(columnTexts().keys.at(i), textOf(column));
         }
     }
     return item;

@@ -17,12 +17,16 @@ QString TextFormats::fieldToString(const QVariant& value)
 
 QString TextFormats::localDateFromTimestamp(const QDateTime& moment)
 {
-    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    // The ISO form is yyyy-MM-dd for the years 0 to 9999, made without a format string to
+    // interpret: it runs several times on every keyed observation.
+    const QDate date = moment.toLocalTime().date();
+    return date.year() >= 0 && date.year() <= 9999 ? date.toString(Qt::ISODate)
+                                                   : date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString TextFormats::localTimeFromTimestamp(const QDateTime& moment)
 {
-    return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    return moment.toLocalTime().time().toString(Qt::ISODate); // HH:mm:ss
 }
 
 QString TextFormats::localTimestampFromTimestamp(const QDateTime& moment)

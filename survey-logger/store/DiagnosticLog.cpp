@@ -3,6 +3,7 @@
 #include "AppIdentity.h"
 #include "StatementCache.h"
 
+#include <cstdio>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -76,7 +77,18 @@ QString DiagnosticLog::entryInsertSql()
 
 QString DiagnosticLog::timeStamp()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    // Qt::ISODateWithMs in UTC (yyyy-MM-ddTHH:mm:ss.zzzZ), written out directly: every
+    // entry takes one, three of them on each keyed observation.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    if (date.year() < 1 || date.year() > 9999) {
+        return now.toString(Qt::ISODateWithMs);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(),
+                  date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec());
+    return QString::fromLatin1(text);
 }
 
 void DiagnosticLog::report(const QString& priority, const QString& msg,

@@ -52,11 +52,62 @@ StoreValue<bool> userRowAt(QSqlDatabase& db, const QString& date, const QString&
     return found;
 }
 
+// Digits at the given places of text, read as a number; -1 where one is no digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A stored date, yyyy-MM-dd. The common form is read directly, as it is on every
+// observation; anything else goes through Qt's format reader.
+QDate dateOf(const QString& text)
+{
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digitsAt(text, 0, 4);
+        const int month = digitsAt(text, 5, 2);
+        const int day = digitsAt(text, 8, 2);
+        if (year >= 0 && month >= 0 && day >= 0) {
+            return QDate(year, month, day);
+        }
+    }
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+// A stored time of day, HH:mm:ss, read as dateOf reads a date.
+QTime timeOf(const QString& text)
+{
+    if (text.size() == 8 && text[2] == u':' && text[5] == u':') {
+        const int hour = digitsAt(text, 0, 2);
+        const int minute = digitsAt(text, 3, 2);
+        const int second = digitsAt(text, 6, 2);
+        if (hour >= 0 && minute >= 0 && second >= 0) {
+            return QTime(hour, minute, second);
+        }
+    }
+    return QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+}
+
 // Runs an insert through the connection's kept statement for its columns.
 StoreResult runInsert(QSqlDatabase& db, const ObservationRow& row, const QString& verb)
 {
-    SqliteStatement& insert =
-        StatementCache::statement(SqliteStatement::handleOf(db), insertStatement(row, verb));
+    // Rows come with the same columns again and again: their text is made once.
+    static thread_local QStringList lastColumns;
+    static thread_local QString lastVerb;
+    static thread_local QString lastSql;
+    if (row.columns() != lastColumns || verb != lastVerb) {
+        lastColumns = row.columns();
+        lastVerb = verb;
+        lastSql = insertStatement(row, verb);
+    }
+    SqliteStatement& insert = StatementCache::statement(SqliteStatement::handleOf(db), lastSql);
     if (!insert.ok()) {
         return StoreResult::failure(insert.error());
     }
@@ -222,11 +273,8 @@ StoreResult ObservationDatabase::insertRow(const ObservationRow& row, const QStr
 StoreResult ObservationDatabase::insertNewObservation(ObservationRow& row)
 {
     // In UTC: a clock change of the local zone must not shift the stored time.
-    QDateTime moment = QDateTime(
-        QDate::fromString(row.value(QStringLiteral("date")).toString(),
-                          QStringLiteral("yyyy-MM-dd")),
-        QTime::fromString(row.value(QStringLiteral("time")).toString(), QStringLiteral("HH:mm:ss")),
-        Qt::UTC);
+    QDateTime moment = QDateTime(dateOf(row.value(QStringLiteral("date")).toString()),
+                                 timeOf(row.value(QStringLiteral("time")).toString()), Qt::UTC);
     return SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
         // Two observations of one second would share the row's key: the later one
         // moves on to the next second that is free.
@@ -250,13 +298,9 @@ StoreResult ObservationDatabase::insertNewObservation(ObservationRow& row)
 
 StoreValue<bool> ObservationDatabase::observationExistsAt(const QString& date, const QString& time)
 {
-    bool exists = false;
-    const StoreResult result = SqlTransaction::read(dbGetHandle(), [&](QSqlDatabase& db) {
-        const StoreValue<bool> found = userRowAt(db, date, time);
-        exists = found.value();
-        return found.result();
-    });
-    return result.ok() ? StoreValue<bool>(exists) : StoreValue<bool>(result);
+    // One statement reads one snapshot by itself: it needs no transaction around it.
+    QSqlDatabase db = dbGetHandle();
+    return userRowAt(db, date, time);
 }
 
 StoreValue<int> ObservationDatabase::highestRecentRecord()

@@ -1,5 +1,7 @@
 #include "ObservationSchema.h"
 
+#include <QHash>
+
 const QList<ObservationSchema::Column>& ObservationSchema::columns()
 {
     using S = Source;
@@ -67,12 +69,15 @@ bool ObservationSchema::hasColumn(const QString& name)
 
 const ObservationSchema::Column* ObservationSchema::column(const QString& name)
 {
-    for (const Column& candidate : columns()) {
-        if (name == QLatin1String(candidate.name)) {
-            return &candidate;
+    // Looked up for every value of every row stored: by hash, not by walking the table.
+    static const QHash<QString, const Column*> byName = [] {
+        QHash<QString, const Column*> table;
+        for (const Column& candidate : columns()) {
+            table.insert(QString::fromLatin1(candidate.name), &candidate);
         }
-    }
-    return nullptr;
+        return table;
+    }();
+    return byName.value(name, nullptr);
 }
 
 QStringList ObservationSchema::itemKeys()

@@ -1,24 +1,19 @@
 #include "SqlTransaction.h"
 
+#include "SqliteStatement.h"
+#include "StatementCache.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
-// Runs a statement of transaction control; a database held by another connection
-// past the busy timeout is told apart from other failures.
+// Runs a statement of transaction control, prepared once per connection: they run
+// around every observation and every read. A database held by another connection past
+// the busy timeout comes back as busy, apart from other failures.
 StoreResult control(QSqlDatabase& db, const QString& statement)
 {
-    QSqlQuery query(db);
-    if (query.exec(statement)) {
-        return {};
-    }
-    const QSqlError error = query.lastError();
-    const QString text =
-        error.text().isEmpty() ? QStringLiteral("transaction failed") : error.text();
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6") ? StoreResult::busy(text)
-                                                                    : StoreResult::failure(text);
+    return StatementCache::statement(SqliteStatement::handleOf(db), statement).run();
 }
 
 } // namespace

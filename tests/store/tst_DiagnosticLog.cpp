@@ -76,6 +76,11 @@ private slots:
             static const QRegularExpression utcMillis(
                 R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\|)");
             QVERIFY2(utcMillis.match(rows.first()).hasMatch(), qPrintable(rows.first()));
+            // The moment of the entry, in UTC.
+            const QDateTime stamp =
+                QDateTime::fromString(rows.first().section('|', 0, 0), Qt::ISODateWithMs);
+            QCOMPARE(stamp.timeSpec(), Qt::UTC);
+            QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTimeUtc())) < 60);
             QVERIFY(rows.first().endsWith("|" + priority + "|some message"));
         }
         QCOMPARE(statusChanges.count(), shownInStatus ? 1 : 0);
