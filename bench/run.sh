@@ -9,12 +9,16 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-bench -j2 --target bench_observation_insert exchange_timing grid_window_timing \
   tile_scan_timing map_timing tile_package_timing esas_timing startup_timing
 cd build-bench
+# Five runs each, reported by their median: one run on a shared machine strays by a third.
 ./bench/bench_observation_insert --benchmark_out=bench-results.json \
-  --benchmark_out_format=json "$@"
+  --benchmark_out_format=json --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true "$@"
 python3 - bench-results.json <<'PY'
 import json, sys
-runs = {b["name"].split("/min_time")[0]: b["real_time"]
-        for b in json.load(open(sys.argv[1]))["benchmarks"]}
+# One figure per benchmark: the run itself, or the median of repeated runs.
+runs = {b["run_name"].split("/min_time")[0]: b["real_time"]
+        for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median"}
 for mode, label in (("0", "journal DELETE"), ("1", "journal WAL")):
     ours = runs.get(f"observationDatabaseInsert/wal:{mode}")
     raw = runs.get(f"rawSqliteInsert/wal:{mode}")
