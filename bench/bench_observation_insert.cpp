@@ -13,7 +13,9 @@
 #include "store/ObservationSchema.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -224,69 +226,148 @@ void rawSqliteInsert(benchmark::State& state)
 // second, two log entries before the row and one after it, each committed by itself at
 // synchronous NORMAL, and the row at FULL (the level changed only when it must). What a
 // keyed observation costs beyond this is the program's own work.
+class RawKeyedFloor
+{
+public:
+    explicit RawKeyedFloor(const QString& folder) : m_raw(folder, true)
+    {
+        sqlite3_prepare_v2(m_raw.db(),
+                           "SELECT 1 FROM observations WHERE type = 'USER' AND date = ? AND "
+                           "time = ?",
+                           -1, &m_taken, nullptr);
+        sqlite3_prepare_v2(m_raw.db(), "INSERT INTO log (ts, level, message) VALUES (?, ?, ?)", -1,
+                           &m_entry, nullptr);
+    }
+    ~RawKeyedFloor()
+    {
+        sqlite3_finalize(m_taken);
+        sqlite3_finalize(m_entry);
+    }
+    RawKeyedFloor(const RawKeyedFloor&) = delete;
+    RawKeyedFloor& operator=(const RawKeyedFloor&) = delete;
+
+    void observation(benchmark::State& state)
+    {
+        sqlite3* db = m_raw.db();
+        sqlite3_bind_text(m_taken, 1, m_raw.date(m_n).constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_taken, 2, m_raw.time(m_n), -1, SQLITE_STATIC);
+        check(sqlite3_step(m_taken), db, state);
+        sqlite3_reset(m_taken);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        logEntry("DEBUG", "submitObs from hot key", state);
+        logEntry("DEBUG", "in setHotkeyMode", state);
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        m_raw.insert(m_n++, state);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        logEntry("INFO", "submitted obs NOFU, 30", state);
+    }
+
+private:
+    void logEntry(const char* level, const char* message, benchmark::State& state)
+    {
+        sqlite3_bind_text(m_entry, 1, "2026-07-14T06:00:00.000Z", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_entry, 2, level, -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_entry, 3, message, -1, SQLITE_STATIC);
+        check(sqlite3_step(m_entry), m_raw.db(), state);
+        sqlite3_reset(m_entry);
+    }
+
+    RawDatabase m_raw;
+    sqlite3_stmt* m_taken = nullptr;
+    sqlite3_stmt* m_entry = nullptr;
+    int64_t m_n = 0;
+};
+
 void rawKeyedFloor(benchmark::State& state)
 {
     QTemporaryDir dir(benchFolder());
-    RawDatabase raw(dir.path(), true);
-    sqlite3* db = raw.db();
-    sqlite3_stmt* taken = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT 1 FROM observations WHERE type = 'USER' AND date = ? AND time = ?",
-                       -1, &taken, nullptr);
-    sqlite3_stmt* entry = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO log (ts, level, message) VALUES (?, ?, ?)", -1, &entry,
-                       nullptr);
-    auto logEntry = [&](const char* level, const char* message) {
-        sqlite3_bind_text(entry, 1, "2026-07-14T06:00:00.000Z", -1, SQLITE_STATIC);
-        sqlite3_bind_text(entry, 2, level, -1, SQLITE_STATIC);
-        sqlite3_bind_text(entry, 3, message, -1, SQLITE_STATIC);
-        check(sqlite3_step(entry), db, state);
-        sqlite3_reset(entry);
-    };
-    int64_t n = 0;
+    RawKeyedFloor floor(dir.path());
     for (auto _ : state) {
-        sqlite3_bind_text(taken, 1, raw.date(n).constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(taken, 2, raw.time(n), -1, SQLITE_STATIC);
-        check(sqlite3_step(taken), db, state);
-        sqlite3_reset(taken);
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        logEntry("DEBUG", "submitObs from hot key");
-        logEntry("DEBUG", "in setHotkeyMode");
-        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        raw.insert(n++, state);
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        logEntry("INFO", "submitted obs NOFU, 30");
+        floor.observation(state);
     }
-    sqlite3_finalize(taken);
-    sqlite3_finalize(entry);
 }
 
-// A whole keyed observation, as an observer enters it: the Northern Fulmar key,
-// two digits and Return, from the first key to the committed row.
-void keyedObservation(benchmark::State& state)
+// The program at sea, with a fix just in: observations keyed through the hotkey engine
+// as an observer enters them (the Northern Fulmar key, two digits and Return), a second
+// apart.
+class KeyedSession
 {
-    QTemporaryDir dir(benchFolder());
-    PositionHub position(*LocationHandler::instance());
-    MapConfiguration mapConfiguration;
-    MapHandler hub(position, mapConfiguration);
-    AppCore core(hub, dir.path(), dir.filePath(QStringLiteral("settings.ini")));
-    core.runStartupWork();
-    // At sea, with a fix just in: the observation takes the ship's position.
-    LocationHandler::Location fix;
-    fix.latitude = 57.1;
-    fix.longitude = -170.2;
-    fix.timestamp = QDateTime::currentSecsSinceEpoch();
-    LocationHandler::instance()->locationReceived(fix);
-    QDateTime now(QDate(2026, 7, 14), QTime(6, 0, 0));
-    core.lifecycle().setClock([&now] { return now; });
-    HotkeyEngine& keys = core.hotkeyEngine();
-    for (auto _ : state) {
+public:
+    explicit KeyedSession(const QString& folder)
+        : m_position(*LocationHandler::instance()), m_hub(m_position, m_mapConfiguration),
+          m_core(m_hub, folder, folder + QStringLiteral("/settings.ini"))
+    {
+        m_core.runStartupWork();
+        LocationHandler::Location fix;
+        fix.latitude = 57.1;
+        fix.longitude = -170.2;
+        fix.timestamp = QDateTime::currentSecsSinceEpoch();
+        LocationHandler::instance()->locationReceived(fix);
+        m_core.lifecycle().setClock([this] { return m_now; });
+    }
+
+    void observation()
+    {
+        HotkeyEngine& keys = m_core.hotkeyEngine();
         keys.processKey(QStringLiteral("Ctrl+1"));
         keys.processKey(QStringLiteral("3"));
         keys.processKey(QStringLiteral("0"));
         keys.processKey(QStringLiteral("Return"));
-        now = now.addSecs(1);
+        m_now = m_now.addSecs(1);
     }
+
+private:
+    PositionHub m_position;
+    MapConfiguration m_mapConfiguration;
+    MapHandler m_hub;
+    AppCore m_core;
+    QDateTime m_now{QDate(2026, 7, 14), QTime(6, 0, 0)};
+};
+
+// A whole keyed observation, from the first key to the committed row.
+void keyedObservation(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    KeyedSession session(dir.path());
+    for (auto _ : state) {
+        session.observation();
+    }
+}
+
+// The keyed observation, the raw insert and the floor taken in turn on the same disk, so
+// that their ratios hold while the disk's speed drifts (on a shared machine it does, by a
+// third, from one benchmark to the next). The order turns round from one observation to
+// the next, so that none always follows the same one. Reports the three mean times and
+// the two ratios as counters.
+void keyedInTurnWithRaw(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    QDir(dir.path()).mkpath(QStringLiteral("keyed"));
+    QDir(dir.path()).mkpath(QStringLiteral("floor"));
+    KeyedSession session(dir.filePath(QStringLiteral("keyed")));
+    RawDatabase raw(dir.path(), true);
+    RawKeyedFloor floor(dir.filePath(QStringLiteral("floor")));
+    int64_t n = 0;
+    const std::function<void()> work[3] = {[&] { session.observation(); },
+                                           [&] { raw.insert(n++, state); },
+                                           [&] { floor.observation(state); }};
+    std::chrono::duration<double, std::micro> spent[3] = {};
+    int turn = 0;
+    for (auto _ : state) {
+        for (int step = 0; step < 3; ++step) {
+            const int which = (turn + step) % 3;
+            const auto start = std::chrono::steady_clock::now();
+            work[which]();
+            spent[which] += std::chrono::steady_clock::now() - start;
+        }
+        turn = (turn + 1) % 3;
+    }
+    const double count = static_cast<double>(state.iterations());
+    state.counters["keyed_us"] = spent[0].count() / count;
+    state.counters["raw_us"] = spent[1].count() / count;
+    state.counters["floor_us"] = spent[2].count() / count;
+    state.counters["keyed_to_raw"] = spent[0].count() / spent[1].count();
+    state.counters["floor_to_raw"] = spent[2].count() / spent[1].count();
 }
 
 void journalModes(benchmark::internal::Benchmark* b)
@@ -301,6 +382,7 @@ BENCHMARK(observationDatabaseInsert)->Apply(journalModes);
 BENCHMARK(rawSqliteInsert)->Apply(journalModes);
 BENCHMARK(rawKeyedFloor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(keyedObservation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(keyedInTurnWithRaw)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 
 int main(int argc, char** argv)
 {

@@ -16,9 +16,10 @@ cd build-bench
 python3 - bench-results.json <<'PY'
 import json, sys
 # One figure per benchmark: the run itself, or the median of repeated runs.
-runs = {b["run_name"].split("/min_time")[0]: b["real_time"]
-        for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median"}
+medians = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
+           if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median"]
+runs = {b["run_name"].split("/min_time")[0]: b["real_time"] for b in medians}
+turns = {b["run_name"].split("/min_time")[0]: b for b in medians}.get("keyedInTurnWithRaw")
 for mode, label in (("0", "journal DELETE"), ("1", "journal WAL")):
     ours = runs.get(f"observationDatabaseInsert/wal:{mode}")
     raw = runs.get(f"rawSqliteInsert/wal:{mode}")
@@ -31,6 +32,10 @@ floor = runs.get("rawKeyedFloor")
 if keyed and raw:
     print(f"keyed observation (4 keys to committed row): {keyed:.0f} us, raw SQLite insert "
           f"{raw:.0f} us, ratio {keyed / raw:.2f}")
+if turns:
+    print(f"in turn on the same disk: keyed observation {turns['keyed_us']:.0f} us, raw insert "
+          f"{turns['raw_us']:.0f} us, ratio {turns['keyed_to_raw']:.2f} (goal 1.5); "
+          f"its SQLite floor {turns['floor_us']:.0f} us, ratio {turns['floor_to_raw']:.2f}")
 if floor and raw:
     print(f"  its SQLite floor (look-up, 3 log commits, durable insert, raw calls): {floor:.0f} us, "
           f"ratio {floor / raw:.2f} to the raw insert"

@@ -72,7 +72,8 @@ void ObservationModel::insertIntoObservationListModel(const QVariantMap& observa
         return m_items.at(row).value(QStringLiteral("timestamp")).toString();
     };
     int low = 0;
-    int high = count();
+    // Most often the new item is the newest of all and goes first.
+    int high = count() == 0 || timestampAt(0) < timestamp ? 0 : count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
         if (timestampAt(middle) > timestamp) {

@@ -1,5 +1,7 @@
 #include "TextFormats.h"
 
+#include <cstdio>
+
 QString TextFormats::zeroPadTwo(int value)
 {
     return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
@@ -34,9 +36,11 @@ QString TextFormats::localTimestampFromTimestamp(const QDateTime& moment)
     const QDateTime local = moment.toLocalTime();
     const int offset = local.offsetFromUtc();
     const int minutes = qAbs(offset) / 60;
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60 % 100,
+                  minutes % 60);
     return localDateFromTimestamp(local) + QLatin1Char('T') + localTimeFromTimestamp(local) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + zeroPadTwo(minutes / 60) +
-           zeroPadTwo(minutes % 60);
+           QLatin1String(zone);
 }
 
 QStringList TextFormats::getTodayISO8601(const QDateTime& now)

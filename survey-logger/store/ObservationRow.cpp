@@ -12,6 +12,10 @@ bool ObservationRow::set(const QString& column, const QVariant& value)
     if (index >= 0) {
         m_values[index] = stored;
     } else {
+        if (m_columns.isEmpty()) { // room for a whole row at once
+            m_columns.reserve(ObservationSchema::columns().size());
+            m_values.reserve(ObservationSchema::columns().size());
+        }
         m_columns << column;
         m_values << stored;
     }

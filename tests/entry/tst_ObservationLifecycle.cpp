@@ -356,6 +356,26 @@ private slots:
         QCOMPARE(ObservationModel::rowText(list.get(0)), QString("10:17:03  TBMU    1         "));
     }
 
+    // The list runs newest first whatever order its items come in (a new sighting, one
+    // stored at an earlier second, one stored again at its own time stamp).
+    void theListRunsNewestFirst()
+    {
+        ObservationModel list;
+        const QStringList arriving = {"10:00:02", "10:00:05", "10:00:01",
+                                      "10:00:05", "10:00:03", "10:00:06"};
+        for (int i = 0; i < arriving.size(); ++i) {
+            list.insertIntoObservationListModel(
+                {{"timestamp", "2026-07-14 " + arriving.at(i)}, {"species", QString::number(i)}});
+        }
+        QStringList order;
+        for (int row = 0; row < list.count(); ++row) {
+            order << list.get(row).value("timestamp").toString().mid(11) + "/" +
+                         list.get(row).value("species").toString();
+        }
+        QCOMPARE(order, QStringList({"10:00:06/5", "10:00:05/3", "10:00:03/4", "10:00:02/0",
+                                     "10:00:01/2"}));
+    }
+
     // Run once per time zone, with TZ and the expected offset from the test's environment.
     void gpsTimeCarriesTheZoneOffset()
     {
