@@ -2,6 +2,7 @@
 
 #include "SqliteStatement.h"
 #include "StatementCache.h"
+#include "SyncLevel.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -83,6 +84,7 @@ void DatabaseConnection::close() const
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         StatementCache::release(SqliteStatement::handleOf(db));
+        SyncLevel::forget(SqliteStatement::handleOf(db));
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);

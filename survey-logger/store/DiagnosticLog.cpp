@@ -2,6 +2,7 @@
 
 #include "AppIdentity.h"
 #include "StatementCache.h"
+#include "SyncLevel.h"
 
 #include <cstdio>
 #include <QDateTime>
@@ -160,10 +161,12 @@ StoreResult DiagnosticLog::writeEntry(QSqlDatabase& db, const Entry& entry) cons
         return StoreResult::busy(QStringLiteral("a transaction is open"));
     }
     // The entry does not hold up the window: no wait for another connection's lock and,
-    // in WAL mode, no wait for the disk.
+    // in WAL mode, no wait for the disk (the connection stays at NORMAL until the next
+    // write transaction makes it durable again; should it not switch, the entry is
+    // written at FULL, only slower).
     sqlite3_busy_timeout(handle, 0);
     if (m_connection.isWal()) {
-        StatementCache::statement(handle, QStringLiteral("PRAGMA synchronous = NORMAL")).run();
+        SyncLevel::relax(handle);
     }
     SqliteStatement& insert = StatementCache::statement(handle, entryInsertSql());
     StoreResult written = StoreResult::failure(insert.error());
@@ -172,9 +175,6 @@ StoreResult DiagnosticLog::writeEntry(QSqlDatabase& db, const Entry& entry) cons
         insert.bindText(1, entry.level);
         insert.bindText(2, entry.message);
         written = insert.run();
-    }
-    if (m_connection.isWal()) {
-        StatementCache::statement(handle, QStringLiteral("PRAGMA synchronous = FULL")).run();
     }
     sqlite3_busy_timeout(handle, DatabaseConnection::busyTimeoutMs());
     return written;

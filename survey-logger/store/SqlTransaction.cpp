@@ -2,6 +2,7 @@
 
 #include "SqliteStatement.h"
 #include "StatementCache.h"
+#include "SyncLevel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +21,11 @@ StoreResult control(QSqlDatabase& db, const QString& statement)
 
 StoreResult SqlTransaction::run(QSqlDatabase db, const Work& work)
 {
+    // Every write but a log entry waits for the disk at its commit.
+    const StoreResult durable = SyncLevel::makeDurable(SqliteStatement::handleOf(db));
+    if (!durable.ok()) {
+        return durable;
+    }
     // The write lock is taken at the start, while the connection's busy timeout still
     // applies: a transaction that read first and wrote later would fail at once when
     // another connection wrote in between.

@@ -2,6 +2,8 @@
 #include "MessageCapture.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/ObservationRow.h"
+#include "store/SqlTransaction.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -146,16 +148,35 @@ private slots:
         QVERIFY(f.rows().first().endsWith("|WARNING|last words"));
     }
 
-    // Log entries do not wait for the disk; the connection stays durable for the rest.
-    void entriesLeaveTheConnectionDurable()
+    // Log entries do not wait for the disk; every other write does, also right after an
+    // entry, and the connection waits for a held database again.
+    void entriesAloneSkipTheWaitForTheDisk()
     {
         Fixture f;
         f.database.dbInit();
+        auto synchronous = [](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            return query.exec("PRAGMA synchronous") && query.next() ? query.value(0).toInt() : -1;
+        };
+        QSqlDatabase db = f.connection.open().value();
         f.log.logger("DEBUG", "an entry");
-        QSqlQuery query(f.connection.open().value());
-        QVERIFY(query.exec("PRAGMA synchronous"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 2); // FULL
+        QCOMPARE(synchronous(db), 1); // NORMAL
+        f.log.logger("DEBUG", "another entry");
+        QCOMPARE(synchronous(db), 1);
+        int levelInsideTheWrite = -1;
+        QVERIFY(SqlTransaction::run(db, [&](QSqlDatabase& inside) {
+                    levelInsideTheWrite = synchronous(inside);
+                    return StoreResult();
+                }).ok());
+        QCOMPARE(levelInsideTheWrite, 2); // FULL
+        ObservationRow row;
+        row.set("date", QString("2026-07-14"));
+        row.set("time", QString("10:00:00"));
+        row.set("type", QString("USER"));
+        f.log.logger("DEBUG", "an entry before the observation");
+        QVERIFY(f.database.insertNewObservation(row).ok());
+        QCOMPARE(synchronous(db), 2); // the observation's commit waited for the disk
+        QSqlQuery query(db);
         QVERIFY(query.exec("PRAGMA busy_timeout"));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), DatabaseConnection::busyTimeoutMs());
