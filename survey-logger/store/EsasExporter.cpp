@@ -1,6 +1,7 @@
 #include "EsasExporter.h"
 
 #include "DatabaseConnection.h"
+#include "StoredMoment.h"
 
 #include <cmath>
 #include <map>
@@ -42,34 +43,6 @@ double kmBetween(const QVariantMap& a, const QVariantMap& b)
     const double h = std::pow(std::sin(dLat / 2), 2) +
                      std::cos(lat1) * std::cos(lat2) * std::pow(std::sin(dLon / 2), 2);
     return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
-}
-
-// Whole decimal digits of a fixed place in a text; -1 when any is not a digit.
-int digitsAt(QStringView text, int from, int count)
-{
-    int value = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (i >= text.size() || !text.at(i).isDigit()) {
-            return -1;
-        }
-        value = value * 10 + text.at(i).digitValue();
-    }
-    return value;
-}
-
-// "yyyy-MM-dd" and "HH:mm:ss" as the database holds them (read often: kept quick).
-QDate dateOf(QStringView text)
-{
-    return text.size() == 10 && text.at(4) == '-' && text.at(7) == '-'
-               ? QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2))
-               : QDate();
-}
-
-QTime timeOf(QStringView text)
-{
-    return text.size() == 8 && text.at(2) == ':' && text.at(5) == ':'
-               ? QTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2))
-               : QTime();
 }
 
 QString number(double value, int decimals)
@@ -126,8 +99,8 @@ QDateTime EsasExporter::utcOf(const QVariantMap& row)
 {
     static const QRegularExpression zone(QStringLiteral("(Z|([+-])(\\d{2}):?(\\d{2}))$"));
     const QRegularExpressionMatch match = zone.match(text(row, "gps_time"));
-    const QDate date = dateOf(text(row, "date"));
-    const QTime time = timeOf(text(row, "time"));
+    const QDate date = StoredMoment::dateOf(text(row, "date"));
+    const QTime time = StoredMoment::timeOf(text(row, "time"));
     if (!match.hasMatch() || !date.isValid() || !time.isValid()) {
         return {};
     }

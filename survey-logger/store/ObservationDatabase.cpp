@@ -5,6 +5,7 @@
 #include "SqliteStatement.h"
 #include "SqlTransaction.h"
 #include "StatementCache.h"
+#include "StoredMoment.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -52,47 +53,18 @@ StoreValue<bool> userRowAt(QSqlDatabase& db, const QString& date, const QString&
     return found;
 }
 
-// Digits at the given places of text, read as a number; -1 where one is no digit.
-int digitsAt(QStringView text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// A stored date, yyyy-MM-dd. The common form is read directly, as it is on every
-// observation; anything else goes through Qt's format reader.
+// A stored date or time of a new row: the usual form read directly, any other through
+// Qt's format reader.
 QDate dateOf(const QString& text)
 {
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        const int year = digitsAt(text, 0, 4);
-        const int month = digitsAt(text, 5, 2);
-        const int day = digitsAt(text, 8, 2);
-        if (year >= 0 && month >= 0 && day >= 0) {
-            return QDate(year, month, day);
-        }
-    }
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDate quick = StoredMoment::dateOf(text);
+    return quick.isValid() ? quick : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 
-// A stored time of day, HH:mm:ss, read as dateOf reads a date.
 QTime timeOf(const QString& text)
 {
-    if (text.size() == 8 && text[2] == u':' && text[5] == u':') {
-        const int hour = digitsAt(text, 0, 2);
-        const int minute = digitsAt(text, 3, 2);
-        const int second = digitsAt(text, 6, 2);
-        if (hour >= 0 && minute >= 0 && second >= 0) {
-            return QTime(hour, minute, second);
-        }
-    }
-    return QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    const QTime quick = StoredMoment::timeOf(text);
+    return quick.isValid() ? quick : QTime::fromString(text, QStringLiteral("HH:mm:ss"));
 }
 
 // Runs an insert through the connection's kept statement for its columns.

@@ -20,43 +20,38 @@ std::set<sqlite3*>& relaxedHandles()
     return handles;
 }
 
-StoreResult setLevel(sqlite3* handle, const char* pragma)
+// Sets NORMAL (relaxed) or FULL on the handle unless it is there already.
+StoreResult switchTo(sqlite3* handle, bool relaxed)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(handle, pragma, nullptr, nullptr, &error) == SQLITE_OK) {
+    const std::lock_guard<std::mutex> lock(relaxedMutex());
+    if (handle == nullptr || (relaxedHandles().count(handle) != 0) == relaxed) {
         return {};
     }
-    const QString text = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(handle));
-    sqlite3_free(error);
-    return StoreResult::failure(text);
+    char* error = nullptr;
+    const char* pragma = relaxed ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL";
+    if (sqlite3_exec(handle, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(handle));
+        sqlite3_free(error);
+        return StoreResult::failure(text);
+    }
+    if (relaxed) {
+        relaxedHandles().insert(handle);
+    } else {
+        relaxedHandles().erase(handle);
+    }
+    return {};
 }
 
 } // namespace
 
 StoreResult SyncLevel::relax(sqlite3* handle)
 {
-    const std::lock_guard<std::mutex> lock(relaxedMutex());
-    if (handle == nullptr || relaxedHandles().count(handle) != 0) {
-        return {};
-    }
-    const StoreResult set = setLevel(handle, "PRAGMA synchronous = NORMAL");
-    if (set.ok()) {
-        relaxedHandles().insert(handle);
-    }
-    return set;
+    return switchTo(handle, true);
 }
 
 StoreResult SyncLevel::makeDurable(sqlite3* handle)
 {
-    const std::lock_guard<std::mutex> lock(relaxedMutex());
-    if (handle == nullptr || relaxedHandles().count(handle) == 0) {
-        return {};
-    }
-    const StoreResult set = setLevel(handle, "PRAGMA synchronous = FULL");
-    if (set.ok()) {
-        relaxedHandles().erase(handle);
-    }
-    return set;
+    return switchTo(handle, false);
 }
 
 void SyncLevel::forget(sqlite3* handle)
