@@ -79,17 +79,28 @@ void sendFlood(quint16 port, int datagrams, std::atomic<int>& sent)
 }
 
 // What the flood may add to the resident memory. AddressSanitizer keeps freed memory in
-// a quarantine of its own (256 MiB by default) before reusing it.
+// a quarantine of its own before reusing it, and shadows it: the quarantine is kept small
+// here (below), and what it and its shadow hold is allowed for.
 qint64 allowedGrowthKiB()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return (64 + 256) * 1024;
+    return (64 + 64) * 1024;
 #else
     return 64 * 1024;
 #endif
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Read by AddressSanitizer at start; ASAN_OPTIONS still overrides it. With its default
+// quarantine of 256 MiB the 60 KB datagrams of the flood filled it to a varying depth, and
+// the memory figure measured the sanitizer rather than the receiver.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+#endif
 
 class TestUdpFlood : public QObject
 {
