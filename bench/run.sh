@@ -6,13 +6,15 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPELAGRIN_BUILD_TESTS=OFF -DPELAGRIN_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j2 --target bench_observation_insert exchange_timing grid_window_timing \
+cmake --build build-bench -j2 --target bench_observation_insert slow_disk_flush exchange_timing grid_window_timing \
   tile_scan_timing map_timing tile_package_timing esas_timing startup_timing
 cd build-bench
 # Five runs each, reported by their median: one run on a shared machine strays by a third.
+# The program's debug output goes to a file: on a terminal the figures would measure the
+# terminal drawing some 100,000 lines.
 ./bench/bench_observation_insert --benchmark_out=bench-results.json \
   --benchmark_out_format=json --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true "$@"
+  --benchmark_report_aggregates_only=true "$@" 2>bench-debug-output.txt
 python3 - bench-results.json <<'PY'
 import json, sys
 # One figure per benchmark: the run itself, or the median of repeated runs.
@@ -41,6 +43,23 @@ if floor and raw:
           f"ratio {floor / raw:.2f} to the raw insert"
           + (f", keyed/floor {keyed / floor:.2f}" if keyed else ""))
 PY
+# The same in turn on disks whose flush takes longer than this machine's (some 50 us):
+# each fdatasync and fsync made to last as long again as the given delay.
+for delay in 250 1000; do
+  LD_PRELOAD="$PWD/bench/libslow_disk_flush.so" PELAGRIN_FLUSH_DELAY_US=$delay \
+    ./bench/bench_observation_insert --benchmark_filter='^keyedInTurnWithRaw' \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out=bench-flush-$delay.json --benchmark_out_format=json \
+    >/dev/null 2>bench-debug-output.txt
+  python3 - bench-flush-$delay.json $delay <<'PY'
+import json, sys
+turns = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
+         if b.get("aggregate_name") == "median"][0]
+print(f"in turn, each disk flush {sys.argv[2]} us longer: keyed observation "
+      f"{turns['keyed_us']:.0f} us, raw insert {turns['raw_us']:.0f} us, ratio "
+      f"{turns['keyed_to_raw']:.2f} (goal 1.5); its SQLite floor ratio {turns['floor_to_raw']:.2f}")
+PY
+done
 ./bench/exchange_timing
 ./bench/grid_window_timing
 ./bench/tile_scan_timing

@@ -2,20 +2,29 @@
 
 #include "ObservationSchema.h"
 
+namespace {
+
+// The column's place in the table; -1 for a name that is no column.
+qsizetype tableIndexOf(const QString& column)
+{
+    const ObservationSchema::Column* found = ObservationSchema::column(column);
+    return found == nullptr ? -1 : found - ObservationSchema::columns().constData();
+}
+
+} // namespace
+
 bool ObservationRow::set(const QString& column, const QVariant& value)
 {
-    if (!ObservationSchema::hasColumn(column)) {
+    const qsizetype index = tableIndexOf(column);
+    if (index < 0) {
         return false;
     }
     const QVariant stored = storedValue(value);
-    const qsizetype index = m_columns.indexOf(column);
-    if (index >= 0) {
-        m_values[index] = stored;
+    qsizetype& slot = slotAt(index);
+    if (slot >= 0) {
+        m_values[slot] = stored;
     } else {
-        if (m_columns.isEmpty()) { // room for a whole row at once
-            m_columns.reserve(ObservationSchema::columns().size());
-            m_values.reserve(ObservationSchema::columns().size());
-        }
+        slot = m_columns.size();
         m_columns << column;
         m_values << stored;
     }
@@ -24,8 +33,20 @@ bool ObservationRow::set(const QString& column, const QVariant& value)
 
 QVariant ObservationRow::value(const QString& column) const
 {
-    const qsizetype index = m_columns.indexOf(column);
-    return index >= 0 ? m_values.at(index) : QVariant();
+    const qsizetype index = tableIndexOf(column);
+    const qsizetype slot = index < 0 || m_slots.isEmpty() ? -1 : m_slots.at(index);
+    return slot >= 0 ? m_values.at(slot) : QVariant();
+}
+
+qsizetype& ObservationRow::slotAt(qsizetype tableIndex)
+{
+    if (m_slots.isEmpty()) { // room for a whole row at once
+        const qsizetype count = ObservationSchema::columns().size();
+        m_slots.fill(-1, count);
+        m_columns.reserve(count);
+        m_values.reserve(count);
+    }
+    return m_slots[tableIndex];
 }
 
 QVariant ObservationRow::storedValue(const QVariant& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +25,11 @@ public:
     static QVariant storedValue(const QVariant& value);
 
 private:
+    // Where each column of the table sits in m_columns, -1 while it is not set: the
+    // 40 values of a row are set and read without a search among the names.
+    qsizetype& slotAt(qsizetype tableIndex);
+
     QStringList m_columns;
     QVariantList m_values;
+    QList<qsizetype> m_slots;
 };

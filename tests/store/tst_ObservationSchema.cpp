@@ -1,3 +1,4 @@
+#include "store/ObservationRow.h"
 #include "store/ObservationSchema.h"
 
 #include <QSet>
@@ -89,6 +90,27 @@ private slots:
         QCOMPARE(item.value("species").toString(), QString("NOFU"));
         QCOMPARE(item.value("count").toString(), QString("3"));
         QCOMPARE(item.value("comments").toString(), QString()); // NULL shows as empty
+    }
+
+    // A row keeps its columns in the order first set; setting one again replaces its
+    // value in place (the insert moves date and time on this way); a name that is no
+    // column is refused; empty text is stored as NULL.
+    void rowsKeepTheirColumnsInOrderAndReplaceInPlace()
+    {
+        ObservationRow row;
+        QVERIFY(row.set("time", QString("10:15:03")));
+        QVERIFY(row.set("species", QString("NOFU")));
+        QVERIFY(row.set("date", QString("2026-07-14")));
+        QVERIFY(row.set("time", QString("10:15:04")));
+        QVERIFY(!row.set("no_such_column", QString("x")));
+        QVERIFY(row.set("comments", QString()));
+        QCOMPARE(row.columns(), QStringList({"time", "species", "date", "comments"}));
+        QCOMPARE(row.values().at(0).toString(), QString("10:15:04"));
+        QCOMPARE(row.value("date").toString(), QString("2026-07-14"));
+        QVERIFY(row.value("comments").isNull());
+        QVERIFY(!row.value("count").isValid());
+        QVERIFY(!row.value("no_such_column").isValid());
+        QVERIFY(!ObservationRow().value("species").isValid());
     }
 };
 
