@@ -1,8 +1,8 @@
 // Preloaded into a benchmark (LD_PRELOAD) to make its disk flushes take as long as a
 // given disk's: every fdatasync and fsync returns PELAGRIN_FLUSH_DELAY_US microseconds
 // after the real one. A virtual disk that acknowledges a flush in some 50 us hides the
-// wait a durable commit has on an observer's laptop; with the wait put back, the
-// keyed observation can be set against the raw insert as it would be at sea.
+// wait a durable commit has on a disk that flushes to its medium; with a wait put back,
+// the keyed observation can be set against the raw insert on such a disk.
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
