@@ -44,7 +44,7 @@ if floor and raw:
           + (f", keyed/floor {keyed / floor:.2f}" if keyed else ""))
 PY
 # The same in turn on disks whose flush takes longer than this machine's (some 50 us):
-# each fdatasync and fsync made to last as long again as the given delay.
+# each fdatasync and fsync made longer by the given delay.
 for delay in 250 1000; do
   LD_PRELOAD="$PWD/bench/libslow_disk_flush.so" PELAGRIN_FLUSH_DELAY_US=$delay \
     ./bench/bench_observation_insert --benchmark_filter='^keyedInTurnWithRaw' \
