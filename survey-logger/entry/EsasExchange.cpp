@@ -7,12 +7,59 @@
 #include "store/EsasLookups.h"
 #include "store/ObservationDatabase.h"
 
+#include <memory>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
+
+// What the export thread hands back to the window's thread.
+struct EsasExchange::Outcome
+{
+    QString path;
+    QString error; // empty when the file was written
+    EsasExporter::Summary summary;
+};
+
+namespace {
+
+// Writes the file of the rows of databaseFile to path, checked first.
+void runExport(const EsasExporter& exporter, const QString& databaseFile, const QString& path,
+               const EsasRowReader::Progress& progress, EsasExporter::Summary* summary,
+               QString* error)
+{
+    const StoreValue<QByteArray> file = exporter.write(databaseFile, summary, progress);
+    if (!file.ok()) {
+        *error = QStringLiteral("cannot read the observations: ") + file.error();
+        return;
+    }
+    if (!summary->problems.isEmpty()) {
+        *error = QStringLiteral("the ESAS file does not pass its check, nothing written: "
+                                "line %1: %2")
+                     .arg(summary->problems.first().line)
+                     .arg(summary->problems.first().text);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size() ||
+        !out.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+    }
+}
+
+} // namespace
 
 EsasExchange::EsasExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts) {}
+
+EsasExchange::~EsasExchange()
+{
+    if (m_worker != nullptr) {
+        m_worker->wait();
+        delete m_worker;
+    }
+}
 
 QString EsasExchange::campaignFile() const
 {
@@ -32,21 +79,45 @@ void EsasExchange::setResult(const QString& text)
     emit resultTextChanged();
 }
 
-QString EsasExchange::fail(const QString& message, const QString& level)
+void EsasExchange::setProgress(double progress)
+{
+    if (progress != m_progress) {
+        m_progress = progress;
+        emit progressChanged();
+    }
+}
+
+bool EsasExchange::fail(const QString& message, const QString& level)
 {
     m_parts.log.logger(level, QStringLiteral("error in exportEsas: ") + message);
     setResult(message);
-    return QString();
+    return false;
 }
 
-QString EsasExchange::exportEsas(const QString& campaignText)
+QString EsasExchange::newFilePath() const
 {
+    const QDir folder(m_parts.settings.exportDirName());
+    const QString stem = QStringLiteral("esas_%1").arg(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    QString path = folder.filePath(stem + QStringLiteral(".txt"));
+    for (int n = 2; QFile::exists(path); ++n) {
+        path = folder.filePath(stem + QStringLiteral("_%1.txt").arg(n));
+    }
+    return path;
+}
+
+bool EsasExchange::exportEsas(const QString& campaignText)
+{
+    if (m_worker != nullptr) {
+        return fail(QStringLiteral("an ESAS export is already running"), QStringLiteral("WARNING"));
+    }
     QString error;
     const std::optional<EsasCampaign> campaign =
         EsasCampaign::fromJson(campaignText.toUtf8(), &error);
     if (!campaign) {
         return fail(error, QStringLiteral("WARNING")); // the text typed is told what it lacks
     }
+    QDir().mkpath(m_parts.configurationFolder);
     QSaveFile kept(campaignFile());
     if (!kept.open(QIODevice::WriteOnly) || kept.write(campaignText.toUtf8()) < 0 ||
         !kept.commit()) {
@@ -59,32 +130,42 @@ QString EsasExchange::exportEsas(const QString& campaignText)
     if (!lookups.overlayFolder(m_parts.configurationFolder, &error)) {
         return fail(error);
     }
-    const StoreValue<QList<QVariantMap>> rows =
-        EsasExporter::readRows(m_parts.database.connection());
-    if (!rows.ok()) {
-        return fail(QStringLiteral("cannot read the observations: ") + rows.error());
+    auto outcome = std::make_shared<Outcome>();
+    outcome->path = newFilePath();
+    const EsasExporter exporter(*campaign, lookups);
+    const QString databaseFile = m_parts.database.connection().filePath();
+    // The thread reads on a connection of its own and touches nothing of this object:
+    // progress comes back as queued calls, the outcome when the thread has finished.
+    const EsasRowReader::Progress progress = [this](qint64 done, qint64 total) {
+        const double share = total > 0 ? double(done) / double(total) : 1.0;
+        QMetaObject::invokeMethod(
+            this, [this, share] { setProgress(share); }, Qt::QueuedConnection);
+    };
+    m_worker = QThread::create([exporter, databaseFile, outcome, progress] {
+        runExport(exporter, databaseFile, outcome->path, progress, &outcome->summary,
+                  &outcome->error);
+    });
+    connect(m_worker, &QThread::finished, this, [this, outcome] { finish(*outcome); });
+    setResult(QStringLiteral("exporting..."));
+    setProgress(0);
+    m_worker->start();
+    emit exportingChanged();
+    return true;
+}
+
+void EsasExchange::finish(const Outcome& outcome)
+{
+    m_worker->deleteLater();
+    m_worker = nullptr;
+    emit exportingChanged();
+    setProgress(1);
+    if (!outcome.error.isEmpty()) {
+        fail(outcome.error);
+        emit exportFinished(false, QString());
+        return;
     }
-    EsasExporter::Summary summary;
-    const QByteArray file = EsasExporter(*campaign, lookups).write(rows.value(), &summary);
-    if (!summary.problems.isEmpty()) {
-        return fail(QStringLiteral("the ESAS file does not pass its check, nothing written: "
-                                   "line %1: %2")
-                        .arg(summary.problems.first().line)
-                        .arg(summary.problems.first().text));
-    }
-    const QDir folder(m_parts.settings.exportDirName());
-    QDir().mkpath(folder.path());
-    const QString stem = QStringLiteral("esas_%1").arg(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    QString path = folder.filePath(stem + QStringLiteral(".txt"));
-    for (int n = 2; QFile::exists(path); ++n) {
-        path = folder.filePath(stem + QStringLiteral("_%1.txt").arg(n));
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit()) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
-    }
-    m_parts.log.logger(QStringLiteral("INFO"), QStringLiteral("ESAS file written: ") + path);
-    setResult(EsasExporter::describe(summary, path));
-    return path;
+    m_parts.log.logger(QStringLiteral("INFO"),
+                       QStringLiteral("ESAS file written: ") + outcome.path);
+    setResult(EsasExporter::describe(outcome.summary, outcome.path));
+    emit exportFinished(true, outcome.path);
 }

@@ -6,16 +6,20 @@
 class AppSettings;
 class DiagnosticLog;
 class ObservationDatabase;
+class QThread;
 
 // The Data menu's ESAS export for the views: the campaign file of the configuration
 // folder to show and edit, and the export into the export folder, which is checked
-// against the ESAS schemas before it is kept. The outcome is told in resultText and the
-// log.
+// against the ESAS schemas before it is kept. The export reads the database on a thread
+// of its own, so the window stays responsive and keying goes on; its progress comes as
+// rows read of all rows, its outcome in resultText, exportFinished and the log.
 class EsasExchange : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString campaignText READ campaignText NOTIFY campaignTextChanged)
     Q_PROPERTY(QString resultText READ resultText NOTIFY resultTextChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
     struct Parts
@@ -27,26 +31,42 @@ public:
     };
 
     explicit EsasExchange(const Parts& parts, QObject* parent = nullptr);
+    // Waits for an export that is still running.
+    ~EsasExchange() override;
 
     QString campaignText() const { return m_campaignText; }
     QString resultText() const { return m_resultText; }
+    bool exporting() const { return m_worker != nullptr; }
+    // The share of the rows read, 0 to 1.
+    double progress() const { return m_progress; }
     QString campaignFile() const;
 
     // Reads the campaign file again.
     Q_INVOKABLE void loadCampaign();
-    // Keeps the campaign text (when it is a valid campaign) and writes the ESAS file;
-    // the path of the file written, or empty.
-    Q_INVOKABLE QString exportEsas(const QString& campaignText);
+    // Keeps the campaign text (when it is a valid campaign) and starts writing the ESAS
+    // file; false, with the reason in resultText, when it cannot start.
+    Q_INVOKABLE bool exportEsas(const QString& campaignText);
 
 signals:
     void campaignTextChanged();
     void resultTextChanged();
+    void exportingChanged();
+    void progressChanged();
+    // The export ended: the path of the file written, or empty.
+    void exportFinished(bool ok, const QString& path);
 
 private:
-    QString fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
+    struct Outcome;
+
+    bool fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
     void setResult(const QString& text);
+    void setProgress(double progress);
+    QString newFilePath() const;
+    void finish(const Outcome& outcome);
 
     Parts m_parts;
     QString m_campaignText;
     QString m_resultText;
+    double m_progress = 0;
+    QThread* m_worker = nullptr;
 };

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
 // Data menu, "Export ESAS": the campaign file to check or edit, then the ESAS
-// submission file written into the export folder, with what it holds.
+// submission file written into the export folder, with what it holds. The export runs
+// beside the window, with its progress; the dialog may be closed meanwhile.
 Dialog {
     id: dialog
     objectName: "exportEsasDialog"
@@ -32,6 +33,12 @@ Dialog {
                 wrapMode: TextEdit.NoWrap
             }
         }
+        ProgressBar {
+            objectName: "esasProgressBar"
+            Layout.fillWidth: true
+            visible: esasExchange.exporting
+            value: esasExchange.progress
+        }
         Label {
             objectName: "esasResult"
             Layout.fillWidth: true
@@ -43,6 +50,7 @@ Dialog {
             Button {
                 objectName: "esasExportButton"
                 text: "Export"
+                enabled: !esasExchange.exporting
                 onClicked: esasExchange.exportEsas(campaignArea.text)
             }
             Button {

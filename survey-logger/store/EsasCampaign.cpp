@@ -41,6 +41,7 @@ std::optional<EsasCampaign> EsasCampaign::fromJson(const QByteArray& json, QStri
     campaign.targetTaxa = textOf(o, "targetTaxa");
     campaign.useOfBinoculars = textOf(o, "useOfBinoculars");
     campaign.binMinutes = o.value("binMinutes").toInt(5);
+    campaign.maxLegSeconds = o.value("maxLegSeconds").toInt(60);
     campaign.goodConditionsFrom = o.value("goodConditionsFrom").toInt(4);
     campaign.moderateConditionsFrom = o.value("moderateConditionsFrom").toInt(2);
     for (const auto& [name, value] : {std::pair{"dataRightsHolder", campaign.dataRightsHolder},
@@ -53,6 +54,10 @@ std::optional<EsasCampaign> EsasCampaign::fromJson(const QByteArray& json, QStri
     }
     if (campaign.binMinutes < 1 || campaign.binMinutes > 60) {
         *error = QStringLiteral("binMinutes must be 1 to 60");
+        return std::nullopt;
+    }
+    if (campaign.maxLegSeconds < 1 || campaign.maxLegSeconds > 3600) {
+        *error = QStringLiteral("maxLegSeconds must be 1 to 3600");
         return std::nullopt;
     }
     return campaign;

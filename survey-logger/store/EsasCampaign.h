@@ -6,7 +6,8 @@
 
 // What an ESAS submission says once per campaign, kept as a JSON file in the
 // configuration folder: data rights holder (EDMO code), country, campaign id, access,
-// notes, the platform and sampling codes, the length of a position bin, and the
+// notes, the platform and sampling codes, the length of a position bin, the longest leg
+// between two fixes that counts as effort, and the
 // thresholds that turn the observers' condition ratings (0-5, higher is better) into
 // good, moderate or poor observation conditions.
 struct EsasCampaign
@@ -23,6 +24,9 @@ struct EsasCampaign
     QString targetTaxa;
     QString useOfBinoculars;
     int binMinutes = 5;
+    // The longest time between two on-transect fixes that still counts as a leg sailed;
+    // a longer one (a GPS outage, the program closed) is a gap and adds no effort.
+    int maxLegSeconds = 60;
     int goodConditionsFrom = 4;
     int moderateConditionsFrom = 2;
 

@@ -3,19 +3,20 @@
 #include "EsasCampaign.h"
 #include "EsasFileCheck.h"
 #include "EsasLookups.h"
+#include "EsasRowReader.h"
 #include "StoreValue.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QVariantMap>
+#include <QStringList>
 
 // Writes survey data as an ESAS submission file: one FI and one EC record; a sample (ES)
 // per UTC date, transect width and transect of on-transect effort; a position (EP) per
-// bin of the campaign's length, cut at UTC midnight and at a change of transect, placed
-// at the bin's middle, with the distance sailed in it; and every on-transect observation
-// (EO) in the bin that holds its time. Local dates and times become UTC through the zone
-// offset each row's gps_time carries. The written file is checked against the schemas.
+// bin (see EsasBins), placed on the track at the bin's middle, with the distance sailed
+// in it on effort; and every on-transect observation (EO) in the bin that holds its time.
+// Local dates and times become UTC through the zone offset each row's gps_time carries.
+// Rows stream from the database; only per-bin sums and the observations to write are
+// kept. The written file is checked against the schemas.
 class EsasExporter
 {
 public:
@@ -29,30 +30,33 @@ public:
         int samples = 0;
         int positions = 0;
         int observations = 0;
-        QMap<QString, Tally> bySpecies;         // exported, by Pelagrin code
-        QMap<QString, Tally> unmapped;          // left out: no ESAS code
-        int withoutZone = 0;                    // rows whose gps_time gives no zone offset
-        int offTransect = 0;                    // observations off transect, not exported
+        QMap<QString, Tally> bySpecies; // exported, by Pelagrin code
+        QMap<QString, Tally> unmapped;  // left out: no ESAS code
+        int withoutZone = 0;            // rows whose gps_time gives no zone offset
+        int offTransect = 0;            // observations off transect, not exported
+        int gaps = 0;                   // stretches between fixes too long for a leg
+        qint64 gapSeconds = 0;          // their time in all
+        qint64 longestGapSeconds = 0;
+        QStringList withoutPosition;            // observations left out: no fix near them
         QList<EsasFileCheck::Problem> problems; // of the written file
     };
 
     EsasExporter(const EsasCampaign& campaign, const EsasLookups& lookups);
 
-    // The file for these rows (as the database holds them) and what it holds.
-    QByteArray write(const QList<QVariantMap>& rows, Summary* summary) const;
-
-    // The rows the export reads (their non-empty values), in date and time order.
-    static StoreValue<QList<QVariantMap>> readRows(const class DatabaseConnection& connection);
+    // The file for the rows of a database file and what it holds; progress tells how many
+    // rows have been read.
+    StoreValue<QByteArray> write(const QString& databaseFile, Summary* summary,
+                                 const EsasRowReader::Progress& progress = {}) const;
     // What a file holds and what was left out, as lines for a person.
     static QString describe(const Summary& summary, const QString& file);
 
-    // The UTC moment of a row's local date and time through its gps_time's offset
-    // ("...-0800", "...+05:30", "...Z"); invalid without one.
-    static QDateTime utcOf(const QVariantMap& row);
-
 private:
-    struct Bin;
-    struct Sample;
+    struct Pending;
+
+    // One row read: into the bins, the observations to write or the summary's counts.
+    void take(const EsasRow& row, class EsasBins& bins, QList<Pending>& pending,
+              Summary* summary) const;
+    Pending pendingOf(const EsasRow& row, const QString& code) const;
 
     EsasCampaign m_campaign;
     EsasLookups m_lookups;

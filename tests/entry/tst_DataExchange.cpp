@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "entry/DataExchange.h"
+#include "entry/EsasExchange.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
@@ -12,8 +13,10 @@
 #include <memory>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,6 +132,80 @@ private slots:
         QCOMPARE(finished.last().at(0).toBool(), false);
         QVERIFY(finished.last().at(1).toString().contains("missing.csv"));
         QCOMPARE(chooser.count(), 1);
+    }
+
+    // The ESAS export of a long cruise runs beside the window: the call returns at once,
+    // the event loop turns and keying goes on while it reads, its progress climbs to the
+    // end, and the file it writes is read by Python's csv module as tab-separated records.
+    void theEsasExportRunsBesideTheWindow()
+    {
+        ExchangeFixture f;
+        {
+            QSqlDatabase db = f.core.database().connection().open().value();
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO observations (date, time, gps_time, type, "
+                           "on_off_transect, transect, tx_width, latitude_wgs84, "
+                           "longitude_wgs84, record) VALUES (?, ?, ?, 'GPS', 'ON', 'T1', "
+                           "'300', ?, ?, ?)");
+            const QDateTime start(QDate(2026, 7, 1), QTime(6, 0));
+            for (int i = 0; i < 60000; ++i) {
+                const QDateTime at = start.addSecs(10 * i);
+                insert.addBindValue(at.date().toString(Qt::ISODate));
+                insert.addBindValue(at.time().toString("HH:mm:ss"));
+                insert.addBindValue(at.toString("yyyy-MM-ddTHH:mm:ss") + "-0800");
+                insert.addBindValue(QString::number(57.0 + i * 1e-4, 'f', 6));
+                insert.addBindValue("-170.000000");
+                insert.addBindValue(i + 1);
+                QVERIFY(insert.exec());
+            }
+            QVERIFY(db.commit());
+        }
+        EsasExchange& esas = f.core.esasExchange();
+        QSignalSpy finished(&esas, &EsasExchange::exportFinished);
+        QList<double> progress;
+        connect(&esas, &EsasExchange::progressChanged, this, [&] { progress << esas.progress(); });
+        const QString campaign = R"({"dataRightsHolder": "1234", "country": "US",
+            "campaignId": "c1", "samplingMethod": "1", "targetTaxa": "1"})";
+        QVERIFY(esas.exportEsas(campaign));
+        QVERIFY(esas.exporting());
+        QVERIFY(!esas.exportEsas(campaign)); // one at a time
+        f.keyObservation("NOFU");
+        int turns = 0;
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, this, [&] { ++turns; });
+        ticks.start(0);
+        QVERIFY(finished.wait(60000));
+        ticks.stop();
+        QVERIFY2(turns > 1, qPrintable(QString::number(turns)));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QVERIFY(!esas.exporting());
+        QVERIFY(progress.size() > 2);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.last(), 1.0);
+        QCOMPARE(f.rows("observations"), 60001);
+
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import csv,sys,collections\n"
+                              "rows=list(csv.reader(open(sys.argv[1],newline='',"
+                              "encoding='utf-8'),delimiter='\\t'))\n"
+                              "ep=[r for r in rows if r[0]=='EP']\n"
+                              "assert all(len(r)==16 and 56<float(r[4])<64 and "
+                              "float(r[5])==-170 for r in ep), 'a position is off'\n"
+                              "total=sum(float(r[6]) for r in ep)\n"
+                              "assert abs(total-667.2)<1, total\n"
+                              "print(collections.Counter(r[0] for r in rows)['EP'])",
+                              finished.first().at(1).toString()});
+        QVERIFY(reader.waitForFinished(20000));
+        QCOMPARE(reader.exitCode(), 0);
+        // 60,000 fixes 10 s apart: 2,000 bins of five minutes, 6 degrees of latitude sailed
+        // (667.2 km; each bin's distance is rounded to metres).
+        QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("2000"));
     }
 };
 

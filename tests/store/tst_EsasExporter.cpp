@@ -1,6 +1,7 @@
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/EsasExporter.h"
+#include "store/EsasRowReader.h"
 #include "store/ObservationDatabase.h"
 
 #include <QSqlQuery>
@@ -47,6 +48,61 @@ ObservationRow sighting(const QString& localTime, const QString& species, int co
     return row;
 }
 
+// A row stored as the program stores it at a UTC moment: the local date and time of a
+// zone offset (minutes), and gps_time with that offset.
+ObservationRow rowAtUtc(const QDateTime& utc, const QString& type, int offsetMinutes)
+{
+    const QDateTime local = utc.addSecs(60 * offsetMinutes);
+    const int offset = std::abs(offsetMinutes);
+    ObservationRow row;
+    row.set("date", local.date().toString(Qt::ISODate));
+    row.set("time", local.time().toString("HH:mm:ss"));
+    row.set("gps_time", local.toString("yyyy-MM-ddTHH:mm:ss") + (offsetMinutes < 0 ? "-" : "+") +
+                            QString("%1%2")
+                                .arg(offset / 60, 2, 10, QChar('0'))
+                                .arg(offset % 60, 2, 10, QChar('0')));
+    row.set("type", type);
+    row.set("on_off_transect", "ON");
+    row.set("transect", "T1");
+    row.set("tx_width", "300");
+    row.set("port_observer", "KJK");
+    row.set("beaufort", "3");
+    return row;
+}
+
+ObservationRow fixAtUtc(const QDateTime& utc, double latitude, double longitude, bool on = true,
+                        int offsetMinutes = -480)
+{
+    ObservationRow row = rowAtUtc(utc, "GPS", offsetMinutes);
+    row.set("on_off_transect", on ? "ON" : "OFF");
+    row.set("latitude_wgs84", latitude);
+    row.set("longitude_wgs84", longitude);
+    return row;
+}
+
+// An on-transect observation stored without a position (as before the first fix).
+ObservationRow observationAtUtc(const QDateTime& utc, const QString& species)
+{
+    ObservationRow row = rowAtUtc(utc, "USER", -480);
+    row.set("species", species);
+    row.set("count", 1);
+    row.set("bin", "1");
+    row.set("behavior", "Sitting");
+    return row;
+}
+
+// The records of one type of a file, as their fields.
+QList<QStringList> recordsOf(const QByteArray& file, const QString& type)
+{
+    QList<QStringList> records;
+    for (const QString& line : QString::fromUtf8(file).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(type + '\t')) {
+            records << line.split('\t');
+        }
+    }
+    return records;
+}
+
 } // namespace
 
 // A small cruise by hand: two UTC days (15:50 to 16:09 local at UTC-8 crosses UTC
@@ -56,7 +112,8 @@ class TestEsasExporter : public QObject
 {
     Q_OBJECT
 
-    QList<QVariantMap> cruiseRows(QTemporaryDir& dir)
+    // The database file of the cruise.
+    QString cruiseRows(QTemporaryDir& dir)
     {
         DatabaseConnection connection(dir.path());
         DiagnosticLog log(connection);
@@ -79,7 +136,7 @@ class TestEsasExporter : public QObject
         flock.set("comments", "with\tkittiwakes");
         ObservationRow flockOutside = sighting("16:01:01", "comu", 1, "OFF-TX", "Sitting", 11);
         flockOutside.set("flock_id", "F12");
-        ObservationRow offTransect = sighting("16:06:00", "TBMU", 7, "1", "Sitting", 16, "T2");
+        ObservationRow offTransect = sighting("16:06:00", "TBMU", 7, "OFF-TX", "Sitting", 16, "T2");
         offTransect.set("on_off_transect", "OFF");
         rows << flock << flockOutside << offTransect
              << sighting("16:07:00", "NOFU", 1, "4", "Following ship", 17, "T2");
@@ -88,17 +145,25 @@ class TestEsasExporter : public QObject
                 qWarning() << "not stored";
             }
         }
-        QList<QVariantMap> stored;
-        QSqlQuery query(connection.open().value());
-        query.exec("SELECT * FROM observations ORDER BY date, time");
-        while (query.next()) {
-            QVariantMap row;
-            for (int i = 0; i < query.record().count(); ++i) {
-                row.insert(query.record().fieldName(i), query.value(i));
+        return connection.filePath();
+    }
+
+    // The database file of these rows, each with its place in the list as its record.
+    static QString store(QTemporaryDir& dir, const QList<ObservationRow>& rows)
+    {
+        DatabaseConnection connection(dir.path());
+        DiagnosticLog log(connection);
+        LogGuard guard(log);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ObservationRow row = rows.at(i);
+            row.set("record", int(i + 1));
+            if (!database.insertObservation(row).ok()) {
+                qWarning() << "not stored";
             }
-            stored << row;
         }
-        return stored;
+        return connection.filePath();
     }
 
     static EsasCampaign campaign()
@@ -114,9 +179,9 @@ private slots:
     void theCruiseAsExpected()
     {
         QTemporaryDir dir;
-        const QList<QVariantMap> rows = cruiseRows(dir);
         EsasExporter::Summary summary;
-        const QByteArray file = EsasExporter(campaign(), EsasLookups()).write(rows, &summary);
+        const QByteArray file =
+            EsasExporter(campaign(), EsasLookups()).write(cruiseRows(dir), &summary).value();
         const QString es = "\tZZ99\t30\tboth\t12\t300\t1\t\t1\t0|50|100|200|300\t1\t2\t";
         const QStringList expected{
             "FI\t1234\tUS",
@@ -125,7 +190,7 @@ private slots:
             "ES\tcorvane:TEST\tS2\t2026-07-11" + es,
             "ES\tcorvane:TEST\tS3\t2026-07-11" + es,
             "EP\tS1\tP1\t23:50:00\t57.025000\t-170.000000\t5.560\t1.668\t3\t\t\t\t\t\t\tG",
-            "EP\tS1\tP2\t23:55:00\t57.075000\t-170.000000\t4.448\t1.334\t3\t\t\t\t\t\t\tG",
+            "EP\tS1\tP2\t23:55:00\t57.075000\t-170.000000\t5.560\t1.668\t3\t\t\t\t\t\t\tG",
             "EP\tS2\tP3\t00:00:00\t57.125000\t-170.000000\t4.448\t1.334\t3\t\t\t\t\t\t\tG",
             "EP\tS3\tP4\t00:05:00\t57.175000\t-170.000000\t4.448\t1.334\t3\t\t\t\t\t\t\tG",
             "EO\tP1\tO1\t\tTRUE\tESAS\t220\t3\tA\tA\t\tL\t\t\t\t\t\t",
@@ -154,19 +219,23 @@ private slots:
     }
 
     // What the database holds on transect is what the file counts; the bins' distances
-    // add up to the legs sailed within each sample; every time is UTC.
+    // add up to the legs sailed on one transect (the leg across midnight is shared by the
+    // bins on either side, the one across the change of transect counts on neither);
+    // every time is UTC.
     void countsDistancesAndTimes()
     {
         QTemporaryDir dir;
-        const QList<QVariantMap> rows = cruiseRows(dir);
+        const QString database = cruiseRows(dir);
         EsasExporter::Summary summary;
-        const QByteArray file = EsasExporter(campaign(), EsasLookups()).write(rows, &summary);
+        const QByteArray file =
+            EsasExporter(campaign(), EsasLookups()).write(database, &summary).value();
         QMap<QString, qint64> stored;
-        for (const QVariantMap& row : rows) {
-            if (row.value("type") == "USER" && row.value("on_off_transect") == "ON" &&
-                row.value("species").toString().toUpper() != "XXXX") {
-                stored[row.value("species").toString().toUpper()] += row.value("count").toInt();
-            }
+        QSqlQuery query(DatabaseConnection::ofFile(database).open().value());
+        QVERIFY(query.exec("SELECT upper(species), SUM(count) FROM observations WHERE type = "
+                           "'USER' AND on_off_transect = 'ON' AND upper(species) != 'XXXX' "
+                           "GROUP BY upper(species)"));
+        while (query.next()) {
+            stored[query.value(0).toString()] = query.value(1).toLongLong();
         }
         QMap<QString, qint64> exported;
         const QHash<QString, QString> code{{"220", "NOFU"}, {"6020", "BLKI"}, {"6340", "COMU"}};
@@ -184,9 +253,182 @@ private slots:
         QCOMPARE(exported, stored);
         // 15:50 to 16:09 local at UTC-8.
         QCOMPARE(times, QStringList({"23:50:00", "23:55:00", "00:00:00", "00:05:00"}));
-        // 19 legs of one minute; the two across midnight and the transect change count in
-        // no sample.
-        QVERIFY(qAbs(distance - 17 * legKm) < 0.003);
+        // 19 legs of one minute, less the one across the change of transect.
+        QVERIFY2(qAbs(distance - 18 * legKm) < 0.003, qPrintable(QString::number(distance)));
+    }
+
+    // Effort is sailed only along legs: a stretch off effort or without fixes adds nothing
+    // to the bin before it (gaps are counted), and a leg across a bin boundary is shared by
+    // time between the two bins.
+    void effortOnlyAlongLegs_data()
+    {
+        QTest::addColumn<QList<ObservationRow>>("rows");
+        QTest::addColumn<int>("binMinutes");
+        QTest::addColumn<QList<double>>("legsPerBin"); // distance of each EP, in legs of legKm
+        QTest::addColumn<int>("gaps");
+        QTest::addColumn<qint64>("gapSeconds");
+
+        const QDateTime t0(QDate(2026, 7, 11), QTime(0, 0), Qt::UTC);
+        // Ten fixes a minute apart from 00:00, then ten from 02:10, 0.01 degrees apart.
+        QList<ObservationRow> outage;
+        for (int minute :
+             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139}) {
+            outage << fixAtUtc(t0.addSecs(60 * minute), 57.0 + 0.01 * minute, -170);
+        }
+        QList<ObservationRow> steaming = outage;
+        for (int minute = 10; minute < 130; ++minute) {
+            steaming << fixAtUtc(t0.addSecs(60 * minute), 57.0 + 0.01 * minute, -170, false);
+        }
+        // The ship's own count: 4 legs in 00:00 (the fifth, 00:04-00:05, too), 4 in 00:05, ...
+        const QList<double> twoStretches{5, 4, 5, 4};
+        QTest::newRow("off effort for two hours") << steaming << 5 << twoStretches << 0 << 0LL;
+        QTest::newRow("no fixes for two hours") << outage << 5 << twoStretches << 1 << 7260LL;
+
+        // A sighting outside the strip leaves the ship on effort; a row logged off effort
+        // ends the leg it falls in (00:03-00:04).
+        ObservationRow outsideTheStrip = observationAtUtc(t0.addSecs(210), "NOFU");
+        outsideTheStrip.set("on_off_transect", "OFF");
+        outsideTheStrip.set("bin", "OFF-TX");
+        ObservationRow offEffort = observationAtUtc(t0.addSecs(210), "NOFU");
+        offEffort.set("on_off_transect", "OFF");
+        QTest::newRow("a sighting outside the strip")
+            << outage.mid(0, 10) + QList<ObservationRow>{outsideTheStrip} << 5
+            << QList<double>{5, 4} << 0 << 0LL;
+        QTest::newRow("a sighting off effort")
+            << outage.mid(0, 10) + QList<ObservationRow>{offEffort} << 5 << QList<double>{4, 4} << 0
+            << 0LL;
+
+        // Fixes at 15 and 45 s past each minute, half a leg of legKm apart: every leg
+        // across a minute is shared half and half.
+        QList<ObservationRow> halves;
+        for (int i = 0; i < 8; ++i) {
+            halves << fixAtUtc(t0.addSecs(15 + 30 * i), 57.0 + 0.005 * i, -170);
+        }
+        QTest::newRow("legs across bin boundaries")
+            << halves << 1 << QList<double>{0.75, 1, 1, 0.75} << 0 << 0LL;
+    }
+
+    void effortOnlyAlongLegs()
+    {
+        QFETCH(QList<ObservationRow>, rows);
+        QFETCH(int, binMinutes);
+        QFETCH(QList<double>, legsPerBin);
+        QFETCH(int, gaps);
+        QFETCH(qint64, gapSeconds);
+        QTemporaryDir dir;
+        EsasCampaign c = campaign();
+        c.binMinutes = binMinutes;
+        EsasExporter::Summary summary;
+        const QList<QStringList> positions = recordsOf(
+            EsasExporter(c, EsasLookups()).write(store(dir, rows), &summary).value(), "EP");
+        QCOMPARE(positions.size(), legsPerBin.size());
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            QVERIFY2(qAbs(positions.at(i).at(6).toDouble() - legsPerBin.at(i) * legKm) < 0.002,
+                     qPrintable(positions.at(i).join(' ')));
+        }
+        QCOMPARE(summary.gaps, gaps);
+        QCOMPARE(summary.gapSeconds, gapSeconds);
+        QCOMPARE(summary.problems.size(), 0);
+    }
+
+    // The track at a bin's middle between fixes on either side of 180 degrees lies near
+    // 180 degrees, never half way round the globe; the leg between them is short.
+    void positionsAcrossTheDateLine_data()
+    {
+        QTest::addColumn<double>("before"); // at 00:02:00
+        QTest::addColumn<double>("after");
+        QTest::addColumn<int>("minutesApart");
+        QTest::addColumn<double>("middle"); // at 00:02:30, the middle of the bin 00:00
+        QTest::newRow("eastwards, half way") << 179.99 << -179.99 << 1 << 180.0;
+        QTest::newRow("eastwards, a quarter on") << 179.95 << -179.95 << 2 << 179.975;
+        QTest::newRow("westwards, a quarter on") << -179.95 << 179.95 << 2 << -179.975;
+    }
+
+    void positionsAcrossTheDateLine()
+    {
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QFETCH(int, minutesApart);
+        QFETCH(double, middle);
+        const QDateTime t0(QDate(2026, 7, 11), QTime(0, 2), Qt::UTC);
+        EsasCampaign c = campaign();
+        c.maxLegSeconds = 180;
+        QTemporaryDir dir;
+        EsasExporter::Summary summary;
+        const QByteArray file =
+            EsasExporter(c, EsasLookups())
+                .write(store(dir, {fixAtUtc(t0, 60, before),
+                                   fixAtUtc(t0.addSecs(60 * minutesApart), 60, after)}),
+                       &summary)
+                .value();
+        const QList<QStringList> positions = recordsOf(file, "EP");
+        QCOMPARE(positions.size(), 1);
+        QVERIFY2(qAbs(positions.first().at(5).toDouble() - middle) < 1e-6,
+                 qPrintable(positions.first().join(' ')));
+        // Some 0.02 to 0.2 degrees of longitude at 60 N: at most 12 km.
+        QVERIFY2(positions.first().at(6).toDouble() < 12, qPrintable(positions.first().join(' ')));
+        QCOMPARE(summary.problems.size(), 0);
+    }
+
+    // A bin without fixes of its own takes the nearest fix of its transect within the gap
+    // bound; where there is none, its observations are left out and named, never placed at
+    // 0,0 or at a position of their own.
+    void noPositionIsInvented()
+    {
+        const QDateTime t0(QDate(2026, 7, 11), QTime(0, 0), Qt::UTC);
+        QList<ObservationRow> rows;
+        rows << observationAtUtc(t0.addSecs(9 * 60 + 30), "NOFU"); // record 1: fix at 00:10
+        rows << observationAtUtc(t0.addSecs(2 * 60), "BLKI");      // record 2: none near
+        ObservationRow late = observationAtUtc(t0.addSecs(30 * 60), "COMU"); // record 3
+        late.set("latitude_wgs84", 58.0);
+        late.set("longitude_wgs84", -171.0);
+        rows << late;
+        for (int second = 600; second <= 1200; second += 10) {
+            rows << fixAtUtc(t0.addSecs(second), 57.5, -170.5);
+        }
+        QTemporaryDir dir;
+        EsasExporter::Summary summary;
+        const QByteArray file =
+            EsasExporter(campaign(), EsasLookups()).write(store(dir, rows), &summary).value();
+        const QList<QStringList> positions = recordsOf(file, "EP");
+        QCOMPARE(positions.size(), 4); // 00:05 (by its neighbour), 00:10, 00:15, 00:20
+        for (const QStringList& position : positions) {
+            QCOMPARE(position.mid(4, 2), QStringList({"57.500000", "-170.500000"}));
+        }
+        QCOMPARE(positions.first().at(3), QString("00:05:00"));
+        QCOMPARE(recordsOf(file, "EO").size(), 1);
+        QCOMPARE(summary.observations, 1);
+        QCOMPARE(summary.withoutPosition,
+                 QStringList({"record 2 (2026-07-10 16:02:00)", "record 3 (2026-07-10 16:30:00)"}));
+        QVERIFY(EsasExporter::describe(summary, "f").contains("record 2 (2026-07-10 16:02:00)"));
+        QCOMPARE(summary.problems.size(), 0);
+    }
+
+    // A clock put back an hour on the way (local time goes from UTC-7 to UTC-8): the rows
+    // are taken in UTC order, and the file is the one of a clock that stayed.
+    void aClockPutBackKeepsTheTrackInUtcOrder()
+    {
+        const QDateTime t0(QDate(2026, 7, 10), QTime(23, 40), Qt::UTC);
+        QList<ObservationRow> changed;
+        QList<ObservationRow> steady;
+        for (int minute = 0; minute < 20; ++minute) {
+            const QDateTime at = t0.addSecs(60 * minute);
+            changed << fixAtUtc(at, 57.0 + 0.01 * minute, -170, true, minute < 10 ? -420 : -480);
+            steady << fixAtUtc(at, 57.0 + 0.01 * minute, -170);
+        }
+        QTemporaryDir first;
+        QTemporaryDir second;
+        EsasExporter::Summary summary;
+        const EsasExporter exporter(campaign(), EsasLookups());
+        const QList<QStringList> positions =
+            recordsOf(exporter.write(store(first, changed), &summary).value(), "EP");
+        QCOMPARE(positions,
+                 recordsOf(exporter.write(store(second, steady), &summary).value(), "EP"));
+        double distance = 0;
+        for (const QStringList& position : positions) {
+            distance += position.at(6).toDouble();
+        }
+        QVERIFY2(qAbs(distance - 19 * legKm) < 0.003, qPrintable(QString::number(distance)));
     }
 
     // A lookups file of the configuration folder replaces the members it gives: a species
@@ -198,8 +440,8 @@ private slots:
         QString error;
         QVERIFY(lookups.overlay(R"({"species": {"XXXX": "ERID:212644"}})", &error));
         EsasExporter::Summary summary;
-        const QString file =
-            QString::fromUtf8(EsasExporter(campaign(), lookups).write(cruiseRows(dir), &summary));
+        const QString file = QString::fromUtf8(
+            EsasExporter(campaign(), lookups).write(cruiseRows(dir), &summary).value());
         QVERIFY(file.contains("\tERID\t212644\t4\t"));
         QVERIFY(!file.contains("\tESAS\t220\t")); // the other species are no longer mapped
         QCOMPARE(summary.observations, 1);
@@ -239,9 +481,11 @@ private slots:
     {
         QFETCH(QString, gpsTime);
         QFETCH(QString, utc);
-        const QVariantMap row{{"date", "2026-07-10"}, {"time", "15:50:00"}, {"gps_time", gpsTime}};
-        const QDateTime moment = EsasExporter::utcOf(row);
-        QCOMPARE(moment.isValid() ? moment.toString(Qt::ISODate) : QString(), utc);
+        const std::optional<qint64> moment =
+            EsasRowReader::utcOf(u"2026-07-10", u"15:50:00", gpsTime);
+        QCOMPARE(moment ? QDateTime::fromSecsSinceEpoch(*moment, Qt::UTC).toString(Qt::ISODate)
+                        : QString(),
+                 utc);
     }
 };
 

@@ -184,6 +184,11 @@ private slots:
             QVERIFY(query.exec("UPDATE observations SET on_off_transect = 'ON', tx_width = '300', "
                                "transect = '1', latitude_wgs84 = 57.1, longitude_wgs84 = -170.2, "
                                "gps_time = date || 'T' || time || '-0800', count = 2"));
+            // Track points at the observations' times: the bins take their positions.
+            QVERIFY(query.exec("INSERT INTO observations (date, time, type, on_off_transect, "
+                               "tx_width, transect, latitude_wgs84, longitude_wgs84, gps_time) "
+                               "SELECT date, time, 'GPS', on_off_transect, tx_width, transect, "
+                               "latitude_wgs84, longitude_wgs84, gps_time FROM observations"));
             query.finish();
         }
         QFile campaign(dir.filePath("campaign.json"));

@@ -134,12 +134,13 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
     if (!session.store.dbInit().ok()) {
         return fail(QStringLiteral("cannot open the database ") + database);
     }
-    const StoreValue<QList<QVariantMap>> rows = EsasExporter::readRows(session.connection);
-    if (!rows.ok()) {
-        return fail(QStringLiteral("cannot read the observations: ") + rows.error());
-    }
     EsasExporter::Summary summary;
-    const QByteArray file = EsasExporter(*campaign, lookups).write(rows.value(), &summary);
+    const StoreValue<QByteArray> written =
+        EsasExporter(*campaign, lookups).write(session.connection.filePath(), &summary);
+    if (!written.ok()) {
+        return fail(QStringLiteral("cannot read the observations: ") + written.error());
+    }
+    const QByteArray& file = written.value();
     QTextStream out(stdout);
     if (!summary.problems.isEmpty()) {
         for (const EsasFileCheck::Problem& problem : summary.problems) {

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "EsasRow.h"
+
+#include <map>
+#include <optional>
+#include <QList>
+#include <QString>
+
+// The position bins of an ESAS export and the effort sailed in them, built from rows that
+// arrive in UTC order. A bin is a stretch of the campaign's bin length within a UTC day
+// (bins start at whole multiples of the length after midnight; the last one of a day ends
+// at midnight) and of one transect and width. Distance counts only along legs: between
+// consecutive on-transect fixes of one transect with no off-transect row between them and
+// at most the gap bound apart; a leg is shared among the bins it crosses by time. Longer
+// gaps are counted, not sailed. A bin's position is the track at its middle; failing that,
+// its fix nearest the middle; failing that, the nearest fix of its transect within the gap
+// bound of the bin; failing that it has none (and is not written).
+class EsasBins
+{
+public:
+    struct Fix
+    {
+        qint64 utc = 0;
+        double latitude = 0;
+        double longitude = 0;
+    };
+    // The survey conditions a row was logged in.
+    struct Conditions
+    {
+        QString beaufort;
+        QString portCondition;
+        QString starboardCondition;
+    };
+    struct Bin
+    {
+        qint64 start = 0; // UTC seconds since the epoch
+        qint64 end = 0;   // the next bin's start, or midnight
+        QString trackKey; // width|transect
+        double distanceKm = 0;
+        std::optional<Fix> first; // the bin's own effort fixes, first and last
+        std::optional<Fix> last;
+        std::optional<Fix> atMiddle; // the track at the middle, along a leg
+        std::optional<Fix> position; // set by resolvePositions()
+        // Those of the bin's first fix; where it has none, of its first observation or of
+        // the fix that starts the leg through it.
+        Conditions conditions;
+        bool conditionsFromFix = false;
+        bool hasConditions = false;
+        int observers = 0;
+        QList<qsizetype> observations; // indexes given by the caller, in time order
+
+        qint64 middle() const { return start + (end - start) / 2; }
+        QString width() const { return trackKey.section(QLatin1Char('|'), 0, 0); }
+    };
+    using Key = std::pair<qint64, QString>; // start, track key
+    using Bins = std::map<Key, Bin>;
+
+    EsasBins(qint64 binSeconds, qint64 gapSeconds);
+
+    // An on-transect fix with a position and a UTC moment.
+    void addFix(const EsasRow& row);
+    // An on-transect observation with a UTC moment, known to the caller by index.
+    void addObservation(const EsasRow& row, qsizetype index);
+    // An off-transect row: no leg runs across it.
+    void breakEffort() { m_lastFix.reset(); }
+    // Gives every bin its position where it can have one; call once, after the last row.
+    void resolvePositions();
+
+    const Bins& bins() const { return m_bins; }
+    int gaps() const { return m_gaps; }
+    qint64 gapSeconds() const { return m_gapTotal; }
+    qint64 longestGapSeconds() const { return m_longestGap; }
+
+    // The track between two fixes at a moment between them: latitude and the wrapped
+    // longitude difference interpolated, the longitude normalised to (-180, 180].
+    static Fix interpolate(const Fix& from, const Fix& to, qint64 at);
+    // Great-circle distance in kilometres.
+    static double kmBetween(const Fix& a, const Fix& b);
+    // A longitude in (-180, 180].
+    static double normalisedLongitude(double longitude);
+
+private:
+    struct LastFix
+    {
+        Fix fix;
+        QString trackKey;
+        Conditions conditions;
+    };
+
+    Bin& binAt(qint64 utc, const QString& trackKey);
+    static void takeConditions(Bin& bin, const Conditions& conditions, bool fromFix);
+    void addLeg(const LastFix& from, const Fix& to);
+    void placeByNeighbours();
+
+    qint64 m_binSeconds;
+    qint64 m_gapBound;
+    Bins m_bins;
+    std::optional<LastFix> m_lastFix;
+    int m_gaps = 0;
+    qint64 m_gapTotal = 0;
+    qint64 m_longestGap = 0;
+};
