@@ -126,16 +126,22 @@ bool TilePackage::findParts(QString* error)
     } else {
         reason = QStringLiteral("neither root.json nor conf.xml found: not a tile package");
     }
-    if (scheme && scheme->packetSize <= 0) {
-        reason = QStringLiteral("the bundle size in the configuration is not valid");
-        scheme.reset();
+    if (scheme) {
+        // Checked before any bundle is read: with a bundle size of 20,000 tiles, the first
+        // tile's index alone would take gigabytes.
+        reason = scheme->outOfBoundsReason();
+        if (!reason.isEmpty()) {
+            scheme.reset();
+        }
     }
     if (scheme) {
         // A bundle's first row and column are multiples of the bundle size; the tiles of a
-        // bundle named off that grid could be listed but never looked up.
+        // bundle named off that grid could be listed but never looked up. A bundle of a level
+        // deeper than a scheme may have is left out too.
         const int n = scheme->packetSize;
         bundles.removeIf([n](const std::pair<QString, Bundle>& named) {
-            return named.second.firstRow % n != 0 || named.second.firstColumn % n != 0;
+            return named.second.firstRow % n != 0 || named.second.firstColumn % n != 0 ||
+                   named.second.level > TilePackageScheme::deepestLevel;
         });
     }
     if (scheme && bundles.isEmpty()) {
