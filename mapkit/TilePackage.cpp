@@ -8,6 +8,8 @@ namespace {
 
 constexpr qint64 v1IndexHeader = 16;
 constexpr qint64 v1OffsetBytes = 5;
+constexpr qint64 v1LengthBytes = 4;
+constexpr qint64 v2EntryBytes = 8;
 constexpr qint64 v2IndexStart = 64;
 constexpr quint64 v2OffsetMask = (quint64(1) << 40) - 1;
 
@@ -242,24 +244,24 @@ TilePackage::BundleIndex TilePackage::readIndex(const Bundle& bundle) const
 // holds the tile's length (4 bytes) and then the tile.
 TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
 {
-    const int n = m_scheme.packetSize;
-    BundleIndex index(qsizetype(n) * n);
+    const qsizetype n = m_scheme.packetSize;
+    BundleIndex index(n * n);
     const std::optional<QByteArray> offsets =
         m_archive->read(bundle.indexEntry, v1IndexHeader, v1OffsetBytes * n * n);
     if (!offsets) {
         return index;
     }
     QList<std::pair<qint64, qint64>> lengthFields;
-    QList<qint64> tileOffsets(qsizetype(n) * n);
+    QList<qint64> tileOffsets(n * n);
     const qint64 bundleSize = m_archive->entry(bundle.entry).size;
-    for (int column = 0; column < n; ++column) {
-        for (int row = 0; row < n; ++row) {
+    for (qsizetype column = 0; column < n; ++column) {
+        for (qsizetype row = 0; row < n; ++row) {
             const uchar* at = reinterpret_cast<const uchar*>(offsets->constData()) +
                               v1OffsetBytes * (n * column + row);
             const qint64 offset = qint64(qFromLittleEndian<quint32>(at)) | (qint64(at[4]) << 32);
             tileOffsets[n * row + column] = offset;
-            if (offset + 4 <= bundleSize) {
-                lengthFields.append({offset, 4});
+            if (offset + v1LengthBytes <= bundleSize) {
+                lengthFields.append({offset, v1LengthBytes});
             }
         }
     }
@@ -278,7 +280,7 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
     for (qsizetype i = 0; i < index.size(); ++i) {
         const auto length = lengthAt.constFind(tileOffsets.at(i));
         if (length != lengthAt.constEnd() && length.value() > 0) {
-            index[i] = Span{tileOffsets.at(i) + 4, length.value()};
+            index[i] = Span{tileOffsets.at(i) + v1LengthBytes, length.value()};
         }
     }
     return index;
@@ -288,15 +290,15 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
 // tile's offset in the low 40 bits, its size in the high 24 bits.
 TilePackage::BundleIndex TilePackage::readV2Index(const Bundle& bundle) const
 {
-    const int n = m_scheme.packetSize;
-    BundleIndex index(qsizetype(n) * n);
+    const qsizetype n = m_scheme.packetSize;
+    BundleIndex index(n * n);
     const std::optional<QByteArray> entries =
-        m_archive->read(bundle.entry, v2IndexStart, 8 * qint64(n) * n);
+        m_archive->read(bundle.entry, v2IndexStart, v2EntryBytes * n * n);
     if (!entries) {
         return index;
     }
     for (qsizetype i = 0; i < index.size(); ++i) {
-        const quint64 value = qFromLittleEndian<quint64>(entries->constData() + 8 * i);
+        const quint64 value = qFromLittleEndian<quint64>(entries->constData() + v2EntryBytes * i);
         index[i] = Span{qint64(value & v2OffsetMask), qint64(value >> 40)};
     }
     return index;
@@ -308,7 +310,7 @@ std::optional<TilePackage::Span> TilePackage::spanOf(int level, int row, int col
     if (bundle == nullptr) {
         return std::nullopt;
     }
-    const int n = m_scheme.packetSize;
+    const qsizetype n = m_scheme.packetSize;
     const Span span = indexOf(*bundle)->at(n * (row % n) + column % n);
     return span.size > 0 ? std::optional<Span>(span) : std::nullopt;
 }
@@ -348,10 +350,10 @@ void TilePackage::forEachTile(const std::function<void(const StoredTile&)>& visi
     QMap<std::tuple<int, int, int>, StoredTile> ordered;
     for (const Bundle* bundle : bundles) {
         const std::shared_ptr<const BundleIndex> index = indexOf(*bundle);
-        for (int i = 0; i < index->size(); ++i) {
+        for (qsizetype i = 0; i < index->size(); ++i) {
             if (index->at(i).size > 0) {
-                const StoredTile tile{bundle->level, bundle->firstRow + i / n,
-                                      bundle->firstColumn + i % n, index->at(i).size};
+                const StoredTile tile{bundle->level, bundle->firstRow + int(i / n),
+                                      bundle->firstColumn + int(i % n), index->at(i).size};
                 ordered.insert({tile.level, tile.row, tile.column}, tile);
             }
         }
