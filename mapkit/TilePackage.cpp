@@ -225,9 +225,9 @@ std::shared_ptr<const TilePackage::BundleIndex> TilePackage::indexOf(const Bundl
 
 TilePackage::BundleIndex TilePackage::readIndex(const Bundle& bundle) const
 {
-    BundleIndex index = bundle.indexEntry >= 0 ? readV1Index(bundle) : readV2Index(bundle);
-    const qint64 bundleSize = m_archive->entry(bundle.entry).size;
     qsizetype broken = 0;
+    BundleIndex index = bundle.indexEntry >= 0 ? readV1Index(bundle, &broken) : readV2Index(bundle);
+    const qint64 bundleSize = m_archive->entry(bundle.entry).size;
     for (Span& span : index) {
         if (span.size > 0 && (span.offset < 0 || span.offset + span.size > bundleSize)) {
             span = Span{};
@@ -241,8 +241,10 @@ TilePackage::BundleIndex TilePackage::readIndex(const Bundle& bundle) const
 
 // Compact cache V1: the ".bundlx" holds a 16-byte header and one 5-byte offset per tile,
 // column by column (a 16-byte trailer may follow, or not); at each offset the bundle
-// holds the tile's length (4 bytes) and then the tile.
-TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
+// holds the tile's length (4 bytes) and then the tile. Absent tiles point at a length
+// of 0 near the bundle's start; an offset whose length lies past the bundle's end is a
+// tile lost from a bundle cut short, counted in lost.
+TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle, qsizetype* lost) const
 {
     const qsizetype n = m_scheme.packetSize;
     BundleIndex index(n * n);
@@ -262,6 +264,8 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
             tileOffsets[n * row + column] = offset;
             if (offset + v1LengthBytes <= bundleSize) {
                 lengthFields.append({offset, v1LengthBytes});
+            } else {
+                ++*lost;
             }
         }
     }

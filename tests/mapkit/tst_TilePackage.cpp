@@ -428,6 +428,50 @@ private slots:
         QVERIFY2(error.startsWith(reason), qPrintable(error));
     }
 
+    // A bundle cut short loses its last tiles; each one lost is counted as damaged, the
+    // ones whose length was cut off with them as well as the ones cut through.
+    void bundlesCutShortCountEveryTileLost_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<int>("lost");
+        for (const int layout : {int(Layout::TpkV1), int(Layout::Tpkx)}) {
+            const char* name = layout == int(Layout::TpkV1) ? "V1" : "V2";
+            QTest::addRow("%s, inside the last tile", name) << layout << "last" << 1;
+            QTest::addRow("%s, inside the last tile's length", name) << layout << "length" << 1;
+            QTest::addRow("%s, inside the last two tiles", name) << layout << "two" << 2;
+        }
+    }
+
+    void bundlesCutShortCountEveryTileLost()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, cut);
+        QFETCH(int, lost);
+        // One bundle; its tiles lie in it in the order of their place in the bundle.
+        const QList<TilePackageBuilder::Tile> tiles{{1, 0, 0, TilePackageBuilder::image(Qt::red)},
+                                                    {1, 0, 1, TilePackageBuilder::image(Qt::green)},
+                                                    {1, 1, 0, TilePackageBuilder::image(Qt::blue)}};
+        const qint64 last = tiles.at(2).bytes.size();
+        const qint64 lengthField = 4;
+        const qint64 bytesCut = cut == "last" ? last / 2
+                                : cut == "length"
+                                    ? last + lengthField / 2
+                                    : last + lengthField + tiles.at(1).bytes.size() / 2;
+        QTemporaryDir dir;
+        TilePackageBuilder builder{Layout(layout)};
+        builder.setBundlesCutShort(bytesCut);
+        for (const TilePackageBuilder::Tile& tile : tiles) {
+            builder.addTile(tile);
+        }
+        const auto package = openBuilt(builder, dir.filePath("cut.tpk"));
+        QVERIFY(package);
+        QCOMPARE(package->brokenIndexEntries(), lost);
+        QCOMPARE(package->tileCount(), tiles.size() - lost);
+        QCOMPARE(package->tile(1, 0, 0), tiles.at(0).bytes);
+        QVERIFY(!package->tile(1, 1, 0));
+    }
+
     void concurrentReadsGetTheirOwnTiles()
     {
         const std::shared_ptr<const TilePackage> package = TilePackage::open(usaPackage, nullptr);

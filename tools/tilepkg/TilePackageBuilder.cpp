@@ -238,10 +238,11 @@ QList<std::pair<QString, QByteArray>> TilePackageBuilder::bundles() const
         const QString stem = bundleStem(level, row, column);
         if (m_layout == Layout::TpkV1) {
             const auto [bundle, index] = v1Bundle(it.value(), m_indexTrailer);
-            files.append({stem + ".bundle", bundle});
+            files.append({stem + ".bundle", bundle.left(bundle.size() - m_bundleBytesCut)});
             files.append({stem + ".bundlx", index});
         } else {
-            files.append({stem + ".bundle", v2Bundle(it.value())});
+            const QByteArray bundle = v2Bundle(it.value());
+            files.append({stem + ".bundle", bundle.left(bundle.size() - m_bundleBytesCut)});
         }
     }
     return files;

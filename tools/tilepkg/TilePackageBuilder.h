@@ -48,6 +48,8 @@ public:
     {
         m_configurationEdits.append({from, to});
     }
+    // Every bundle written without its last bytes, as a package copied short.
+    void setBundlesCutShort(qint64 bytes) { m_bundleBytesCut = bytes; }
     void addTile(const Tile& tile) { m_tiles.append(tile); }
 
     bool write(const QString& path, QString* error) const;
@@ -74,5 +76,6 @@ private:
     QString m_levelsFolder = "_alllayers";
     bool m_indexTrailer = true;
     QList<std::pair<QByteArray, QByteArray>> m_configurationEdits;
+    qint64 m_bundleBytesCut = 0;
     QList<Tile> m_tiles;
 };
