@@ -1,6 +1,7 @@
 // The tiling-scheme readers of tile packages on any text, without the archive around
 // them: as a ".tpkx" package's root.json, as a ".tpk" package's conf.xml and as its
-// conf.cdi; each scheme read is then asked for its web zooms, grid offsets and extent.
+// conf.cdi; each scheme read is then asked for its web zooms, grid offsets, extent and
+// whether it keeps within the bounds a package is read within.
 #include "FuzzEnvironment.h"
 #include "TilePackageScheme.h"
 
@@ -20,6 +21,7 @@ void use(const std::optional<TilePackageScheme>& scheme, const QString& error)
         scheme->levelOf(level.level);
     }
     scheme->extentInDegrees();
+    scheme->outOfBoundsReason();
 }
 
 } // namespace

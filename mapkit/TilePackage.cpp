@@ -8,6 +8,8 @@ namespace {
 
 constexpr qint64 v1IndexHeader = 16;
 constexpr qint64 v1OffsetBytes = 5;
+constexpr qint64 v1LengthBytes = 4;
+constexpr qint64 v2EntryBytes = 8;
 constexpr qint64 v2IndexStart = 64;
 constexpr quint64 v2OffsetMask = (quint64(1) << 40) - 1;
 
@@ -126,16 +128,22 @@ bool TilePackage::findParts(QString* error)
     } else {
         reason = QStringLiteral("neither root.json nor conf.xml found: not a tile package");
     }
-    if (scheme && scheme->packetSize <= 0) {
-        reason = QStringLiteral("the bundle size in the configuration is not valid");
-        scheme.reset();
+    if (scheme) {
+        // Checked before any bundle is read: with a bundle size of 20,000 tiles, the first
+        // tile's index alone would take gigabytes.
+        reason = scheme->outOfBoundsReason();
+        if (!reason.isEmpty()) {
+            scheme.reset();
+        }
     }
     if (scheme) {
         // A bundle's first row and column are multiples of the bundle size; the tiles of a
-        // bundle named off that grid could be listed but never looked up.
+        // bundle named off that grid could be listed but never looked up. A bundle of a level
+        // deeper than a scheme may have is left out too.
         const int n = scheme->packetSize;
         bundles.removeIf([n](const std::pair<QString, Bundle>& named) {
-            return named.second.firstRow % n != 0 || named.second.firstColumn % n != 0;
+            return named.second.firstRow % n != 0 || named.second.firstColumn % n != 0 ||
+                   named.second.level > TilePackageScheme::deepestLevel;
         });
     }
     if (scheme && bundles.isEmpty()) {
@@ -217,9 +225,9 @@ std::shared_ptr<const TilePackage::BundleIndex> TilePackage::indexOf(const Bundl
 
 TilePackage::BundleIndex TilePackage::readIndex(const Bundle& bundle) const
 {
-    BundleIndex index = bundle.indexEntry >= 0 ? readV1Index(bundle) : readV2Index(bundle);
-    const qint64 bundleSize = m_archive->entry(bundle.entry).size;
     qsizetype broken = 0;
+    BundleIndex index = bundle.indexEntry >= 0 ? readV1Index(bundle, &broken) : readV2Index(bundle);
+    const qint64 bundleSize = m_archive->entry(bundle.entry).size;
     for (Span& span : index) {
         if (span.size > 0 && (span.offset < 0 || span.offset + span.size > bundleSize)) {
             span = Span{};
@@ -233,27 +241,31 @@ TilePackage::BundleIndex TilePackage::readIndex(const Bundle& bundle) const
 
 // Compact cache V1: the ".bundlx" holds a 16-byte header and one 5-byte offset per tile,
 // column by column (a 16-byte trailer may follow, or not); at each offset the bundle
-// holds the tile's length (4 bytes) and then the tile.
-TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
+// holds the tile's length (4 bytes) and then the tile. Absent tiles point at a length
+// of 0 near the bundle's start; an offset whose length lies past the bundle's end is a
+// tile lost from a bundle cut short, counted in lost.
+TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle, qsizetype* lost) const
 {
-    const int n = m_scheme.packetSize;
-    BundleIndex index(qsizetype(n) * n);
+    const qsizetype n = m_scheme.packetSize;
+    BundleIndex index(n * n);
     const std::optional<QByteArray> offsets =
         m_archive->read(bundle.indexEntry, v1IndexHeader, v1OffsetBytes * n * n);
     if (!offsets) {
         return index;
     }
     QList<std::pair<qint64, qint64>> lengthFields;
-    QList<qint64> tileOffsets(qsizetype(n) * n);
+    QList<qint64> tileOffsets(n * n);
     const qint64 bundleSize = m_archive->entry(bundle.entry).size;
-    for (int column = 0; column < n; ++column) {
-        for (int row = 0; row < n; ++row) {
+    for (qsizetype column = 0; column < n; ++column) {
+        for (qsizetype row = 0; row < n; ++row) {
             const uchar* at = reinterpret_cast<const uchar*>(offsets->constData()) +
                               v1OffsetBytes * (n * column + row);
             const qint64 offset = qint64(qFromLittleEndian<quint32>(at)) | (qint64(at[4]) << 32);
             tileOffsets[n * row + column] = offset;
-            if (offset + 4 <= bundleSize) {
-                lengthFields.append({offset, 4});
+            if (offset + v1LengthBytes <= bundleSize) {
+                lengthFields.append({offset, v1LengthBytes});
+            } else {
+                ++*lost;
             }
         }
     }
@@ -272,7 +284,7 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
     for (qsizetype i = 0; i < index.size(); ++i) {
         const auto length = lengthAt.constFind(tileOffsets.at(i));
         if (length != lengthAt.constEnd() && length.value() > 0) {
-            index[i] = Span{tileOffsets.at(i) + 4, length.value()};
+            index[i] = Span{tileOffsets.at(i) + v1LengthBytes, length.value()};
         }
     }
     return index;
@@ -282,15 +294,15 @@ TilePackage::BundleIndex TilePackage::readV1Index(const Bundle& bundle) const
 // tile's offset in the low 40 bits, its size in the high 24 bits.
 TilePackage::BundleIndex TilePackage::readV2Index(const Bundle& bundle) const
 {
-    const int n = m_scheme.packetSize;
-    BundleIndex index(qsizetype(n) * n);
+    const qsizetype n = m_scheme.packetSize;
+    BundleIndex index(n * n);
     const std::optional<QByteArray> entries =
-        m_archive->read(bundle.entry, v2IndexStart, 8 * qint64(n) * n);
+        m_archive->read(bundle.entry, v2IndexStart, v2EntryBytes * n * n);
     if (!entries) {
         return index;
     }
     for (qsizetype i = 0; i < index.size(); ++i) {
-        const quint64 value = qFromLittleEndian<quint64>(entries->constData() + 8 * i);
+        const quint64 value = qFromLittleEndian<quint64>(entries->constData() + v2EntryBytes * i);
         index[i] = Span{qint64(value & v2OffsetMask), qint64(value >> 40)};
     }
     return index;
@@ -302,7 +314,7 @@ std::optional<TilePackage::Span> TilePackage::spanOf(int level, int row, int col
     if (bundle == nullptr) {
         return std::nullopt;
     }
-    const int n = m_scheme.packetSize;
+    const qsizetype n = m_scheme.packetSize;
     const Span span = indexOf(*bundle)->at(n * (row % n) + column % n);
     return span.size > 0 ? std::optional<Span>(span) : std::nullopt;
 }
@@ -342,10 +354,10 @@ void TilePackage::forEachTile(const std::function<void(const StoredTile&)>& visi
     QMap<std::tuple<int, int, int>, StoredTile> ordered;
     for (const Bundle* bundle : bundles) {
         const std::shared_ptr<const BundleIndex> index = indexOf(*bundle);
-        for (int i = 0; i < index->size(); ++i) {
+        for (qsizetype i = 0; i < index->size(); ++i) {
             if (index->at(i).size > 0) {
-                const StoredTile tile{bundle->level, bundle->firstRow + i / n,
-                                      bundle->firstColumn + i % n, index->at(i).size};
+                const StoredTile tile{bundle->level, bundle->firstRow + int(i / n),
+                                      bundle->firstColumn + int(i % n), index->at(i).size};
                 ordered.insert({tile.level, tile.row, tile.column}, tile);
             }
         }

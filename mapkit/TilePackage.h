@@ -69,7 +69,7 @@ private:
     const Bundle* bundleOf(int level, int row, int column) const;
     std::shared_ptr<const BundleIndex> indexOf(const Bundle& bundle) const;
     BundleIndex readIndex(const Bundle& bundle) const;
-    BundleIndex readV1Index(const Bundle& bundle) const;
+    BundleIndex readV1Index(const Bundle& bundle, qsizetype* lost) const;
     BundleIndex readV2Index(const Bundle& bundle) const;
     std::optional<Span> spanOf(int level, int row, int column) const;
     QList<const Bundle*> sortedBundles() const;

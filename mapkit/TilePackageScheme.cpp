@@ -2,6 +2,8 @@
 
 #include "WebMercator.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,8 @@ namespace {
 constexpr double mercatorHalfWorld = 20037508.342789244; // metres, x of longitude 180
 constexpr double zoomTolerance = 0.01;                   // of a level's tile span
 constexpr int deepestWebZoom = 29;
+constexpr double geographicHalfWidth = 180; // degrees of longitude, for wkid 4326
+constexpr double geographicHalfHeight = 90; // degrees of latitude
 
 bool isWebMercatorWkid(int wkid)
 {
@@ -77,6 +81,56 @@ XmlFacts readXmlFacts(const QByteArray& xml, QString* error)
 double number(const QHash<QString, QString>& values, const QString& key)
 {
     return values.value(key).toDouble();
+}
+
+bool isPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+bool isFiniteNumber(double value)
+{
+    return std::isfinite(value);
+}
+
+bool isFiniteNonNegative(double value)
+{
+    return std::isfinite(value) && value >= 0;
+}
+
+// The world of a spatial reference, in its units, with a little room at its edge; an
+// empty rectangle when the reference's world is not known here.
+QRectF worldOf(int wkid)
+{
+    if (isWebMercatorWkid(wkid)) {
+        const double half = mercatorHalfWorld * TilePackageScheme::worldEdgeTolerance;
+        return QRectF(QPointF(-half, -half), QPointF(half, half));
+    }
+    if (wkid == 4326) {
+        const double halfWidth = geographicHalfWidth * TilePackageScheme::worldEdgeTolerance;
+        const double halfHeight = geographicHalfHeight * TilePackageScheme::worldEdgeTolerance;
+        return QRectF(QPointF(-halfWidth, -halfHeight), QPointF(halfWidth, halfHeight));
+    }
+    return {};
+}
+
+// Why the full extent cannot be taken (not finite, or beyond its world's edge); empty
+// when it can. An extent of nothing (none stated) is taken: the package has no extent.
+QString extentOutOfBoundsReason(const QRectF& extent, int wkid)
+{
+    const std::array<double, 4> edges{extent.left(), extent.top(), extent.right(), extent.bottom()};
+    if (!std::all_of(edges.begin(), edges.end(), isFiniteNumber)) {
+        return QStringLiteral("the full extent in the configuration is not finite");
+    }
+    const QRectF world = worldOf(wkid);
+    const bool inside = world.isEmpty() || (edges[0] >= world.left() && edges[2] <= world.right() &&
+                                            edges[1] >= world.top() && edges[3] <= world.bottom());
+    if (!inside) {
+        return QStringLiteral("the full extent in the configuration reaches beyond the edge of "
+                              "the world of its spatial reference (%1)")
+            .arg(wkid);
+    }
+    return {};
 }
 
 } // namespace
@@ -153,6 +207,46 @@ std::optional<QRectF> TilePackageScheme::extentInDegrees() const
     return QRectF(southWest, northEast);
 }
 
+QString TilePackageScheme::outOfBoundsReason() const
+{
+    if (!isPowerOfTwo(packetSize) || packetSize > largestPacketSize) {
+        return QStringLiteral("the bundle size %1 in the configuration is not a power of two "
+                              "from 1 to %2")
+            .arg(packetSize)
+            .arg(largestPacketSize);
+    }
+    if (std::min(tileSize, tileRows) < smallestTileSize ||
+        std::max(tileSize, tileRows) > largestTileSize) {
+        return QStringLiteral("the tile size %1 x %2 px in the configuration is not within "
+                              "%3 to %4 px")
+            .arg(tileSize)
+            .arg(tileRows)
+            .arg(smallestTileSize)
+            .arg(largestTileSize);
+    }
+    if (levels.isEmpty() || levels.size() > deepestLevel + 1) {
+        return QStringLiteral("the configuration has %1 levels of detail, not 1 to %2")
+            .arg(levels.size())
+            .arg(deepestLevel + 1);
+    }
+    for (const Level& level : levels) {
+        if (level.level < 0 || level.level > deepestLevel) {
+            return QStringLiteral("level %1 in the configuration is not within 0 to %2")
+                .arg(level.level)
+                .arg(deepestLevel);
+        }
+        if (!isFiniteNonNegative(level.resolution) || !isFiniteNonNegative(level.scale)) {
+            return QStringLiteral("level %1 in the configuration has a resolution or scale "
+                                  "that is no finite number of 0 or more")
+                .arg(level.level);
+        }
+    }
+    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y())) {
+        return QStringLiteral("the tile origin in the configuration is not finite");
+    }
+    return extentOutOfBoundsReason(fullExtent, wkid);
+}
+
 std::optional<TilePackageScheme> TilePackageScheme::fromRootJson(const QByteArray& json,
                                                                  QString* error)
 {
@@ -174,6 +268,7 @@ std::optional<TilePackageScheme> TilePackageScheme::fromRootJson(const QByteArra
     const QJsonObject origin = tileInfo.value("origin").toObject();
     scheme.origin = QPointF(origin.value("x").toDouble(), origin.value("y").toDouble());
     scheme.tileSize = tileInfo.value("cols").toInt(tileInfo.value("rows").toInt(256));
+    scheme.tileRows = tileInfo.value("rows").toInt(scheme.tileSize);
     scheme.packetSize = root.value("storageInfo").toObject().value("packetSize").toInt(128);
     scheme.tileFormat = root.value("tileImageInfo").toObject().value("format").toString();
     if (scheme.tileFormat.isEmpty()) {
@@ -210,6 +305,7 @@ std::optional<TilePackageScheme> TilePackageScheme::fromConfXml(const QByteArray
     scheme.origin =
         QPointF(number(facts.values, "TileOrigin/X"), number(facts.values, "TileOrigin/Y"));
     scheme.tileSize = facts.values.value("TileCols", "256").toInt();
+    scheme.tileRows = facts.values.value("TileRows", QString::number(scheme.tileSize)).toInt();
     scheme.packetSize = facts.values.value("PacketSize", "128").toInt();
     scheme.tileFormat = facts.values.value("CacheTileFormat");
     scheme.describedAsV2 = facts.values.value("StorageFormat").contains("CompactV2");

@@ -1,6 +1,7 @@
 #include "map/MapHandler.h"
 #include "map/TilePackageMap.h"
 #include "MessageCapture.h"
+#include "TilePackageBuilder.h"
 
 #include <MapScale.h>
 #include <MapView.h>
@@ -164,6 +165,47 @@ private slots:
         // The graphics stay usable over the empty map.
         f->map.displayObservation("T1", -150, 58, "BLKI", 3, "2026-12-16 10:00:00");
         QCOMPARE(f->map.observationOverlay()->count(), 2);
+    }
+
+    // A package stating a bundle or tile size no real package has is refused when it is
+    // opened, with its reason, before any tile is read: once chosen in the settings, it
+    // would otherwise take the program down at every start.
+    void packagesOutOfBoundsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("reason");
+        const QByteArray packetSize("\"packetSize\": 128");
+        QTest::newRow("bundle size 20000")
+            << packetSize << QByteArray("\"packetSize\": 20000")
+            << "the bundle size 20000 in the configuration is not a power of two from 1 to 1024";
+        QTest::newRow("bundle size 200000")
+            << packetSize << QByteArray("\"packetSize\": 200000")
+            << "the bundle size 200000 in the configuration is not a power of two from 1 to 1024";
+        QTest::newRow("tiles 4096 px wide")
+            << QByteArray("\"cols\": 256") << QByteArray("\"cols\": 4096")
+            << "the tile size 4096 x 256 px in the configuration is not within 128 to 1024 px";
+    }
+
+    void packagesOutOfBoundsAreRefused()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("area.tpkx");
+        TilePackageBuilder builder(TilePackageBuilder::Layout::Tpkx);
+        builder.editConfiguration(from, to);
+        builder.addTile({0, 0, 0, TilePackageBuilder::image(Qt::red)});
+        builder.addTile({1, 0, 1, TilePackageBuilder::image(Qt::blue)});
+        QString error;
+        QVERIFY(builder.write(path, &error));
+        f->map.setMapView(f->view);
+        MessageCapture messages;
+        f->map.setTilePackage(path);
+        QTRY_VERIFY(messages.contains("Failed to load tile package " + path + " : " + reason));
+        QVERIFY(!f->map.isLoaded());
+        QCOMPARE(f->view->tileCount(), 0);
     }
 
     void observationsAndTheirRemoval()

@@ -324,6 +324,154 @@ private slots:
         QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
     }
 
+    // A configuration outside the bounds every real package keeps to is refused at open,
+    // with its reason, before any bundle is read: a bundle size of 20,000 took gigabytes
+    // for the first tile, 200,000 overflowed.
+    void schemesOutOfBoundsAreRefusedAtOpen_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QRectF>("extent");
+        QTest::addColumn<QString>("reason"); // empty: opened
+        const double half = 20037508.342789244;
+        const QRectF world(QPointF(-half, -half), QPointF(half, half));
+        const int tpkx = int(Layout::Tpkx);
+        const int tpk = int(Layout::TpkV1);
+        QTest::newRow("bundle size 20000")
+            << tpkx << QByteArray("\"packetSize\": 128") << QByteArray("\"packetSize\": 20000") << 6
+            << world << "the bundle size 20000 in the configuration";
+        QTest::newRow("bundle size 200000")
+            << tpkx << QByteArray("\"packetSize\": 128") << QByteArray("\"packetSize\": 200000")
+            << 6 << world << "the bundle size 200000 in the configuration";
+        QTest::newRow("bundle size 0")
+            << tpk << QByteArray("<PacketSize>128<") << QByteArray("<PacketSize>0<") << 6 << world
+            << "the bundle size 0 in the configuration";
+        QTest::newRow("bundle size not a power of two")
+            << tpk << QByteArray("<PacketSize>128<") << QByteArray("<PacketSize>100<") << 6 << world
+            << "the bundle size 100 in the configuration is not a power of two";
+        QTest::newRow("tiles 0 px wide")
+            << tpkx << QByteArray("\"cols\": 256") << QByteArray("\"cols\": 0") << 6 << world
+            << "the tile size 0 x 256 px";
+        QTest::newRow("tiles 4096 px high")
+            << tpk << QByteArray("<TileRows>256<") << QByteArray("<TileRows>4096<") << 6 << world
+            << "the tile size 256 x 4096 px";
+        QTest::newRow("100 levels") << tpkx << QByteArray() << QByteArray() << 100 << world
+                                    << "the configuration has 100 levels of detail, not 1 to 32";
+        QTest::newRow("no levels") << tpkx << QByteArray() << QByteArray() << 0 << world
+                                   << "the configuration has 0 levels of detail";
+        QTest::newRow("level 40") << tpkx << QByteArray("\"level\": 5,")
+                                  << QByteArray("\"level\": 40,") << 6 << world
+                                  << "level 40 in the configuration is not within 0 to 31";
+        // A later element of the same name in a level of detail is the one read.
+        QTest::newRow("scale not a number")
+            << tpk << QByteArray("</Scale><Resolution>")
+            << QByteArray("</Scale><Scale>nan</Scale><Resolution>") << 6 << world
+            << "level 0 in the configuration has a resolution or scale that is no finite";
+        QTest::newRow("resolution infinite")
+            << tpk << QByteArray("</Resolution></LODInfo>")
+            << QByteArray("</Resolution><Resolution>inf</Resolution></LODInfo>") << 6 << world
+            << "level 0 in the configuration has a resolution or scale that is no finite";
+        QTest::newRow("extent not a number")
+            << tpk << QByteArray() << QByteArray() << 6
+            << QRectF(QPointF(qQNaN(), 0), world.topRight())
+            << "the full extent in the configuration is not finite";
+        QTest::newRow("extent infinite") << tpk << QByteArray() << QByteArray() << 6
+                                         << QRectF(world.topLeft(), QPointF(qInf(), half))
+                                         << "the full extent in the configuration is not finite";
+        QTest::newRow("extent far beyond the world")
+            << tpkx << QByteArray() << QByteArray() << 6
+            << QRectF(QPointF(-1e20, -half), world.bottomRight())
+            << "the full extent in the configuration reaches beyond the edge of the world";
+        QTest::newRow("origin not a number")
+            << tpk << QByteArray("</X>") << QByteArray("</X><X>nan</X>") << 6 << world
+            << "the tile origin in the configuration is not finite";
+        // The bounds themselves, and the world's edge rounded outwards, are taken.
+        QTest::newRow("bundle size 1024") << tpkx << QByteArray("\"packetSize\": 128")
+                                          << QByteArray("\"packetSize\": 1024") << 6 << world << "";
+        QTest::newRow("tiles of 128 and 1024 px")
+            << tpk << QByteArray("<TileCols>256</TileCols><TileRows>256<")
+            << QByteArray("<TileCols>1024</TileCols><TileRows>128<") << 6 << world << "";
+        QTest::newRow("32 levels") << tpkx << QByteArray() << QByteArray() << 32 << world << "";
+        QTest::newRow("the world's edge rounded outwards")
+            << tpk << QByteArray() << QByteArray() << 6 << world.adjusted(-0.5, -0.5, 0.5, 0.5)
+            << "";
+        QTest::newRow("no extent") << tpkx << QByteArray() << QByteArray() << 6 << QRectF() << "";
+    }
+
+    void schemesOutOfBoundsAreRefusedAtOpen()
+    {
+        QFETCH(int, layout);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, levels);
+        QFETCH(QRectF, extent);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        TilePackageBuilder builder{Layout(layout)};
+        builder.setLevels(0, levels);
+        builder.setExtent(extent);
+        if (!from.isEmpty()) {
+            builder.editConfiguration(from, to);
+        }
+        builder.addTile({0, 0, 0, TilePackageBuilder::image(Qt::red)});
+        const QString path = dir.filePath("bounds.tpk");
+        QString error;
+        QVERIFY(builder.write(path, &error));
+        const std::unique_ptr<TilePackage> package = TilePackage::open(path, &error);
+        if (reason.isEmpty()) {
+            QVERIFY2(package, qPrintable(error));
+            return;
+        }
+        QVERIFY(!package);
+        QVERIFY2(error.startsWith(reason), qPrintable(error));
+    }
+
+    // A bundle cut short loses its last tiles; each one lost is counted as damaged, the
+    // ones whose length was cut off with them as well as the ones cut through.
+    void bundlesCutShortCountEveryTileLost_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<int>("lost");
+        for (const int layout : {int(Layout::TpkV1), int(Layout::Tpkx)}) {
+            const char* name = layout == int(Layout::TpkV1) ? "V1" : "V2";
+            QTest::addRow("%s, inside the last tile", name) << layout << "last" << 1;
+            QTest::addRow("%s, inside the last tile's length", name) << layout << "length" << 1;
+            QTest::addRow("%s, inside the last two tiles", name) << layout << "two" << 2;
+        }
+    }
+
+    void bundlesCutShortCountEveryTileLost()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, cut);
+        QFETCH(int, lost);
+        // One bundle; its tiles lie in it in the order of their place in the bundle.
+        const QList<TilePackageBuilder::Tile> tiles{{1, 0, 0, TilePackageBuilder::image(Qt::red)},
+                                                    {1, 0, 1, TilePackageBuilder::image(Qt::green)},
+                                                    {1, 1, 0, TilePackageBuilder::image(Qt::blue)}};
+        const qint64 last = tiles.at(2).bytes.size();
+        const qint64 lengthField = 4;
+        const qint64 bytesCut = cut == "last" ? last / 2
+                                : cut == "length"
+                                    ? last + lengthField / 2
+                                    : last + lengthField + tiles.at(1).bytes.size() / 2;
+        QTemporaryDir dir;
+        TilePackageBuilder builder{Layout(layout)};
+        builder.setBundlesCutShort(bytesCut);
+        for (const TilePackageBuilder::Tile& tile : tiles) {
+            builder.addTile(tile);
+        }
+        const auto package = openBuilt(builder, dir.filePath("cut.tpk"));
+        QVERIFY(package);
+        QCOMPARE(package->brokenIndexEntries(), lost);
+        QCOMPARE(package->tileCount(), tiles.size() - lost);
+        QCOMPARE(package->tile(1, 0, 0), tiles.at(0).bytes);
+        QVERIFY(!package->tile(1, 1, 0));
+    }
+
     void concurrentReadsGetTheirOwnTiles()
     {
         const std::shared_ptr<const TilePackage> package = TilePackage::open(usaPackage, nullptr);

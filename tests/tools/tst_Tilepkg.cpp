@@ -81,6 +81,31 @@ private slots:
         }
     }
 
+    // A V1 bundle cut short inside its last two tiles: both are counted as damaged, the
+    // one whose length went with the cut as well as the one cut through.
+    void infoCountsEveryTileLostFromABundleCutShort()
+    {
+        QTemporaryDir dir;
+        const QString package = dir.filePath("cut.tpk");
+        TilePackageBuilder builder(TilePackageBuilder::Layout::TpkV1);
+        const QByteArray last = TilePackageBuilder::image(Qt::blue);
+        const QByteArray secondLast = TilePackageBuilder::image(Qt::green);
+        builder.addTile({1, 0, 0, TilePackageBuilder::image(Qt::red)});
+        builder.addTile({1, 0, 1, secondLast});
+        builder.addTile({1, 1, 0, last});
+        const qint64 lengthField = 4;
+        builder.setBundlesCutShort(last.size() + lengthField + secondLast.size() / 2);
+        QString error;
+        QVERIFY(builder.write(package, &error));
+        const Run info = run({"info", package});
+        QCOMPARE(info.code, 0);
+        const QString text = QString::fromUtf8(info.out);
+        for (const char* line : {"tiles: 1\n", "damaged tiles: 2 (0 repairable)\n",
+                                 "  2 index entries point outside their bundle\n"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(line)), qPrintable(text));
+        }
+    }
+
     void failuresExitWithOneLine_data()
     {
         QTest::addColumn<QStringList>("arguments");

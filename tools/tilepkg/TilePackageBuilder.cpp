@@ -1,5 +1,6 @@
 #include "TilePackageBuilder.h"
 
+#include <cmath>
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
@@ -110,7 +111,7 @@ void TilePackageBuilder::setLevels(int firstWebZoom, int count)
 
 double TilePackageBuilder::resolutionOfWebZoom(int zoom)
 {
-    return 2 * halfWorld / 256 / double(1LL << zoom);
+    return std::ldexp(2 * halfWorld / 256, -zoom);
 }
 
 QByteArray TilePackageBuilder::image(const QColor& color, const char* format)
@@ -204,6 +205,14 @@ QByteArray TilePackageBuilder::confCdi() const
         .toUtf8();
 }
 
+QByteArray TilePackageBuilder::edited(QByteArray configuration) const
+{
+    for (const auto& [from, to] : m_configurationEdits) {
+        configuration.replace(from, to);
+    }
+    return configuration;
+}
+
 QString TilePackageBuilder::bundleStem(int level, int firstRow, int firstColumn) const
 {
     const QString folder =
@@ -229,10 +238,11 @@ QList<std::pair<QString, QByteArray>> TilePackageBuilder::bundles() const
         const QString stem = bundleStem(level, row, column);
         if (m_layout == Layout::TpkV1) {
             const auto [bundle, index] = v1Bundle(it.value(), m_indexTrailer);
-            files.append({stem + ".bundle", bundle});
+            files.append({stem + ".bundle", bundle.left(bundle.size() - m_bundleBytesCut)});
             files.append({stem + ".bundlx", index});
         } else {
-            files.append({stem + ".bundle", v2Bundle(it.value())});
+            const QByteArray bundle = v2Bundle(it.value());
+            files.append({stem + ".bundle", bundle.left(bundle.size() - m_bundleBytesCut)});
         }
     }
     return files;
@@ -242,11 +252,11 @@ bool TilePackageBuilder::write(const QString& path, QString* error) const
 {
     QList<std::pair<QString, QByteArray>> files;
     if (m_layout == Layout::Tpkx) {
-        files.append({QStringLiteral("root.json"), rootJson()});
+        files.append({QStringLiteral("root.json"), edited(rootJson())});
         files.append({QStringLiteral("iteminfo.json"), QByteArray("{}")});
     } else {
-        files.append({m_rootFolder + "/conf.xml", confXml()});
-        files.append({m_rootFolder + "/conf.cdi", confCdi()});
+        files.append({m_rootFolder + "/conf.xml", edited(confXml())});
+        files.append({m_rootFolder + "/conf.cdi", edited(confCdi())});
     }
     files.append(bundles());
 

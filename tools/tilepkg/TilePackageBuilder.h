@@ -42,6 +42,14 @@ public:
     void setRootFolder(const QString& folder) { m_rootFolder = folder; }
     void setLevelsFolder(const QString& folder) { m_levelsFolder = folder; }
     void setIndexTrailer(bool present) { m_indexTrailer = present; }
+    // Text replaced in the configuration written (root.json, or conf.xml and conf.cdi),
+    // for a package that states what no sound package does.
+    void editConfiguration(const QByteArray& from, const QByteArray& to)
+    {
+        m_configurationEdits.append({from, to});
+    }
+    // Every bundle written without its last bytes, as a package copied short.
+    void setBundlesCutShort(qint64 bytes) { m_bundleBytesCut = bytes; }
     void addTile(const Tile& tile) { m_tiles.append(tile); }
 
     bool write(const QString& path, QString* error) const;
@@ -54,6 +62,7 @@ private:
     QByteArray rootJson() const;
     QByteArray confXml() const;
     QByteArray confCdi() const;
+    QByteArray edited(QByteArray configuration) const;
     QString bundleStem(int level, int firstRow, int firstColumn) const;
     QList<std::pair<QString, QByteArray>> bundles() const;
 
@@ -66,5 +75,7 @@ private:
     QString m_rootFolder = "v101/Layers";
     QString m_levelsFolder = "_alllayers";
     bool m_indexTrailer = true;
+    QList<std::pair<QByteArray, QByteArray>> m_configurationEdits;
+    qint64 m_bundleBytesCut = 0;
     QList<Tile> m_tiles;
 };
