@@ -33,9 +33,11 @@ class TestPowerCut : public QObject
 
     static constexpr int cuts = 150;
     static constexpr int observationsPerRoundAtMost = 40;
-    // The counted writes and syncs to the cut: a keyed observation makes some twenty,
-    // so the cut comes at any point of the first dozen observations.
+    // The counted writes and syncs to the cut: a keyed observation makes some twelve, so
+    // the cut comes at any point of the first twenty observations.
     static constexpr int operationsToCutAtMost = 240;
+    // The start-up on a database that exists makes a handful (its log entries).
+    static constexpr int operationsToCutInStartUpAtMost = 16;
 
     struct Reported
     {
@@ -71,6 +73,7 @@ class TestPowerCut : public QObject
         int writesKept = 0;
         int errorsWhilePowerOff = 0;
         int settingsBehind = 0;
+        int cutsInStartUp = 0;
         int keyed = 0;
         quint64 operationsKeying = 0;
     };
@@ -186,22 +189,26 @@ class TestPowerCut : public QObject
         });
     }
 
-    // Starts the core on the database as the program does (no ERROR) and keys one
-    // observation with the power on, which must be stored.
-    std::unique_ptr<RunningCore> startAndKeyOne(int* loggedWithPower)
+    // Starts the core on the database as the program does, with a fix.
+    std::unique_ptr<RunningCore> start(int* loggedWithPower)
     {
         auto running = std::make_unique<RunningCore>(m_storage, m_settings);
         countEntries(*running, loggedWithPower);
         running->core.lifecycle().setClock([this] { return m_clock; });
         running->core.runStartupWork();
         sendFix();
-        Reported first;
-        if (!keyObservation(running->core, &first)) {
-            QTest::qFail("the first observation after start-up was not stored", __FILE__, __LINE__);
-            return nullptr;
-        }
-        m_reported.append(first);
         return running;
+    }
+
+    // Started with the power on, the core has logged no ERROR and stores the first
+    // observation keyed.
+    void keyFirst(RunningCore& running)
+    {
+        QVERIFY2(running.guard.clean(), running.guard.report().constData());
+        Reported first;
+        QVERIFY2(keyObservation(running.core, &first),
+                 "the first observation after start-up was not stored");
+        m_reported.append(first);
     }
 
     // Ends the core and closes the shared connection: nothing of the database stays open.
@@ -233,13 +240,20 @@ class TestPowerCut : public QObject
 
     // The database as the disk holds it: sound, every reported observation there, no
     // record number twice. Counts the log entries lost since the last look.
+    // The look leaves the files as they are (no checkpoint at the close, the log stays):
+    // the program then starts on what the power cut left, not on a tidied database.
     void verifyDatabase(const QString& context, int loggedWithPower)
     {
+        const quint64 operationsBefore = m_vfs->operations();
         sqlite3* db = nullptr;
         QCOMPARE(
             sqlite3_open_v2(m_database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
             SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         const QString integrity = singleText(db, "PRAGMA integrity_check");
+        // A power cut while the first start-up created the database may leave it empty.
+        const bool hasTable = singleText(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                             "'table' AND name = 'observations'") == "1";
         const QString duplicates =
             singleText(db, "SELECT COUNT(*) FROM (SELECT record FROM observations WHERE type = "
                            "'USER' GROUP BY record HAVING COUNT(*) > 1)");
@@ -252,7 +266,8 @@ class TestPowerCut : public QObject
         const qint64 users =
             singleText(db, "SELECT COUNT(*) FROM observations WHERE type = 'USER'").toLongLong();
         const qint64 logRows = singleText(db, "SELECT COUNT(*) FROM log").toLongLong();
-        sqlite3_close(db);
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        QCOMPARE(m_vfs->operations(), operationsBefore);
 
         QVERIFY2(integrity == QLatin1String("ok"),
                  qPrintable(context + QStringLiteral(": ") + integrity));
@@ -261,7 +276,7 @@ class TestPowerCut : public QObject
                                  .arg(context, observation.date, observation.time)
                                  .arg(observation.record)));
         }
-        QVERIFY2(duplicates == QLatin1String("0"),
+        QVERIFY2(duplicates == QLatin1String(hasTable ? "0" : ""),
                  qPrintable(context + QStringLiteral(": a record number given twice")));
         m_figures.reported = static_cast<int>(m_reported.size());
         m_figures.found = static_cast<int>(users);
@@ -276,11 +291,23 @@ class TestPowerCut : public QObject
     void cutOnce(int cut)
     {
         int loggedWithPower = 0;
-        std::unique_ptr<RunningCore> running = startAndKeyOne(&loggedWithPower);
-        QVERIFY(running != nullptr);
-        QVERIFY2(running->guard.clean(), running->guard.report().constData());
-        const QString settingsBefore = keepSettings();
-        m_vfs->armCut(m_random.bounded(1, operationsToCutAtMost));
+        // Now and then the power fails while the program starts.
+        const bool duringStartUp = m_random.bounded(8) == 0;
+        if (duringStartUp) {
+            m_vfs->armCut(m_random.bounded(1, operationsToCutInStartUpAtMost));
+        }
+        std::unique_ptr<RunningCore> running = start(&loggedWithPower);
+        QString settingsBefore;
+        if (m_vfs->powerIsOff()) {
+            ++m_figures.cutsInStartUp;
+        } else if (!duringStartUp) {
+            keyFirst(*running);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            settingsBefore = keepSettings();
+            m_vfs->armCut(m_random.bounded(1, operationsToCutAtMost));
+        }
         const quint64 operationsBefore = m_vfs->operations();
         for (int keyed = 0; keyed < observationsPerRoundAtMost && !m_vfs->powerIsOff(); ++keyed) {
             ++m_figures.keyed;
@@ -339,20 +366,21 @@ private slots:
         }
         // The program starts once more on the last cut's result, stores, and ends.
         int loggedWithPower = 0;
-        std::unique_ptr<RunningCore> running = startAndKeyOne(&loggedWithPower);
-        QVERIFY(running != nullptr);
-        QVERIFY2(running->guard.clean(), running->guard.report().constData());
+        std::unique_ptr<RunningCore> running = start(&loggedWithPower);
+        keyFirst(*running);
+        QVERIFY(!QTest::currentTestFailed());
         shutDown(running);
         verifyDatabase(QStringLiteral("after the last cut"), loggedWithPower);
 
         const Figures& f = m_figures;
-        qInfo("%d power cuts in %.1f s: %d observations reported stored, %d found; %d of %d "
+        qInfo("%d power cuts (%d of them during start-up) in %.1f s: %d observations reported "
+              "stored, %d found; %d of %d "
               "log entries lost; %d torn writes; %d unsynced writes, %d of them let through; "
               "the settings file behind %d times; %d ERROR entries while the power was off; "
               "%.1f counted writes and syncs per keyed observation",
-              f.cuts, elapsed.elapsed() / 1000.0, f.reported, f.found, f.logLost, f.logged, f.torn,
-              f.unsyncedWrites, f.writesKept, f.settingsBehind, f.errorsWhilePowerOff,
-              f.keyed == 0 ? 0.0 : double(f.operationsKeying) / f.keyed);
+              f.cuts, f.cutsInStartUp, elapsed.elapsed() / 1000.0, f.reported, f.found, f.logLost,
+              f.logged, f.torn, f.unsyncedWrites, f.writesKept, f.settingsBehind,
+              f.errorsWhilePowerOff, f.keyed == 0 ? 0.0 : double(f.operationsKeying) / f.keyed);
     }
 };
 

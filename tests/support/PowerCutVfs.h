@@ -24,6 +24,8 @@ struct sqlite3_vfs;
 // connection is closed, restorePower() puts each file back as the disk would hold it and
 // the power comes back on. The "-shm" files are shared memory, not durable: SQLite
 // rebuilds the WAL index from the log when the first connection opens the database again.
+// Creating and deleting a file count as durable at once while the power is on (SQLite
+// deletes a write-ahead log only after a synced checkpoint, and an empty log is no log).
 class PowerCutVfs
 {
 public:
