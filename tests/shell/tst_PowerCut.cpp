@@ -286,6 +286,32 @@ class TestPowerCut : public QObject
         m_logRows = logRows;
     }
 
+    // Commits one row at the synchronous level, cuts the power and counts the rows the
+    // disk kept (the table is emptied durably first).
+    int rowsAfterCut(const QString& path, const char* synchronous)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE IF NOT "
+                     "EXISTS t (x); DELETE FROM t",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, QByteArray("PRAGMA synchronous = ").append(synchronous).constData(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr);
+        m_vfs->cutNow();
+        sqlite3_close(db);
+        PowerCutVfs::Outcome outcome;
+        if (!m_vfs->restorePower(m_random, PowerCutVfs::Loss::AllUnsynced, false, &outcome)) {
+            return -1;
+        }
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rows = singleText(db, "SELECT COUNT(*) FROM t").toInt();
+        sqlite3_close(db);
+        return rows;
+    }
+
     // One round: start, one sure observation, then keying until the power fails; the
     // power back on, the database as the disk holds it is checked.
     void cutOnce(int cut)
@@ -346,6 +372,16 @@ private slots:
     }
 
     void cleanupTestCase() { qInstallMessageHandler(previousHandler()); }
+
+    // The VFS itself: a commit that did not wait for the disk is gone after a power cut,
+    // one that did stays.
+    void onlySyncedCommitsOutliveTheCut()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("model.db"));
+        QCOMPARE(rowsAfterCut(path, "OFF"), 0);
+        QCOMPARE(rowsAfterCut(path, "NORMAL"), 0);
+        QCOMPARE(rowsAfterCut(path, "FULL"), 1);
+    }
 
     void everyReportedObservationSurvivesPowerCuts()
     {
