@@ -214,8 +214,8 @@ class TestPowerCut : public QObject
     // Ends the core and closes the shared connection: nothing of the database stays open.
     void shutDown(std::unique_ptr<RunningCore>& running)
     {
-        running.reset();
         m_vfs->setCutHandler({});
+        running.reset();
         DatabaseConnection(m_storage).close();
     }
 
@@ -239,8 +239,8 @@ class TestPowerCut : public QObject
     }
 
     // The database as the disk holds it: sound, every reported observation there, no
-    // record number twice. Counts the log entries lost since the last look.
-    // The look leaves the files as they are (no checkpoint at the close, the log stays):
+    // record number twice; counts the log entries lost since the last look. The look
+    // leaves the files as they are (no checkpoint at the close, the write-ahead log stays):
     // the program then starts on what the power cut left, not on a tidied database.
     void verifyDatabase(const QString& context, int loggedWithPower)
     {
