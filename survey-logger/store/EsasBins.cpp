@@ -70,6 +70,17 @@ double EsasBins::kmBetween(const Fix& a, const Fix& b)
 
 EsasBins::Bin& EsasBins::binAt(qint64 utc, const QString& trackKey)
 {
+    // Consecutive rows mostly fall in the same bin.
+    if (m_lastBin != nullptr && m_lastBin->start <= utc && utc < m_lastBin->end &&
+        m_lastBin->trackKey == trackKey) {
+        return *m_lastBin;
+    }
+    m_lastBin = &binFor(utc, trackKey);
+    return *m_lastBin;
+}
+
+EsasBins::Bin& EsasBins::binFor(qint64 utc, const QString& trackKey)
+{
     const qint64 midnight = midnightBefore(utc);
     const qint64 start = midnight + (utc - midnight) / m_binSeconds * m_binSeconds;
     Bin& bin = m_bins[{start, trackKey}];
@@ -94,7 +105,7 @@ void EsasBins::takeConditions(Bin& bin, const Conditions& conditions, bool fromF
 void EsasBins::addFix(const EsasRow& row)
 {
     const Fix fix = fixOf(row);
-    const QString trackKey = row.trackKey();
+    const QString trackKey = row.trackKey;
     if (m_lastFix && m_lastFix->trackKey == trackKey) {
         const qint64 apart = fix.utc - m_lastFix->fix.utc;
         if (apart > m_gapBound) {
@@ -118,7 +129,7 @@ void EsasBins::addFix(const EsasRow& row)
 
 void EsasBins::addObservation(const EsasRow& row, qsizetype index)
 {
-    Bin& bin = binAt(*row.utc, row.trackKey());
+    Bin& bin = binAt(*row.utc, row.trackKey);
     bin.observers = std::max(bin.observers, row.observers());
     takeConditions(bin, conditionsOf(row), false);
     bin.observations.append(index);

@@ -89,6 +89,7 @@ private:
     };
 
     Bin& binAt(qint64 utc, const QString& trackKey);
+    Bin& binFor(qint64 utc, const QString& trackKey);
     static void takeConditions(Bin& bin, const Conditions& conditions, bool fromFix);
     void addLeg(const LastFix& from, const Fix& to);
     void placeByNeighbours();
@@ -96,6 +97,7 @@ private:
     qint64 m_binSeconds;
     qint64 m_gapBound;
     Bins m_bins;
+    Bin* m_lastBin = nullptr; // the bin binAt() gave last (map nodes stay where they are)
     std::optional<LastFix> m_lastFix;
     int m_gaps = 0;
     qint64 m_gapTotal = 0;

@@ -169,8 +169,11 @@ StoreValue<QByteArray> EsasExporter::write(const QString& databaseFile, Summary*
     }
 
     const EsasCampaign& c = m_campaign;
-    QStringList lines;
-    auto line = [&lines](const QStringList& values) { lines << values.join('\t'); };
+    QByteArray file;
+    auto line = [&file](const QStringList& values) {
+        file += values.join('\t').toUtf8();
+        file += '\n';
+    };
     line({"FI", c.dataRightsHolder, c.country});
     line({"EC", c.campaignId, c.dataAccess, first, last, c.notes});
     for (const QString& key : sampleOrder) {
@@ -183,7 +186,7 @@ StoreValue<QByteArray> EsasExporter::write(const QString& databaseFile, Summary*
     summary->samples = int(sampleOrder.size());
 
     QHash<QString, QString> groups;
-    QStringList observationLines;
+    QByteArray observationLines;
     for (const auto& [key, bin] : bins.bins()) {
         if (!bin.position) {
             continue;
@@ -201,17 +204,19 @@ StoreValue<QByteArray> EsasExporter::write(const QString& databaseFile, Summary*
             if (!o.flock.isEmpty() && !groups.contains(o.flock)) {
                 groups.insert(o.flock, QStringLiteral("G%1").arg(groups.size() + 1));
             }
-            observationLines << QStringList{"EO", positionId,
-                                            QStringLiteral("O%1").arg(++summary->observations),
-                                            groups.value(o.flock), o.tail}
-                                    .join('\t');
+            observationLines +=
+                QStringList{"EO", positionId, QStringLiteral("O%1").arg(++summary->observations),
+                            groups.value(o.flock), o.tail}
+                    .join('\t')
+                    .toUtf8();
+            observationLines += '\n';
             Tally& tally = summary->bySpecies[o.code];
             ++tally.records;
             tally.birds += o.birds;
         }
     }
-    lines << observationLines;
-    QByteArray file = (lines.join('\n') + '\n').toUtf8();
+    file += observationLines;
+    observationLines.clear();
     summary->problems = EsasFileCheck().check(file);
     return file;
 }

@@ -56,21 +56,23 @@ QList<EsasFileCheck::Problem> EsasFileCheck::check(const QByteArray& file) const
     if (utf8.hasError()) {
         return {{0, QStringLiteral("the file is not UTF-8 text")}};
     }
-    QStringList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
     QHash<QString, QHash<QString, int>> seen; // record type.field -> value -> line
-    QList<std::pair<int, QStringList>> rows;
+    QList<Mention> mentions;
     int fileRecords = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
+    // Line by line through the text (a last line break ends the last line).
+    const qsizetype end = text.endsWith('\n') ? text.size() - 1 : text.size();
+    qsizetype from = 0;
+    for (int i = 0; !text.isEmpty() && from <= end; ++i) {
+        qsizetype next = text.indexOf('\n', from);
+        next = next < 0 || next > end ? end : next;
+        QStringView line = QStringView(text).mid(from, next - from);
+        from = next + 1;
         if (line.endsWith('\r')) {
             line.chop(1);
         }
-        QStringList values = line.split('\t');
-        for (QString& value : values) {
-            value = value.trimmed();
+        QStringList values;
+        for (const QStringView value : line.split('\t')) {
+            values << value.trimmed().toString();
         }
         const EsasTableSchema* schema = schemaOf(values.first());
         if (schema == nullptr) {
@@ -82,12 +84,12 @@ QList<EsasFileCheck::Problem> EsasFileCheck::check(const QByteArray& file) const
             problems.append({i + 1, QStringLiteral("a second FI record: a file has one")});
         }
         checkRow(i + 1, values, *schema, seen, problems);
-        rows.append({i + 1, values});
+        collectMentions(i + 1, values, *schema, mentions);
     }
     if (fileRecords == 0) {
         problems.append({0, QStringLiteral("no FI record")});
     }
-    checkReferences(rows, seen, problems);
+    checkReferences(mentions, seen, problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return problems;
@@ -140,27 +142,33 @@ void EsasFileCheck::checkRow(int line, const QStringList& values, const EsasTabl
     }
 }
 
-void EsasFileCheck::checkReferences(const QList<std::pair<int, QStringList>>& rows,
+void EsasFileCheck::collectMentions(int line, const QStringList& values,
+                                    const EsasTableSchema& schema, QList<Mention>& mentions) const
+{
+    for (const EsasTableSchema::Reference& reference : schema.references()) {
+        const qsizetype column = std::find_if(schema.fields().begin(), schema.fields().end(),
+                                              [&](const EsasTableSchema::Field& f) {
+                                                  return f.name == reference.field;
+                                              }) -
+                                 schema.fields().begin();
+        const QString value = values.value(column);
+        if (!schema.isMissing(value) && m_recordTypeByResource.contains(reference.table)) {
+            mentions.append({line, &reference, value});
+        }
+    }
+}
+
+void EsasFileCheck::checkReferences(const QList<Mention>& mentions,
                                     const QHash<QString, QHash<QString, int>>& seen,
                                     QList<Problem>& problems) const
 {
-    for (const auto& [line, values] : rows) {
-        const EsasTableSchema& schema = *schemaOf(values.first());
-        for (const EsasTableSchema::Reference& reference : schema.references()) {
-            const qsizetype column = std::find_if(schema.fields().begin(), schema.fields().end(),
-                                                  [&](const EsasTableSchema::Field& f) {
-                                                      return f.name == reference.field;
-                                                  }) -
-                                     schema.fields().begin();
-            const QString value = values.value(column);
-            const QString target = m_recordTypeByResource.value(reference.table);
-            if (schema.isMissing(value) || target.isEmpty()) {
-                continue;
-            }
-            if (!seen.value(uniqueKey(target, reference.referencedField)).contains(value)) {
-                problems.append({line, QStringLiteral("%1 \"%2\" names no %3 record of the file")
-                                           .arg(reference.field, value, target)});
-            }
+    for (const Mention& mention : mentions) {
+        const QString target = m_recordTypeByResource.value(mention.reference->table);
+        if (!seen.value(uniqueKey(target, mention.reference->referencedField))
+                 .contains(mention.value)) {
+            problems.append(
+                {mention.line, QStringLiteral("%1 \"%2\" names no %3 record of the file")
+                                   .arg(mention.reference->field, mention.value, target)});
         }
     }
 }

@@ -36,7 +36,19 @@ private:
 
     void checkRow(int line, const QStringList& values, const EsasTableSchema& schema,
                   QHash<QString, QHash<QString, int>>& seen, QList<Problem>& problems) const;
-    void checkReferences(const QList<std::pair<int, QStringList>>& rows,
+    // A value that names a record of another table, to be looked up once the whole file
+    // has been read; only these are kept of the rows, so a long file is checked in little
+    // memory.
+    struct Mention
+    {
+        int line = 0;
+        const EsasTableSchema::Reference* reference = nullptr;
+        QString value;
+    };
+
+    void collectMentions(int line, const QStringList& values, const EsasTableSchema& schema,
+                         QList<Mention>& mentions) const;
+    void checkReferences(const QList<Mention>& mentions,
                          const QHash<QString, QHash<QString, int>>& seen,
                          QList<Problem>& problems) const;
 

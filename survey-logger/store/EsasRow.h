@@ -13,7 +13,8 @@ struct EsasRow
     std::optional<qint64> utc; // seconds since the epoch; none without a zone offset
     bool onTransect = false;
     QString transect;
-    QString width; // tx_width, metres
+    QString width;    // tx_width, metres
+    QString trackKey; // "width|transect": the rows of one track share it
     QString portObserver;
     QString starboardObserver;
     QString portCondition;
@@ -39,8 +40,6 @@ struct EsasRow
 
     bool isFix() const { return type == QLatin1String("GPS"); }
     bool isObservation() const { return type == QLatin1String("USER"); }
-    // The transect and width the row was logged on: rows of one track share it.
-    QString trackKey() const { return width + QLatin1Char('|') + transect; }
     int observers() const
     {
         return int(!portObserver.isEmpty()) + int(!starboardObserver.isEmpty());

@@ -40,7 +40,8 @@ enum Column
     Sex,
     Plumage,
     Flock,
-    Comments
+    Comments,
+    ColumnCount
 };
 
 const char* const selectRows =
@@ -81,21 +82,61 @@ std::optional<int> zoneOffsetOf(QStringView stamp)
     return (hours * 3600 + minutes * 60) * (stamp.at(sign) == u'-' ? -1 : 1);
 }
 
-// A text value as an ESAS field holds it: trimmed, tabs and line breaks made blanks.
-QString fieldText(const SqliteStatement& row, int column)
+// Text values as an ESAS field holds them: trimmed, tabs and line breaks made blanks. Most
+// columns of consecutive rows (the survey conditions of track points) hold the same text:
+// the text of the row before is kept per column and shared when the bytes are the same.
+class FieldTexts
 {
-    const QByteArrayView bytes = row.utf8(column);
-    if (bytes.isEmpty()) {
-        return QString();
-    }
-    QString value = QString::fromUtf8(bytes);
-    for (QChar& c : value) {
-        if (c == u'\t' || c == u'\n' || c == u'\r') {
-            c = u' ';
+public:
+    QString operator()(const SqliteStatement& row, int column)
+    {
+        const QByteArrayView bytes = row.utf8(column);
+        Last& last = m_last[column];
+        if (bytes == QByteArrayView(last.bytes)) {
+            return last.text;
         }
+        last.bytes = bytes.toByteArray();
+        last.text = textOf(bytes);
+        return last.text;
     }
-    return value.trimmed();
-}
+
+    // "width|transect", the same text while they stay the same.
+    QString trackKeyOf(const QString& width, const QString& transect)
+    {
+        if (width != m_width || transect != m_transect || m_trackKey.isNull()) {
+            m_width = width;
+            m_transect = transect;
+            m_trackKey = width + QLatin1Char('|') + transect;
+        }
+        return m_trackKey;
+    }
+
+private:
+    struct Last
+    {
+        QByteArray bytes;
+        QString text;
+    };
+
+    static QString textOf(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty()) {
+            return QString();
+        }
+        QString value = QString::fromUtf8(bytes);
+        for (QChar& c : value) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') {
+                c = u' ';
+            }
+        }
+        return value.trimmed();
+    }
+
+    Last m_last[ColumnCount];
+    QString m_width;
+    QString m_transect;
+    QString m_trackKey;
+};
 
 // A stored coordinate: a finite number within its range, or none.
 std::optional<double> coordinateOf(const SqliteStatement& row, int column, double limit)
@@ -113,7 +154,7 @@ std::optional<double> coordinateOf(const SqliteStatement& row, int column, doubl
     return value;
 }
 
-EsasRow rowOf(const SqliteStatement& row)
+EsasRow rowOf(const SqliteStatement& row, FieldTexts& fieldText)
 {
     EsasRow r;
     r.type = fieldText(row, Type);
@@ -123,6 +164,7 @@ EsasRow rowOf(const SqliteStatement& row)
     r.onTransect = fieldText(row, OnOff) == QLatin1String("ON");
     r.transect = fieldText(row, Transect);
     r.width = fieldText(row, Width);
+    r.trackKey = fieldText.trackKeyOf(r.width, r.transect);
     r.portObserver = fieldText(row, PortObserver);
     r.starboardObserver = fieldText(row, StarboardObserver);
     r.portCondition = fieldText(row, PortCondition);
@@ -237,9 +279,10 @@ StoreResult EsasRowReader::read(const Visit& visit, const Progress& progress) co
                               ? QStringLiteral("ORDER BY pelagrin_utc(date, time, gps_time), type")
                               : QStringLiteral("ORDER BY date, time, type");
     SqliteStatement rows(raw, QString::fromLatin1(selectRows) + order);
+    FieldTexts fieldText;
     qint64 done = 0;
     while (rows.next()) {
-        visit(rowOf(rows));
+        visit(rowOf(rows, fieldText));
         if (++done % progressEvery == 0 && progress) {
             progress(done, *total);
         }
