@@ -67,14 +67,42 @@ bool isNullField(const QString& field)
     return field == QLatin1String("null");
 }
 
-// One record in a savepoint of its own, with its log entry.
-StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const QStringList& fields,
-                         int line)
+StoreResult checkFieldCount(const QStringList& fields, int line)
 {
     const qsizetype expected = ObservationSchema::columns().size();
     if (fields.size() != expected) {
         return atLine(line,
                       QStringLiteral("%1 fields, %2 expected").arg(fields.size()).arg(expected));
+    }
+    return {};
+}
+
+// The header names the 40 fields of the observations header, in their order.
+StoreResult checkHeader(const QStringList& fields, int line)
+{
+    const QStringList expected = ObservationSchema::csvHeaders();
+    if (fields.size() != expected.size()) {
+        return atLine(line, QStringLiteral("%1 fields, %2 expected in the observations header")
+                                .arg(fields.size())
+                                .arg(expected.size()));
+    }
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (fields.at(i) != expected.at(i)) {
+            return atLine(line, QStringLiteral("header field %1 is \"%2\", \"%3\" expected")
+                                    .arg(i + 1)
+                                    .arg(fields.at(i), expected.at(i)));
+        }
+    }
+    return {};
+}
+
+// One record in a savepoint of its own, with its log entry.
+StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const QStringList& fields,
+                         int line)
+{
+    const StoreResult counted = checkFieldCount(fields, line);
+    if (!counted.ok()) {
+        return counted;
     }
     QString shown = QStringLiteral("inserting: ");
     for (const int index : shownFields) {
@@ -138,19 +166,38 @@ StoreValue<QString> ObservationImporter::readText(const QString& path) const
     return text;
 }
 
+StoreResult ObservationImporter::probe(const QString& text, const QString& path)
+{
+    // Only the header and the first record: a file of another kind (another separator,
+    // another header) or whose first record cannot be read replaces nothing.
+    CsvRecordReader reader(text);
+    QStringList fields;
+    if (!reader.next(&fields)) {
+        return reader.error().isEmpty()
+                   ? StoreResult::failure(path + QStringLiteral(" holds no observations"))
+                   : atLine(reader.recordLine(), reader.error());
+    }
+    const StoreResult header = checkHeader(fields, reader.recordLine());
+    if (!header.ok()) {
+        return header;
+    }
+    if (!reader.next(&fields)) {
+        return reader.error().isEmpty()
+                   ? StoreResult::failure(path + QStringLiteral(" holds no observations"))
+                   : atLine(reader.recordLine(), reader.error());
+    }
+    return checkFieldCount(fields, reader.recordLine());
+}
+
 StoreValue<int> ObservationImporter::importCSV(const QString& path, const QString& backupFolder)
 {
     const StoreValue<QString> text = readText(path);
     if (!text.ok()) {
         return failed(text.result());
     }
-    // A file without a single record replaces nothing.
-    {
-        CsvRecordReader probe(text.value());
-        QStringList fields;
-        if (!probe.next(&fields) || (!probe.next(&fields) && probe.error().isEmpty())) {
-            return failed(StoreResult::failure(path + QStringLiteral(" holds no observations")));
-        }
+    const StoreResult readable = probe(text.value(), path);
+    if (!readable.ok()) {
+        return failed(readable);
     }
     if (!m_exporter.exportCSV(backupFolder).ok()) {
         return failed(StoreResult::failure(
@@ -173,7 +220,7 @@ StoreValue<int> ObservationImporter::insertRecords(const QString& text, int line
 {
     CsvRecordReader reader(text);
     QStringList fields;
-    reader.next(&fields); // the header; its content is not checked
+    reader.next(&fields); // the header, checked before anything was changed
     int stored = 0;
     bool more = true;
     StoreResult recordFailure;

@@ -14,10 +14,11 @@ class ObservationExporter;
 // format of an export): first a backup export, then the table is cleared and the
 // records are inserted in file order, each replacing a row of the same date, time
 // and type. Nothing is changed when the file cannot be read, is not UTF-8 text, holds
-// no record or when the backup fails. A bad record (malformed, not 40 fields, refused
-// by the database) ends the import with "error in importCSV: " and its line number;
-// the records before it stay stored. Records are written in transactions of many,
-// one savepoint each, with their "inserting: " log entries inside the same savepoint.
+// no record, when its header is not the observations header, when its first record
+// cannot be read as 40 fields, or when the backup fails. A bad record (malformed, not 40 fields,
+// refused by the database) ends the import with "error in importCSV: " and its line number; the
+// records before it stay stored. Records are written in transactions of many, one savepoint each,
+// with their "inserting: " log entries inside the same savepoint.
 class ObservationImporter : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ signals:
 
 private:
     StoreValue<QString> readText(const QString& path) const;
+    static StoreResult probe(const QString& text, const QString& path);
     StoreValue<int> insertRecords(const QString& text, int lines);
     StoreValue<int> failed(const StoreResult& result);
 

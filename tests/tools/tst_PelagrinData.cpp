@@ -89,7 +89,8 @@ private slots:
             run({"export", "--db", database, "--out", dir.filePath("out")}).out.split('\n').at(1);
         QFile file(exported);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray firstRowOnly = file.readLine() + file.readLine();
+        QByteArray firstRowOnly = file.readLine(); // the header, then the first row
+        firstRowOnly += file.readLine();
         file.close();
         QFile cut(dir.filePath("one.csv"));
         QVERIFY(cut.open(QIODevice::WriteOnly));
@@ -98,7 +99,7 @@ private slots:
 
         const Run result = run(
             {"import", "--db", database, "--backup-dir", dir.filePath("backup"), cut.fileName()});
-        QCOMPARE(result.code, 0);
+        QVERIFY2(result.code == 0, qPrintable(result.err));
         QVERIFY2(result.out.startsWith("stored 1 records from "), qPrintable(result.out));
         QCOMPARE(count(database), 1);
         QCOMPARE(QDir(dir.filePath("backup")).entryList(QDir::Files).size(), 3);
