@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class DiagnosticLog;
+class QIODevice;
 class ObservationDatabase;
 class ObservationExporter;
 
@@ -18,7 +19,8 @@ class ObservationExporter;
 // cannot be read as 40 fields, or when the backup fails. A bad record (malformed, not 40 fields,
 // refused by the database) ends the import with "error in importCSV: " and its line number; the
 // records before it stay stored. Records are written in transactions of many, one savepoint each,
-// with their "inserting: " log entries inside the same savepoint.
+// with their "inserting: " log entries inside the same savepoint. The file is read a chunk at a
+// time, never held whole.
 class ObservationImporter : public QObject
 {
     Q_OBJECT
@@ -39,9 +41,8 @@ signals:
     void progress(int done, int total);
 
 private:
-    StoreValue<QString> readText(const QString& path) const;
-    static StoreResult probe(const QString& text, const QString& path);
-    StoreValue<int> insertRecords(const QString& text, int lines);
+    static StoreResult probe(QIODevice& device, const QString& path);
+    StoreValue<int> insertRecords(QIODevice& device, int lines);
     StoreValue<int> failed(const StoreResult& result);
 
     ObservationDatabase& m_database;
