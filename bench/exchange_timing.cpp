@@ -2,7 +2,7 @@
 // same work: export of the observations (our three files vs `sqlite3 -csv` selecting
 // the 40 columns), import of that export (vs `sqlite3 .import` into an empty table),
 // and the review grid opening "all dates" with its first screenful of rows (time and
-// resident memory it adds).
+// resident memory it adds) and a shift-click selecting 60,000 of its rows.
 // Prints each figure next to its baseline as a ratio.
 #include "CruiseFixture.h"
 #include "entry/GridDataModel.h"
@@ -122,5 +122,20 @@ int main(int argc, char* argv[])
         << QString::number(residentMegabytes() - before, 'f', 0)
         << " MB more memory (goal 100 MB, ratio "
         << QString::number((residentMegabytes() - before) / 100, 'f', 2) << ")" << Qt::endl;
+
+    // A shift-click from the first row over 60,000 rows, and over half as many: a range
+    // selected in time linear in its length takes twice as long for twice the rows.
+    const auto shiftClick = [&grid, &clock](int rows) {
+        grid.setSingleGridRowSelected(0);
+        clock.restart();
+        grid.setGridRowSelectedRange(rows - 1);
+        return clock.nsecsElapsed() / 1e6;
+    };
+    const double halfMs = shiftClick(30000);
+    const double wholeMs = shiftClick(60000);
+    out << "grid, shift-click over 60,000 rows: " << QString::number(wholeMs, 'f', 1)
+        << " ms, over 30,000 rows " << QString::number(halfMs, 'f', 1) << " ms, ratio "
+        << QString::number(wholeMs / halfMs, 'f', 2) << " (2 when linear, 4 when quadratic)"
+        << Qt::endl;
     return 0;
 }

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPELAGRIN_BUILD_TESTS=OFF -DPELAGRIN_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j2 --target bench_observation_insert slow_disk_flush exchange_timing grid_window_timing \
-  tile_scan_timing map_timing tile_package_timing esas_timing startup_timing
+  tile_scan_timing map_timing tile_package_timing esas_timing import_command_timing \
+  startup_timing
 cd build-bench
 # Five runs each, reported by their median: one run on a shared machine strays by a third.
 # The program's debug output goes to a file: on a terminal the figures would measure the
@@ -61,6 +62,7 @@ print(f"in turn, each disk flush {sys.argv[2]} us longer: keyed observation "
 PY
 done
 ./bench/exchange_timing
+./bench/import_command_timing
 ./bench/grid_window_timing
 ./bench/tile_scan_timing
 ./bench/tile_package_timing

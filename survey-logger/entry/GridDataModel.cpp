@@ -72,6 +72,14 @@ enum ExtraRole
     ValuesRole = 1
 };
 
+// The role of the "selected" flag, after the roles of the item keys.
+int selectedRole()
+{
+    static const int role =
+        Qt::UserRole + 1 + static_cast<int>(ObservationSchema::itemKeys().size()) + SelectedRole;
+    return role;
+}
+
 int columnIndex(const char* column)
 {
     static const QStringList names = ObservationSchema::columnNames();
@@ -229,14 +237,14 @@ void GridDataModel::setSelected(int index, bool selected)
 {
     if (m_selected.at(index) != selected) {
         m_selected[index] = selected;
-        const int role = Qt::UserRole + 1 + static_cast<int>(ObservationSchema::itemKeys().size());
-        emit dataChanged(this->index(index), this->index(index), {role + SelectedRole});
+        emit dataChanged(this->index(index), this->index(index), {selectedRole()});
     }
 }
 
 void GridDataModel::select(int index)
 {
-    if (!m_selection.contains(index)) {
+    // The flags say in constant time whether the row is already in the selection.
+    if (!m_selected.at(index)) {
         m_selection << index;
     }
     setSelected(index, true);
@@ -267,8 +275,16 @@ void GridDataModel::setGridRowSelectedRange(int index)
     const int anchor = m_selection.first();
     const int first = index > anchor ? anchor + 1 : index;
     const int last = index > anchor ? index : anchor - 1;
+    // In time linear in the range's length: the flags say at once whether a row is in the
+    // selection already, and the views hear of the range's flags once.
     for (int row = first; row <= last; ++row) {
-        select(row);
+        if (!m_selected.at(row)) {
+            m_selected[row] = true;
+            m_selection << row;
+        }
+    }
+    if (first <= last) {
+        emit dataChanged(this->index(first), this->index(last), {selectedRole()});
     }
     emit selectionChanged();
 }

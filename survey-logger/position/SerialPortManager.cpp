@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 namespace {
@@ -46,6 +47,40 @@ void SerialPortManager::setAvailablePorts()
 {
     m_ports = QStringList{QString()} + portEnumerator()();
     emit portsChanged();
+}
+
+QString SerialPortManager::portNameOf(const QString& entry)
+{
+    static const QRegularExpression description(QStringLiteral(" \\(.*\\)$"));
+    return QString(entry).remove(description);
+}
+
+QString SerialPortManager::deviceName(const QString& name)
+{
+    // The system location of a port and its name: "/dev/ttyUSB1" and "ttyUSB1" on Unix,
+    // "\\.\COM3" and "COM3" on Windows.
+    for (const QLatin1String prefix : {QLatin1String("/dev/"), QLatin1String("\\\\.\\")}) {
+        if (name.startsWith(prefix)) {
+            return name.mid(prefix.size());
+        }
+    }
+    return name;
+}
+
+int SerialPortManager::indexOfPort(const QStringList& entries, const QString& name)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        if (portNameOf(entries.at(i)) == name) {
+            return i;
+        }
+    }
+    const QString device = deviceName(name);
+    for (int i = 0; i < entries.size(); ++i) {
+        if (deviceName(portNameOf(entries.at(i))) == device) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 QString SerialPortManager::gpsPortName() const

@@ -30,6 +30,14 @@ public:
 
     explicit SerialPortManager(QObject* parent = nullptr);
 
+    // A port list entry less a trailing " (...)" description: the port's name.
+    static QString portNameOf(const QString& entry);
+    // The entry of entries (port names, each perhaps with a description) that names the
+    // port name: the one whose port name is name itself; when there is none, the one that
+    // names the same device by its other spelling ("/dev/ttyUSB1" for "ttyUSB1", "\\.\COM3"
+    // for "COM3"); -1 when no entry names it (so "ttyUSB1" never picks "ttyUSB10").
+    static int indexOfPort(const QStringList& entries, const QString& name);
+
     QString gpsPortName() const;
     QString selectedPort() const { return m_selectedPort; }
     void setSelectedPort(const QString& port);
@@ -70,6 +78,7 @@ private:
     void endPortTest();
     static void applyLineSettings(QSerialPort& port);
     static bool startsLikeNmea(const QByteArray& line);
+    static QString deviceName(const QString& name);
 
     QSerialPort* m_mainPort;
     NmeaLineBuffer m_lineBuffer;

@@ -3,8 +3,6 @@
 #include "position/SerialPortManager.h"
 #include "store/AppSettings.h"
 
-#include <QRegularExpression>
-
 SerialPortPanel::SerialPortPanel(AppSettings& settings, QObject* parent)
     : QObject(parent), m_settings(settings)
 {
@@ -12,8 +10,7 @@ SerialPortPanel::SerialPortPanel(AppSettings& settings, QObject* parent)
 
 QString SerialPortPanel::portNameOf(const QString& entry)
 {
-    static const QRegularExpression description(QStringLiteral(" \\(.*\\)$"));
-    return QString(entry).remove(description);
+    return SerialPortManager::portNameOf(entry);
 }
 
 SerialPortManager* SerialPortPanel::manager() const
@@ -42,21 +39,12 @@ void SerialPortPanel::setManager(SerialPortManager* manager)
     m_entries = manager->getAvailablePorts();
     emit entriesChanged();
     const QString selected = m_settings.selectedSerialPort();
-    setCurrentIndex(selected.isEmpty() ? 0 : std::max(0, firstEntryStartingWith(selected)));
+    setCurrentIndex(
+        selected.isEmpty() ? 0 : std::max(0, SerialPortManager::indexOfPort(m_entries, selected)));
     const QString open = manager->gpsPortName();
     setStatusText(open.isEmpty()
                       ? QStringLiteral("Not Connected")
                       : QStringLiteral("Serial port ") + open + QStringLiteral(" was found"));
-}
-
-int SerialPortPanel::firstEntryStartingWith(const QString& name) const
-{
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).startsWith(name)) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 void SerialPortPanel::choose(int index)
@@ -100,7 +88,7 @@ void SerialPortPanel::followPortChange()
         return;
     }
     setStatusText(QStringLiteral("Serial port ") + name + QStringLiteral(" connected."));
-    const int index = firstEntryStartingWith(name);
+    const int index = SerialPortManager::indexOfPort(m_entries, name);
     if (index >= 0) {
         setCurrentIndex(index);
         m_settings.setSelectedSerialPort(portNameOf(m_entries.at(index)));

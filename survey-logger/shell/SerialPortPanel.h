@@ -51,7 +51,6 @@ private:
     void stopSearching();
     void setStatusText(const QString& text);
     void setCurrentIndex(int index);
-    int firstEntryStartingWith(const QString& name) const;
 
     AppSettings& m_settings;
     QPointer<SerialPortManager> m_manager;

@@ -16,7 +16,9 @@ bool isSpecial(QChar c)
 
 } // namespace
 
-CsvRecordReader::CsvRecordReader(QStringView text) : m_text(text) {}
+CsvRecordReader::CsvRecordReader(QStringView text, int firstLine) : m_text(text), m_line(firstLine)
+{
+}
 
 bool CsvRecordReader::next(QStringList* fields)
 {

@@ -15,7 +15,8 @@
 class CsvRecordReader
 {
 public:
-    explicit CsvRecordReader(QStringView text);
+    // Reads text whose first line is line firstLine of its file.
+    explicit CsvRecordReader(QStringView text, int firstLine = 1);
 
     // Reads the next record into fields; false at the end of the text or at a
     // malformed record (error() then says why).
@@ -26,6 +27,8 @@ public:
     QString error() const { return m_error; }
     // Offset of the reader in the text, for progress.
     qsizetype position() const { return m_position; }
+    // The line of the file at the reader's offset, counted from 1.
+    int line() const { return m_line; }
 
 private:
     void takePlainRun(QString& field, bool& onlyBlanks, bool& commaThenBlanks);

@@ -1,6 +1,6 @@
 #include "ObservationImporter.h"
 
-#include "CsvRecordReader.h"
+#include "CsvRecordStream.h"
 #include "DiagnosticLog.h"
 #include "ObservationDatabase.h"
 #include "ObservationExporter.h"
@@ -8,6 +8,7 @@
 #include "SqliteStatement.h"
 #include "SqlTransaction.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -67,14 +68,42 @@ bool isNullField(const QString& field)
     return field == QLatin1String("null");
 }
 
-// One record in a savepoint of its own, with its log entry.
-StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const QStringList& fields,
-                         int line)
+StoreResult checkFieldCount(const QStringList& fields, int line)
 {
     const qsizetype expected = ObservationSchema::columns().size();
     if (fields.size() != expected) {
         return atLine(line,
                       QStringLiteral("%1 fields, %2 expected").arg(fields.size()).arg(expected));
+    }
+    return {};
+}
+
+// The header names the 40 fields of the observations header, in their order.
+StoreResult checkHeader(const QStringList& fields, int line)
+{
+    const QStringList expected = ObservationSchema::csvHeaders();
+    if (fields.size() != expected.size()) {
+        return atLine(line, QStringLiteral("%1 fields, %2 expected in the observations header")
+                                .arg(fields.size())
+                                .arg(expected.size()));
+    }
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (fields.at(i) != expected.at(i)) {
+            return atLine(line, QStringLiteral("header field %1 is \"%2\", \"%3\" expected")
+                                    .arg(i + 1)
+                                    .arg(fields.at(i), expected.at(i)));
+        }
+    }
+    return {};
+}
+
+// One record in a savepoint of its own, with its log entry.
+StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const QStringList& fields,
+                         int line)
+{
+    const StoreResult counted = checkFieldCount(fields, line);
+    if (!counted.ok()) {
+        return counted;
     }
     QString shown = QStringLiteral("inserting: ");
     for (const int index : shownFields) {
@@ -108,6 +137,34 @@ StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const 
     return result.ok() ? result : atLine(line, result.error());
 }
 
+// The line feeds of the file when it is UTF-8 text throughout, read a chunk at a time
+// from the device's position on.
+StoreValue<int> lineFeedsOfText(QIODevice& device, const QString& path)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QByteArray chunk;
+    QString text;
+    int lineFeeds = 0;
+    for (;;) {
+        chunk.resize(CsvRecordStream::chunkBytes);
+        const qint64 got = device.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            return StoreResult::failure(QStringLiteral("cannot read ") + path +
+                                        QStringLiteral(": ") + device.errorString());
+        }
+        if (got == 0) {
+            return lineFeeds;
+        }
+        chunk.truncate(got);
+        lineFeeds += static_cast<int>(chunk.count('\n'));
+        text.resize(decoder.requiredSpace(chunk.size()));
+        decoder.appendToBuffer(text.data(), chunk);
+        if (decoder.hasError()) {
+            return StoreResult::failure(path + QStringLiteral(" is not UTF-8 text"));
+        }
+    }
+}
+
 } // namespace
 
 ObservationImporter::ObservationImporter(ObservationDatabase& database, DiagnosticLog& log,
@@ -122,35 +179,53 @@ StoreValue<int> ObservationImporter::failed(const StoreResult& result)
     return result;
 }
 
-StoreValue<QString> ObservationImporter::readText(const QString& path) const
+StoreResult ObservationImporter::probe(QIODevice& device, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return StoreResult::failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
-                                    file.errorString());
+    // Only the header and the first record: a file of another kind (another separator,
+    // another header) or whose first record cannot be read replaces nothing.
+    CsvRecordStream reader(device);
+    QStringList fields;
+    if (!reader.next(&fields)) {
+        return reader.error().isEmpty()
+                   ? StoreResult::failure(path + QStringLiteral(" holds no observations"))
+                   : atLine(reader.recordLine(), reader.error());
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return StoreResult::failure(path + QStringLiteral(" is not UTF-8 text"));
+    const StoreResult header = checkHeader(fields, reader.recordLine());
+    if (!header.ok()) {
+        return header;
     }
-    return text;
+    if (!reader.next(&fields)) {
+        return reader.error().isEmpty()
+                   ? StoreResult::failure(path + QStringLiteral(" holds no observations"))
+                   : atLine(reader.recordLine(), reader.error());
+    }
+    return checkFieldCount(fields, reader.recordLine());
 }
 
 StoreValue<int> ObservationImporter::importCSV(const QString& path, const QString& backupFolder)
 {
-    const StoreValue<QString> text = readText(path);
-    if (!text.ok()) {
-        return failed(text.result());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failed(StoreResult::failure(QStringLiteral("cannot read ") + path +
+                                           QStringLiteral(": ") + file.errorString()));
     }
-    // A file without a single record replaces nothing.
-    {
-        CsvRecordReader probe(text.value());
-        QStringList fields;
-        if (!probe.next(&fields) || (!probe.next(&fields) && probe.error().isEmpty())) {
-            return failed(StoreResult::failure(path + QStringLiteral(" holds no observations")));
-        }
+    // The file is read a chunk at a time, three times from its start (UTF-8 check, header
+    // and first record, records) rather than held whole; one that cannot be read again
+    // from its start (a pipe) is held whole.
+    QBuffer held;
+    if (file.isSequential()) {
+        held.setData(file.readAll());
+        held.open(QIODevice::ReadOnly);
+    }
+    QIODevice& device = file.isSequential() ? static_cast<QIODevice&>(held) : file;
+    const StoreValue<int> lineFeeds = lineFeedsOfText(device, path);
+    if (!lineFeeds.ok()) {
+        return failed(lineFeeds.result());
+    }
+    device.seek(0);
+    const StoreResult readable = probe(device, path);
+    if (!readable.ok()) {
+        return failed(readable);
     }
     if (!m_exporter.exportCSV(backupFolder).ok()) {
         return failed(StoreResult::failure(
@@ -160,8 +235,8 @@ StoreValue<int> ObservationImporter::importCSV(const QString& path, const QStrin
     if (!cleared.ok()) {
         return failed(cleared);
     }
-    const StoreValue<int> stored =
-        insertRecords(text.value(), static_cast<int>(text.value().count(QLatin1Char('\n'))));
+    device.seek(0);
+    const StoreValue<int> stored = insertRecords(device, lineFeeds.value());
     if (!stored.ok()) {
         return failed(stored.result());
     }
@@ -169,11 +244,11 @@ StoreValue<int> ObservationImporter::importCSV(const QString& path, const QStrin
     return stored;
 }
 
-StoreValue<int> ObservationImporter::insertRecords(const QString& text, int lines)
+StoreValue<int> ObservationImporter::insertRecords(QIODevice& device, int lines)
 {
-    CsvRecordReader reader(text);
+    CsvRecordStream reader(device);
     QStringList fields;
-    reader.next(&fields); // the header; its content is not checked
+    reader.next(&fields); // the header, checked before anything was changed
     int stored = 0;
     bool more = true;
     StoreResult recordFailure;

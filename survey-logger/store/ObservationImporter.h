@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class DiagnosticLog;
+class QIODevice;
 class ObservationDatabase;
 class ObservationExporter;
 
@@ -14,10 +15,12 @@ class ObservationExporter;
 // format of an export): first a backup export, then the table is cleared and the
 // records are inserted in file order, each replacing a row of the same date, time
 // and type. Nothing is changed when the file cannot be read, is not UTF-8 text, holds
-// no record or when the backup fails. A bad record (malformed, not 40 fields, refused
-// by the database) ends the import with "error in importCSV: " and its line number;
-// the records before it stay stored. Records are written in transactions of many,
-// one savepoint each, with their "inserting: " log entries inside the same savepoint.
+// no record, when its header is not the observations header, when its first record
+// cannot be read as 40 fields, or when the backup fails. A bad record (malformed, not 40 fields,
+// refused by the database) ends the import with "error in importCSV: " and its line number; the
+// records before it stay stored. Records are written in transactions of many, one savepoint each,
+// with their "inserting: " log entries inside the same savepoint. The file is read a chunk at a
+// time, never held whole.
 class ObservationImporter : public QObject
 {
     Q_OBJECT
@@ -38,8 +41,8 @@ signals:
     void progress(int done, int total);
 
 private:
-    StoreValue<QString> readText(const QString& path) const;
-    StoreValue<int> insertRecords(const QString& text, int lines);
+    static StoreResult probe(QIODevice& device, const QString& path);
+    StoreValue<int> insertRecords(QIODevice& device, int lines);
     StoreValue<int> failed(const StoreResult& result);
 
     ObservationDatabase& m_database;

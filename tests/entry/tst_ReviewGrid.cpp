@@ -81,6 +81,21 @@ private slots:
         }
         QCOMPARE(flags,
                  QList<bool>({false, false, true, false, false, true, false, true, true, true}));
+        QSignalSpy changed(&f.grid(), &GridDataModel::dataChanged);
+        f.grid().setGridRowSelectedRange(4); // anchor 8: rows 4 and 6 join, 5 and 7 stay once
+        QCOMPARE(f.grid().selectedRows(), QVariantList({8, 5, 7, 2, 9, 4, 6}));
+        // The views hear of the flags of the rows that joined.
+        const int selectedRole = f.grid().roleNames().key("selected");
+        QSet<int> told;
+        for (const QList<QVariant>& signal : std::as_const(changed)) {
+            if (signal.at(2).value<QList<int>>().contains(selectedRole)) {
+                for (int row = signal.at(0).toModelIndex().row();
+                     row <= signal.at(1).toModelIndex().row(); ++row) {
+                    told << row;
+                }
+            }
+        }
+        QVERIFY(told.contains(4) && told.contains(6));
         f.grid().setSingleGridRowSelected(0);
         QCOMPARE(f.grid().selectedRows(), QVariantList({0}));
         QCOMPARE(f.grid().selectedItems().size(), 1);

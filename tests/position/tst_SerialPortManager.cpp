@@ -192,6 +192,40 @@ private slots:
         QTRY_COMPARE(fixes.count(), 1);
     }
 
+    // A stored port name picks its own entry first, whatever entries come before it; the
+    // same device by its other spelling only when its own is not listed; never a port
+    // whose name merely starts with it.
+    void storedPortPicksItsEntry_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        QTest::newRow("ttyUSB1 after ttyUSB10")
+            << QStringList{"", "ttyUSB10", "ttyUSB1"} << "ttyUSB1" << 2;
+        QTest::newRow("ttyUSB1 not listed, ttyUSB10 is")
+            << QStringList{"", "ttyUSB10", "ttyUSB11"} << "ttyUSB1" << -1;
+        QTest::newRow("with a description")
+            << QStringList{"", "ttyUSB10 (GPS)", "ttyUSB1 (u-blox GPS)"} << "ttyUSB1" << 2;
+        QTest::newRow("COM3 after COM30") << QStringList{"", "COM30", "COM3"} << "COM3" << 2;
+        QTest::newRow("system location of a listed name")
+            << QStringList{"", "ttyUSB10", "ttyUSB1"} << "/dev/ttyUSB1" << 2;
+        QTest::newRow("name of a listed system location")
+            << QStringList{"", "/dev/ttyUSB10", "/dev/ttyUSB1"} << "ttyUSB1" << 2;
+        QTest::newRow("exact before other spelling")
+            << QStringList{"", "/dev/ttyUSB1", "ttyUSB1"} << "ttyUSB1" << 2;
+        QTest::newRow("Windows device path")
+            << QStringList{"", "COM30", "COM3"} << "\\\\.\\COM3" << 2;
+        QTest::newRow("nothing listed") << QStringList{""} << "ttyUSB1" << -1;
+    }
+
+    void storedPortPicksItsEntry()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QCOMPARE(SerialPortManager::indexOfPort(entries, name), index);
+    }
+
     void openingAMissingPortFails()
     {
         SerialPortManager manager;

@@ -1,8 +1,10 @@
 #include "store/CsvFormat.h"
 #include "store/CsvRecordReader.h"
+#include "store/CsvRecordStream.h"
 #include "store/NumberText.h"
 
 #include <cmath>
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -26,6 +28,22 @@ class TestCsvFormat : public QObject
         if (error) {
             *error = reader.error();
         }
+        return all;
+    }
+
+    static QList<QStringList> streamed(const QByteArray& bytes, QString* error, QList<int>* lines)
+    {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        CsvRecordStream stream(file);
+        QList<QStringList> all;
+        QStringList fields;
+        while (stream.next(&fields)) {
+            all << fields;
+            *lines << stream.recordLine();
+        }
+        *error = stream.error();
         return all;
     }
 
@@ -107,6 +125,43 @@ private slots:
         QList<int> lines;
         records("h\n\"a\nb\",1\n\nc,2\n", nullptr, &lines);
         QCOMPARE(lines, QList<int>({1, 2, 5}));
+    }
+
+    // A file read a chunk at a time gives the records, lines and error of its whole text,
+    // wherever a chunk ends: inside a quoted line break, a CR LF, a UTF-8 character, blank
+    // lines, an unclosed quote, or a record longer than several chunks.
+    void streamReadsAsTheWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("everyShift");
+        QTest::newRow("quoted line break, CR LF, UTF-8")
+            << QString("\"first\nsecond \u00e9\",x\r\nnext,\u20ac,\n").toUtf8() << true;
+        QTest::newRow("blank lines, doubled quotes")
+            << QByteArray("a\n   \n\nb,\"c\"\"d\"\n") << true;
+        QTest::newRow("unclosed quote") << QByteArray("a,b\nc,\"open\nstill") << true;
+        QTest::newRow("no final line feed") << QByteArray("a,b\nc,d") << true;
+        QTest::newRow("record of three chunks")
+            << QByteArray("x,\"" + QByteArray(3 * CsvRecordStream::chunkBytes, 'y') +
+                          "\n\",z\nlast,one\n")
+            << false;
+    }
+
+    void streamReadsAsTheWholeText()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, everyShift);
+        for (qsizetype shift = 0; shift <= (everyShift ? tail.size() : 0); ++shift) {
+            // The first chunk ends shift bytes into the tail.
+            const QByteArray bytes =
+                QByteArray(CsvRecordStream::chunkBytes - shift - 1, 'h') + "\n" + tail;
+            QString wholeError, streamError;
+            QList<int> wholeLines, streamLines;
+            const QList<QStringList> whole =
+                records(QString::fromUtf8(bytes), &wholeError, &wholeLines);
+            QCOMPARE(streamed(bytes, &streamError, &streamLines), whole);
+            QCOMPARE(streamLines, wholeLines);
+            QCOMPARE(streamError, wholeError);
+        }
     }
 
     void numberTextIsTheProgramsNumberText()

@@ -300,7 +300,8 @@ private slots:
             QString("TBMU"));
     }
 
-    // Files that replace nothing: the table and the export folder stay as they were.
+    // Files that replace nothing: the table, the record number and the export folder
+    // stay as they were.
     void badFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -309,6 +310,18 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "holds no observations";
         QTest::newRow("not UTF-8")
             << QByteArray(header() + "\xff\xfe\x00 bad\n") << "is not UTF-8 text";
+        QTest::newRow("separated by semicolons")
+            << QByteArray(header() + record("10:00:00") + record("10:00:01")).replace(',', ';')
+            << "error in importCSV: line 1: 1 fields, 40 expected in the observations header";
+        QTest::newRow("first record of 3 fields")
+            << QByteArray(header() + "only,three,fields\n" + record("10:00:01"))
+            << "error in importCSV: line 2: 3 fields, 40 expected";
+        QTest::newRow("first record not closed")
+            << QByteArray(header() + "\"never closed,\n")
+            << "error in importCSV: line 2: a quoted field is not closed";
+        QTest::newRow("another header")
+            << QByteArray(header().replace("Species", "Taxon") + record("10:00:00"))
+            << "error in importCSV: line 1: header field 20 is \"Taxon\", \"Species\" expected";
     }
 
     void badFilesChangeNothing()
@@ -316,12 +329,23 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         ExchangeFixture f;
+        // As in the program: clearing the observations starts the record numbers again.
+        QObject::connect(&f.database, &ObservationDatabase::dataCleared, &f.settings,
+                         [&f] { f.settings.setRecord(0); });
+        f.settings.setRecord(12);
         f.insert(sampleRow("09:00:00", "kept"));
+        const QList<QVariantList> before = f.table();
+        const qsizetype earlier = f.guard.entries().size();
         f.guard.expectError("error in importCSV: ");
         const StoreValue<int> stored = f.importer.importCSV(f.write("bad.csv", content));
         QVERIFY(!stored.ok());
-        QVERIFY2(stored.error().contains(reason), qPrintable(stored.error()));
-        QCOMPARE(f.table().size(), 1);
+        // One entry, the refusal: no backup was begun.
+        const QList<QPair<QString, QString>> logged = f.guard.entries().mid(earlier);
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged.first().first, QString("ERROR"));
+        QVERIFY2(logged.first().second.contains(reason), qPrintable(logged.first().second));
+        QCOMPARE(f.table(), before);
+        QCOMPARE(f.settings.record(), 12);
         QVERIFY(!QDir(f.dir.filePath("export")).exists());
     }
 

@@ -1,10 +1,14 @@
+#include "store/AppIdentity.h"
+#include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
+#include "store/LocalStorageLocation.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,7 +37,12 @@ class TestPelagrinData : public QObject
     // A database with two observations, made by the core as the program makes it.
     static QString makeDatabase(const QTemporaryDir& dir)
     {
-        DatabaseConnection connection(dir.filePath("storage"));
+        return makeDatabase(dir.filePath("storage"));
+    }
+
+    static QString makeDatabase(const QString& offlineStoragePath)
+    {
+        DatabaseConnection connection(offlineStoragePath);
         DiagnosticLog log(connection);
         ObservationDatabase database(connection, log);
         database.dbInit();
@@ -51,6 +60,20 @@ class TestPelagrinData : public QObject
         return path;
     }
 
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static int backupFiles(const QString& folder)
+    {
+        return static_cast<int>(
+            QDir(folder)
+                .entryList({"settings_v*.csv", "observations_v*.csv", "log_v*.csv"}, QDir::Files)
+                .size());
+    }
+
     static int count(const QString& database)
     {
         const DatabaseConnection connection = DatabaseConnection::ofFile(database);
@@ -63,6 +86,12 @@ class TestPelagrinData : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The program's own settings and database, in this test's home.
+        AppIdentity::apply();
+    }
+
     void exportWritesTheThreeFilesAndPrintsThem()
     {
         QTemporaryDir dir;
@@ -89,7 +118,8 @@ private slots:
             run({"export", "--db", database, "--out", dir.filePath("out")}).out.split('\n').at(1);
         QFile file(exported);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray firstRowOnly = file.readLine() + file.readLine();
+        QByteArray firstRowOnly = file.readLine(); // the header, then the first row
+        firstRowOnly += file.readLine();
         file.close();
         QFile cut(dir.filePath("one.csv"));
         QVERIFY(cut.open(QIODevice::WriteOnly));
@@ -98,10 +128,61 @@ private slots:
 
         const Run result = run(
             {"import", "--db", database, "--backup-dir", dir.filePath("backup"), cut.fileName()});
-        QCOMPARE(result.code, 0);
+        QVERIFY2(result.code == 0, qPrintable(result.err));
         QVERIFY2(result.out.startsWith("stored 1 records from "), qPrintable(result.out));
         QCOMPARE(count(database), 1);
         QCOMPARE(QDir(dir.filePath("backup")).entryList(QDir::Files).size(), 3);
+    }
+
+    // An import into the program's own database, named by whatever path, sets the
+    // program's record number back to 0 as the program does; an import into another
+    // database leaves the program's settings as they were and puts its backup beside that
+    // database.
+    void importTouchesTheProgramsSettingsOnlyForItsOwnDatabase_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("record");
+        QTest::newRow("the program's database, no --db") << "program" << 0;
+        QTest::newRow("the program's database by a link") << "link" << 0;
+        QTest::newRow("another database") << "other" << 57;
+    }
+
+    void importTouchesTheProgramsSettingsOnlyForItsOwnDatabase()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, record);
+        QTemporaryDir dir;
+        const QString program = makeDatabase(LocalStorageLocation::defaultOfflineStoragePath());
+        const QString other = makeDatabase(dir);
+        QVERIFY(QFile::link(program, dir.filePath("link.sqlite")));
+        const QString programExport = dir.filePath("program-export");
+        {
+            AppSettings settings;
+            settings.setExportDirName(programExport);
+            settings.setRecord(57);
+        }
+        const QString settingsFile = QSettings().fileName();
+        const QByteArray settingsBefore = contents(settingsFile);
+        const QString file =
+            run({"export", "--db", other, "--out", dir.filePath("out")}).out.split('\n').value(1);
+        QVERIFY(QFile::exists(file));
+
+        QStringList arguments{"import", file};
+        if (target != "program") {
+            arguments << "--db" << (target == "link" ? dir.filePath("link.sqlite") : other);
+        }
+        const Run result = run(arguments);
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(AppSettings().record(), record);
+        QCOMPARE(AppSettings().exportDirName(), programExport);
+        if (target == "other") {
+            QCOMPARE(contents(settingsFile), settingsBefore);
+            QCOMPARE(backupFiles(QFileInfo(other).absolutePath()), 3);
+            QCOMPARE(backupFiles(programExport), 0);
+        } else {
+            QCOMPARE(backupFiles(programExport), 3);
+        }
     }
 
     void badLineIsNamedAndFailsTheRun()

@@ -12,26 +12,51 @@
 #include "store/ObservationImporter.h"
 #include "store/PlatformPaths.h"
 
+#include <memory>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
+
+bool isProgramDatabase(const QString& database)
+{
+    const QString canonical = QFileInfo(database).canonicalFilePath();
+    return !canonical.isEmpty() &&
+           canonical == QFileInfo(DataCommand::programDatabase()).canonicalFilePath();
+}
+
+// The program's own settings when the database is the program's (the same file, by
+// whatever path it is named); for another database, settings of the run's own over a
+// throw-away file, whose export folder is the database's folder. A run on a copy of a
+// cruise thus never reads nor changes the settings of the survey in progress.
+std::unique_ptr<AppSettings> settingsFor(const QString& database, const QTemporaryDir& scratch)
+{
+    if (isProgramDatabase(database)) {
+        return std::make_unique<AppSettings>();
+    }
+    auto settings = std::make_unique<AppSettings>(scratch.filePath(QStringLiteral("settings.ini")));
+    settings->setExportDirName(QFileInfo(database).absolutePath());
+    return settings;
+}
 
 // The core objects of one run over an existing database file.
 struct Session
 {
     explicit Session(const QString& database)
-        : connection(DatabaseConnection::ofFile(database)), log(connection), store(connection, log),
-          exporter(connection, log, settings), importer(store, log, exporter)
+        : settings(settingsFor(database, scratch)),
+          connection(DatabaseConnection::ofFile(database)), log(connection), store(connection, log),
+          exporter(connection, log, *settings), importer(store, log, exporter)
     {
         // As in the program: clearing the observations starts the record numbers again.
-        QObject::connect(&store, &ObservationDatabase::dataCleared, &settings,
-                         [this] { settings.setRecord(0); });
+        QObject::connect(&store, &ObservationDatabase::dataCleared, settings.get(),
+                         [this] { settings->setRecord(0); });
     }
 
-    AppSettings settings;
+    QTemporaryDir scratch;
+    std::unique_ptr<AppSettings> settings;
     DatabaseConnection connection;
     DiagnosticLog log;
     ObservationDatabase store;

@@ -3,20 +3,24 @@
 #include <QString>
 #include <QStringList>
 
-// One run of pelagrin-data: export or import over a database file, with the
-// settings of the program's settings store. Writes its results to standard output
-// and a single line to standard error on failure.
+// One run of pelagrin-data: export or import over a database file. On the program's own
+// database it works with the program's settings (an import starts the record numbers
+// again, as in the program); on any other database with settings of its own, built-in
+// values whose export folder is the database's folder, so that the program's settings
+// are neither read nor changed. Writes its results to standard output and a single line
+// to standard error on failure.
 class DataCommand
 {
 public:
     // The database Pelagrin itself uses on this computer.
     static QString programDatabase();
 
-    // Writes the three export files into folder (the settings' export folder when
-    // empty) and prints their paths. Returns the exit status.
+    // Writes the three export files into folder (when empty: the settings' export folder
+    // for the program's database, the database's folder for another) and prints their
+    // paths. Returns the exit status.
     static int exportAll(const QString& database, const QString& folder);
     // Replaces the observations with the records of file, after a backup export into
-    // backupFolder (the export folder when empty); prints how many were stored.
+    // backupFolder (the default export folder when empty); prints how many were stored.
     static int importFile(const QString& database, const QString& file,
                           const QString& backupFolder);
 

@@ -36,7 +36,12 @@ int main(int argc, char* argv[])
                        "  pelagrin-data esas --check FILE\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
-                       "observation with the records of FILE, after a backup export."));
+                       "observation with the records of FILE, after a backup export.\n\n"
+                       "Pelagrin's settings are read, and an import sets its record number "
+                       "back to 0, only when the database is Pelagrin's own. With --db naming "
+                       "another database they are left alone: the files go to the folder of "
+                       "that database, and the settings file of such an export holds the "
+                       "built-in settings."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("The database file (default: Pelagrin's own, %1).")
@@ -44,11 +49,13 @@ int main(int argc, char* argv[])
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("out"),
                       QStringLiteral("export: the folder of the files (default: the export "
-                                     "folder of Pelagrin's settings); esas: the file to write."),
+                                     "folder of Pelagrin's settings; with --db naming another "
+                                     "database, the folder of that database); esas: the file "
+                                     "to write."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
                       QStringLiteral("import: the folder of the backup export (default: the "
-                                     "export folder)."),
+                                     "export folder, as for --out)."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("campaign"),
                       QStringLiteral("esas: the campaign file (JSON, see the sample "
