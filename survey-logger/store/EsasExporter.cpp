@@ -132,11 +132,20 @@ StoreValue<QByteArray> EsasExporter::write(const QString& databaseFile, Summary*
                                            const EsasRowReader::Progress& progress) const
 {
     *summary = Summary();
-    EsasBins bins(qint64(m_campaign.binMinutes) * 60, m_campaign.maxLegSeconds);
+    const auto freshBins = [this] {
+        return EsasBins(qint64(m_campaign.binMinutes) * 60, m_campaign.maxLegSeconds);
+    };
+    EsasBins bins = freshBins();
     QList<Pending> pending;
     const StoreResult read =
         EsasRowReader(databaseFile)
-            .read([&](const EsasRow& row) { take(row, bins, pending, summary); }, progress);
+            .read([&](const EsasRow& row) { take(row, bins, pending, summary); },
+                  [&] {
+                      bins = freshBins();
+                      pending.clear();
+                      *summary = Summary();
+                  },
+                  progress);
     if (!read.ok()) {
         return read;
     }

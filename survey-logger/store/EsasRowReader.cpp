@@ -246,7 +246,8 @@ std::optional<qint64> EsasRowReader::utcOf(QStringView date, QStringView time, Q
            clock.msecsSinceStartOfDay() / 1000 - *offset;
 }
 
-StoreResult EsasRowReader::read(const Visit& visit, const Progress& progress) const
+StoreResult EsasRowReader::read(const Visit& visit, const Restart& restart,
+                                const Progress& progress) const
 {
     sqlite3* raw = nullptr;
     const int opened =
@@ -258,40 +259,58 @@ StoreResult EsasRowReader::read(const Visit& visit, const Progress& progress) co
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_create_function_v2(raw, "pelagrin_utc", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                utcFunction, nullptr, nullptr, nullptr);
-    // One snapshot for the count and the rows.
+    // One snapshot for the count and every pass over the rows.
     if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return failureOf(raw, QStringLiteral("cannot read ") + m_file);
     }
-    QString error;
-    const std::optional<qint64> total =
-        single(raw, QStringLiteral("SELECT COUNT(*) FROM observations"), &error);
-    // Rows of more than one zone offset (a clock put forward on the way) are ordered by
-    // their UTC moment; otherwise the local order is the UTC order and the index serves it.
-    const std::optional<qint64> zones =
-        single(raw,
-               QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT substr(gps_time, 20) FROM "
-                              "observations WHERE type IN ('GPS', 'USER'))"),
-               &error);
-    if (!total || !zones) {
-        return StoreResult::failure(QStringLiteral("cannot read ") + m_file + ": " + error);
+    qint64 total = 0;
+    if (progress) {
+        QString error;
+        const std::optional<qint64> count =
+            single(raw, QStringLiteral("SELECT COUNT(*) FROM observations"), &error);
+        if (!count) {
+            return StoreResult::failure(QStringLiteral("cannot read ") + m_file + ": " + error);
+        }
+        total = *count;
     }
-    const QString order = *zones > 1
-                              ? QStringLiteral("ORDER BY pelagrin_utc(date, time, gps_time), type")
-                              : QStringLiteral("ORDER BY date, time, type");
-    SqliteStatement rows(raw, QString::fromLatin1(selectRows) + order);
+    // The stored local order is the UTC order while every row carries one zone offset, as
+    // on most cruises, and the index serves it; a clock that changed zone on the way shows
+    // as a moment earlier than one before it, and the rows are read again by UTC moment.
+    const StoreValue<bool> inOrder =
+        pass(raw, QStringLiteral("ORDER BY date, time, type"), true, visit, progress, total);
+    if (!inOrder.ok() || inOrder.value()) {
+        return inOrder.result();
+    }
+    restart();
+    return pass(raw, QStringLiteral("ORDER BY pelagrin_utc(date, time, gps_time), type"), false,
+                visit, progress, total)
+        .result();
+}
+
+StoreValue<bool> EsasRowReader::pass(sqlite3* handle, const QString& order, bool stopOutOfOrder,
+                                     const Visit& visit, const Progress& progress,
+                                     qint64 total) const
+{
+    SqliteStatement rows(handle, QString::fromLatin1(selectRows) + order);
     FieldTexts fieldText;
     qint64 done = 0;
+    std::optional<qint64> latest;
     while (rows.next()) {
-        visit(rowOf(rows, fieldText));
+        const EsasRow row = rowOf(rows, fieldText);
+        if (row.utc && latest && *row.utc < *latest && stopOutOfOrder) {
+            return false;
+        }
+        latest = row.utc ? std::max(*row.utc, latest.value_or(*row.utc)) : latest;
+        visit(row);
         if (++done % progressEvery == 0 && progress) {
-            progress(done, *total);
+            progress(std::min(done, total), total);
         }
     }
     if (!rows.error().isEmpty() || !rows.ok()) {
         return StoreResult::failure(QStringLiteral("cannot read ") + m_file + ": " + rows.error());
     }
     if (progress) {
-        progress(*total, *total);
+        progress(total, total);
     }
-    return {};
+    return true;
 }

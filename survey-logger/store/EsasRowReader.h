@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EsasRow.h"
-#include "StoreResult.h"
+#include "StoreValue.h"
 
 #include <functional>
 #include <optional>
@@ -16,20 +16,29 @@ class EsasRowReader
 {
 public:
     using Visit = std::function<void(const EsasRow&)>;
+    // What was visited is to be forgotten: the rows come again from the first.
+    using Restart = std::function<void()>;
     // done of total rows read so far.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     explicit EsasRowReader(QString databaseFile);
 
-    // Visits every "GPS" and "USER" row in UTC order: the stored local order where every
-    // row carries one zone offset (as on most cruises), otherwise ordered by the UTC moment
-    // (rows without an offset, which have none, first).
-    StoreResult read(const Visit& visit, const Progress& progress = {}) const;
+    // Visits every "GPS" and "USER" row in UTC order. The rows are read in their stored
+    // local order, which is the UTC order while every row carries one zone offset (as on
+    // most cruises); should a moment come before an earlier one (the computer's clock
+    // changed zone on the way), restart is called and the rows come again, ordered by
+    // their UTC moment (rows without an offset, which have none, first).
+    StoreResult read(const Visit& visit, const Restart& restart,
+                     const Progress& progress = {}) const;
 
     // The UTC moment, in seconds since the epoch, of a stored local date and time through
     // the offset that ends gps_time ("...-0800", "...+05:30", "...Z"); none without one.
     static std::optional<qint64> utcOf(QStringView date, QStringView time, QStringView gpsTime);
 
 private:
+    // One pass in an order; false when stopOutOfOrder and a moment came out of order.
+    StoreValue<bool> pass(struct sqlite3* handle, const QString& order, bool stopOutOfOrder,
+                          const Visit& visit, const Progress& progress, qint64 total) const;
+
     QString m_file;
 };
