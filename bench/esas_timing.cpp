@@ -60,11 +60,7 @@ double esasExport(const QString& databaseFile, const QString& outFile)
     QElapsedTimer clock;
     clock.start();
     EsasExporter::Summary summary;
-    const StoreValue<QByteArray> file = exporter.write(databaseFile, &summary);
-    QFile written(outFile);
-    written.open(QIODevice::WriteOnly);
-    written.write(file.value());
-    written.close();
+    exporter.write(databaseFile, outFile, &summary);
     return clock.nsecsElapsed() / 1e6;
 }
 

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
 
@@ -24,28 +25,20 @@ struct EsasExchange::Outcome
 
 namespace {
 
-// Writes the file of the rows of databaseFile to path, checked first.
+// Writes the file of the rows of databaseFile to path, checked as it is written.
 void runExport(const EsasExporter& exporter, const QString& databaseFile, const QString& path,
                const EsasRowReader::Progress& progress, EsasExporter::Summary* summary,
                QString* error)
 {
-    const StoreValue<QByteArray> file = exporter.write(databaseFile, summary, progress);
-    if (!file.ok()) {
-        *error = QStringLiteral("cannot read the observations: ") + file.error();
-        return;
-    }
-    if (!summary->problems.isEmpty()) {
+    QDir().mkpath(QFileInfo(path).path());
+    const StoreResult written = exporter.write(databaseFile, path, summary, progress);
+    if (!written.ok()) {
+        *error = written.error();
+    } else if (!summary->problems.isEmpty()) {
         *error = QStringLiteral("the ESAS file does not pass its check, nothing written: "
                                 "line %1: %2")
                      .arg(summary->problems.first().line)
                      .arg(summary->problems.first().text);
-        return;
-    }
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size() ||
-        !out.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
     }
 }
 

@@ -151,54 +151,66 @@ void EsasBins::addLeg(const LastFix& from, const Fix& to)
     }
 }
 
-void EsasBins::resolvePositions()
+void EsasBins::finishBefore(qint64 utc, const Finished& finished)
 {
-    for (auto& [key, bin] : m_bins) {
-        if (bin.atMiddle) {
-            bin.position = bin.atMiddle;
-        } else if (bin.first) {
-            const qint64 m = bin.middle();
-            bin.position =
-                std::abs(bin.first->utc - m) <= std::abs(bin.last->utc - m) ? bin.first : bin.last;
-        }
+    // A later row adds no leg before utc - the gap bound, no observation before utc, and
+    // the fixes within the gap bound after a bin's end have all come.
+    while (!m_bins.empty() && m_bins.begin()->second.end + m_gapBound < utc) {
+        finishFirst(finished);
     }
-    placeByNeighbours();
 }
 
-// Bins without a fix of their own (observations in a GPS outage, say) take the nearest
-// fix of their track within the gap bound: the last fix of an earlier bin or the first of
-// a later one.
-void EsasBins::placeByNeighbours()
+void EsasBins::finishAll(const Finished& finished)
 {
-    std::map<QString, QList<Bin*>> byTrack; // in time order, as the bins are
-    for (auto& [key, bin] : m_bins) {
-        byTrack[bin.trackKey].append(&bin);
+    while (!m_bins.empty()) {
+        finishFirst(finished);
     }
-    for (auto& [track, bins] : byTrack) {
-        QList<std::optional<Fix>> before(bins.size());
-        std::optional<Fix> latest;
-        for (qsizetype i = 0; i < bins.size(); ++i) {
-            before[i] = latest;
-            if (bins.at(i)->last) {
-                latest = bins.at(i)->last;
+}
+
+void EsasBins::finishFirst(const Finished& finished)
+{
+    const Bins::iterator first = m_bins.begin();
+    place(first->second, first);
+    finished(first->second);
+    if (m_lastBin == &first->second) {
+        m_lastBin = nullptr;
+    }
+    m_bins.erase(first);
+}
+
+// The track at the bin's middle; else the bin's own fix nearest it; else, for a bin without
+// fixes (observations in a GPS outage, say), the nearest fix of its track within the gap
+// bound: the last fix of the bins let go before it, or the first of a bin after it.
+void EsasBins::place(Bin& bin, Bins::iterator at)
+{
+    if (bin.atMiddle) {
+        bin.position = bin.atMiddle;
+    } else if (bin.first) {
+        const qint64 m = bin.middle();
+        bin.position =
+            std::abs(bin.first->utc - m) <= std::abs(bin.last->utc - m) ? bin.first : bin.last;
+    } else {
+        std::optional<Fix> before;
+        if (const auto found = m_lastFinishedFix.find(bin.trackKey);
+            found != m_lastFinishedFix.end()) {
+            before = found->second;
+        }
+        std::optional<Fix> after;
+        for (auto later = std::next(at);
+             later != m_bins.end() && later->second.start <= bin.end + m_gapBound; ++later) {
+            if (later->second.trackKey == bin.trackKey && later->second.first) {
+                after = later->second.first;
+                break;
             }
         }
-        std::optional<Fix> next;
-        for (qsizetype i = bins.size() - 1; i >= 0; --i) {
-            Bin& bin = *bins.at(i);
-            if (!bin.position) {
-                std::optional<Fix> best;
-                for (const std::optional<Fix>& candidate : {before.at(i), next}) {
-                    if (candidate && secondsFrom(bin, *candidate) <= m_gapBound &&
-                        (!best || secondsFrom(bin, *candidate) < secondsFrom(bin, *best))) {
-                        best = candidate;
-                    }
-                }
-                bin.position = best;
-            }
-            if (bin.first) {
-                next = bin.first;
+        for (const std::optional<Fix>& candidate : {before, after}) {
+            if (candidate && secondsFrom(bin, *candidate) <= m_gapBound &&
+                (!bin.position || secondsFrom(bin, *candidate) < secondsFrom(bin, *bin.position))) {
+                bin.position = candidate;
             }
         }
+    }
+    if (bin.last) {
+        m_lastFinishedFix[bin.trackKey] = *bin.last;
     }
 }

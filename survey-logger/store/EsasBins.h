@@ -2,6 +2,7 @@
 
 #include "EsasRow.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <QList>
@@ -15,7 +16,8 @@
 // at most the gap bound apart; a leg is shared among the bins it crosses by time. Longer
 // gaps are counted, not sailed. A bin's position is the track at its middle; failing that,
 // its fix nearest the middle; failing that, the nearest fix of its transect within the gap
-// bound of the bin; failing that it has none (and is not written).
+// bound of the bin; failing that it has none (and is not written). Bins are handed over as
+// soon as no later row can change them.
 class EsasBins
 {
 public:
@@ -64,10 +66,14 @@ public:
     void addObservation(const EsasRow& row, qsizetype index);
     // An off-transect row: no leg runs across it.
     void breakEffort() { m_lastFix.reset(); }
-    // Gives every bin its position where it can have one; call once, after the last row.
-    void resolvePositions();
+    using Finished = std::function<void(const Bin&)>;
+    // Hands over, in time order and each with its position where it can have one, the bins
+    // that no row still to come (at utc or later) can change, and lets them go: only the
+    // bins of the last few minutes are held however long the cruise.
+    void finishBefore(qint64 utc, const Finished& finished);
+    // Hands over every bin left; after the last row.
+    void finishAll(const Finished& finished);
 
-    const Bins& bins() const { return m_bins; }
     int gaps() const { return m_gaps; }
     qint64 gapSeconds() const { return m_gapTotal; }
     qint64 longestGapSeconds() const { return m_longestGap; }
@@ -92,13 +98,15 @@ private:
     Bin& binFor(qint64 utc, const QString& trackKey);
     static void takeConditions(Bin& bin, const Conditions& conditions, bool fromFix);
     void addLeg(const LastFix& from, const Fix& to);
-    void placeByNeighbours();
+    void finishFirst(const Finished& finished);
+    void place(Bin& bin, Bins::iterator at);
 
     qint64 m_binSeconds;
     qint64 m_gapBound;
     Bins m_bins;
     Bin* m_lastBin = nullptr; // the bin binAt() gave last (map nodes stay where they are)
     std::optional<LastFix> m_lastFix;
+    std::map<QString, Fix> m_lastFinishedFix; // by track: the last fix of the bins let go
     int m_gaps = 0;
     qint64 m_gapTotal = 0;
     qint64 m_longestGap = 0;

@@ -3,6 +3,8 @@
 #include "EsasBins.h"
 
 #include <QDateTime>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 namespace {
@@ -44,14 +46,6 @@ QString durationOf(qint64 seconds)
                          : QStringLiteral("%1 s").arg(seconds);
 }
 
-struct Sample
-{
-    QString id;
-    QString date;
-    QString width;
-    int observers = 0;
-};
-
 } // namespace
 
 // An observation to write once its bin has its position: all of its EO record but the
@@ -63,6 +57,55 @@ struct EsasExporter::Pending
     QString flock;
     QString tail;  // the fields from "inside the strip" on, tab-separated
     QString label; // the observation for a person: record, date and time
+};
+
+// One export while the rows stream in: the bins still open, the observations waiting for
+// their bins, the samples, and the position and observation records of the bins already
+// finished, written to scratch files in the order the file will hold them.
+struct EsasExporter::Run
+{
+    struct Sample
+    {
+        QString id;
+        QString date;
+        QString width;
+        int observers = 0;
+    };
+
+    Run(const EsasCampaign& campaign, Summary* summary) : campaign(campaign), summary(summary)
+    {
+        reset();
+    }
+
+    // Everything forgotten: the rows come again from the first.
+    void reset()
+    {
+        bins = EsasBins(qint64(campaign.binMinutes) * 60, campaign.maxLegSeconds);
+        pending.clear();
+        samples.clear();
+        sampleOrder.clear();
+        groups.clear();
+        first.clear();
+        last.clear();
+        *summary = Summary();
+        for (QTemporaryFile* file : {&positions, &observations}) {
+            file->resize(0);
+            file->seek(0);
+        }
+    }
+
+    const EsasCampaign& campaign;
+    Summary* summary;
+    EsasBins bins{1, 0};
+    QHash<qsizetype, Pending> pending; // by the index its bin knows it by
+    qsizetype nextIndex = 0;
+    QMap<QString, Sample> samples; // by date|width|transect
+    QStringList sampleOrder;
+    QHash<QString, QString> groups; // flock id -> G<n>
+    QString first;                  // dates of the first and last bins written
+    QString last;
+    QTemporaryFile positions;
+    QTemporaryFile observations;
 };
 
 EsasExporter::EsasExporter(const EsasCampaign& campaign, const EsasLookups& lookups)
@@ -95,139 +138,166 @@ EsasExporter::Pending EsasExporter::pendingOf(const EsasRow& row, const QString&
                 : QStringLiteral("record %1 (%2 %3)").arg(row.record, row.date, row.time)};
 }
 
-void EsasExporter::take(const EsasRow& row, EsasBins& bins, QList<Pending>& pending,
-                        Summary* summary) const
+void EsasExporter::take(const EsasRow& row, Run& run) const
 {
     if (!row.utc) {
-        ++summary->withoutZone;
+        ++run.summary->withoutZone;
         return;
     }
+    run.bins.finishBefore(*row.utc, [&](const EsasBins::Bin& bin) { finish(bin, run); });
     if (!row.onTransect) {
         // A sighting outside the strip ("OFF-TX") is off transect while the ship stays on
         // effort; any other row off transect ends the leg it falls in.
         if (!row.isObservation() || row.bin != QLatin1String("OFF-TX")) {
-            bins.breakEffort();
+            run.bins.breakEffort();
         }
-        summary->offTransect += int(row.isObservation());
+        run.summary->offTransect += int(row.isObservation());
         return;
     }
     if (row.isFix()) {
         if (row.hasPosition) {
-            bins.addFix(row);
+            run.bins.addFix(row);
         }
         return;
     }
     const QString code = row.species.toUpper();
     if (!m_lookups.species.contains(code)) {
-        Tally& tally = summary->unmapped[code];
+        Tally& tally = run.summary->unmapped[code];
         ++tally.records;
         tally.birds += std::max(0, row.count.toInt());
         return;
     }
-    bins.addObservation(row, pending.size());
-    pending.append(pendingOf(row, code));
+    run.bins.addObservation(row, run.nextIndex);
+    run.pending.insert(run.nextIndex++, pendingOf(row, code));
 }
 
-StoreValue<QByteArray> EsasExporter::write(const QString& databaseFile, Summary* summary,
-                                           const EsasRowReader::Progress& progress) const
+// A bin no later row can change: its position and observation records, or, without a
+// position, its observations named as left out.
+void EsasExporter::finish(const EsasBins::Bin& bin, Run& run) const
 {
-    *summary = Summary();
-    const auto freshBins = [this] {
-        return EsasBins(qint64(m_campaign.binMinutes) * 60, m_campaign.maxLegSeconds);
-    };
-    EsasBins bins = freshBins();
-    QList<Pending> pending;
+    Summary& summary = *run.summary;
+    if (!bin.position) {
+        for (const qsizetype index : bin.observations) {
+            summary.withoutPosition << run.pending.take(index).label;
+        }
+        return;
+    }
+    const QString date = dateOf(bin.start);
+    const QString sampleKey = date + '|' + bin.trackKey;
+    Run::Sample& sample = run.samples[sampleKey];
+    if (sample.id.isEmpty()) {
+        sample = {QStringLiteral("S%1").arg(run.samples.size()), date, bin.width(), 0};
+        run.sampleOrder << sampleKey;
+    }
+    sample.observers = std::max(sample.observers, bin.observers);
+    run.first = run.first.isEmpty() ? date : std::min(run.first, date);
+    run.last = run.last.isEmpty() ? date : std::max(run.last, date);
+
+    const QString positionId = QStringLiteral("P%1").arg(++summary.positions);
+    const double widthKm = bin.width().toDouble() / 1000;
+    const QStringList position{
+        "EP",
+        sample.id,
+        positionId,
+        timeOf(bin.start),
+        number(bin.position->latitude, 6),
+        number(bin.position->longitude, 6),
+        number(bin.distanceKm, 3),
+        number(bin.distanceKm * widthKm, 3),
+        bin.conditions.beaufort,
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        m_campaign.conditionsOf(bin.conditions.portCondition, bin.conditions.starboardCondition)};
+    run.positions.write(position.join('\t').toUtf8() + '\n');
+    for (const qsizetype index : bin.observations) {
+        const Pending o = run.pending.take(index);
+        if (!o.flock.isEmpty() && !run.groups.contains(o.flock)) {
+            run.groups.insert(o.flock, QStringLiteral("G%1").arg(run.groups.size() + 1));
+        }
+        const QStringList observation{"EO", positionId,
+                                      QStringLiteral("O%1").arg(++summary.observations),
+                                      run.groups.value(o.flock), o.tail};
+        run.observations.write(observation.join('\t').toUtf8() + '\n');
+        Tally& tally = summary.bySpecies[o.code];
+        ++tally.records;
+        tally.birds += o.birds;
+    }
+}
+
+StoreResult EsasExporter::write(const QString& databaseFile, const QString& outFile,
+                                Summary* summary, const EsasRowReader::Progress& progress) const
+{
+    Run run(m_campaign, summary);
+    if (!run.positions.open() || !run.observations.open()) {
+        return StoreResult::failure(QStringLiteral("cannot make a scratch file: ") +
+                                    run.positions.errorString());
+    }
+    run.reset();
     const StoreResult read =
         EsasRowReader(databaseFile)
-            .read([&](const EsasRow& row) { take(row, bins, pending, summary); },
-                  [&] {
-                      bins = freshBins();
-                      pending.clear();
-                      *summary = Summary();
-                  },
-                  progress);
+            .read([&](const EsasRow& row) { take(row, run); }, [&] { run.reset(); }, progress);
     if (!read.ok()) {
         return read;
     }
-    bins.resolvePositions();
-    summary->gaps = bins.gaps();
-    summary->gapSeconds = bins.gapSeconds();
-    summary->longestGapSeconds = bins.longestGapSeconds();
+    run.bins.finishAll([&](const EsasBins::Bin& bin) { finish(bin, run); });
+    summary->gaps = run.bins.gaps();
+    summary->gapSeconds = run.bins.gapSeconds();
+    summary->longestGapSeconds = run.bins.longestGapSeconds();
+    summary->samples = int(run.sampleOrder.size());
+    return assemble(run, outFile);
+}
 
-    // Samples in the order of their first bins; bins without a position are not written.
-    QMap<QString, Sample> samples;
-    QStringList sampleOrder;
-    QString first;
-    QString last;
-    for (const auto& [key, bin] : bins.bins()) {
-        if (!bin.position) {
-            for (const qsizetype index : bin.observations) {
-                summary->withoutPosition << pending.at(index).label;
-            }
-            continue;
-        }
-        const QString date = dateOf(bin.start);
-        Sample& sample = samples[date + '|' + bin.trackKey];
-        if (sample.id.isEmpty()) {
-            sample = {QStringLiteral("S%1").arg(samples.size()), date, bin.width(), 0};
-            sampleOrder << date + '|' + bin.trackKey;
-        }
-        sample.observers = std::max(sample.observers, bin.observers);
-        first = first.isEmpty() ? date : std::min(first, date);
-        last = last.isEmpty() ? date : std::max(last, date);
-    }
-
+// The file from its heads, the samples and the two scratch files, checked line by line as
+// it is written; kept only when it passes.
+StoreResult EsasExporter::assemble(Run& run, const QString& outFile) const
+{
     const EsasCampaign& c = m_campaign;
-    QByteArray file;
-    auto line = [&file](const QStringList& values) {
-        file += values.join('\t').toUtf8();
-        file += '\n';
+    QSaveFile out(outFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return StoreResult::failure(
+            QStringLiteral("cannot write %1: %2").arg(outFile, out.errorString()));
+    }
+    const EsasFileCheck check;
+    EsasFileCheck::Reading reading(check);
+    auto line = [&](const QByteArray& text) {
+        reading.add(text);
+        out.write(text + '\n');
     };
-    line({"FI", c.dataRightsHolder, c.country});
-    line({"EC", c.campaignId, c.dataAccess, first, last, c.notes});
-    for (const QString& key : sampleOrder) {
-        const Sample& s = samples.value(key);
-        line({"ES", c.campaignId, s.id, s.date, c.platformCode, "30", c.platformSide,
-              c.platformHeight, s.width, c.samplingMethod, QString(), c.targetTaxa,
-              m_lookups.distanceBins, c.useOfBinoculars,
-              s.observers > 0 ? QString::number(s.observers) : QString(), QString()});
+    line(QStringList{"FI", c.dataRightsHolder, c.country}.join('\t').toUtf8());
+    line(QStringList{"EC", c.campaignId, c.dataAccess, run.first, run.last, c.notes}
+             .join('\t')
+             .toUtf8());
+    for (const QString& key : run.sampleOrder) {
+        const Run::Sample& s = run.samples.value(key);
+        line(QStringList{"ES", c.campaignId, s.id, s.date, c.platformCode, "30", c.platformSide,
+                         c.platformHeight, s.width, c.samplingMethod, QString(), c.targetTaxa,
+                         m_lookups.distanceBins, c.useOfBinoculars,
+                         s.observers > 0 ? QString::number(s.observers) : QString(), QString()}
+                 .join('\t')
+                 .toUtf8());
     }
-    summary->samples = int(sampleOrder.size());
-
-    QHash<QString, QString> groups;
-    QByteArray observationLines;
-    for (const auto& [key, bin] : bins.bins()) {
-        if (!bin.position) {
-            continue;
-        }
-        const QString positionId = QStringLiteral("P%1").arg(++summary->positions);
-        const double widthKm = bin.width().toDouble() / 1000;
-        line({"EP", samples.value(dateOf(bin.start) + '|' + bin.trackKey).id, positionId,
-              timeOf(bin.start), number(bin.position->latitude, 6),
-              number(bin.position->longitude, 6), number(bin.distanceKm, 3),
-              number(bin.distanceKm * widthKm, 3), bin.conditions.beaufort, QString(), QString(),
-              QString(), QString(), QString(), QString(),
-              c.conditionsOf(bin.conditions.portCondition, bin.conditions.starboardCondition)});
-        for (const qsizetype index : bin.observations) {
-            const Pending& o = pending.at(index);
-            if (!o.flock.isEmpty() && !groups.contains(o.flock)) {
-                groups.insert(o.flock, QStringLiteral("G%1").arg(groups.size() + 1));
-            }
-            observationLines +=
-                QStringList{"EO", positionId, QStringLiteral("O%1").arg(++summary->observations),
-                            groups.value(o.flock), o.tail}
-                    .join('\t')
-                    .toUtf8();
-            observationLines += '\n';
-            Tally& tally = summary->bySpecies[o.code];
-            ++tally.records;
-            tally.birds += o.birds;
+    for (QTemporaryFile* part : {&run.positions, &run.observations}) {
+        part->seek(0);
+        while (!part->atEnd()) {
+            QByteArray text = part->readLine();
+            text.chop(text.endsWith('\n') ? 1 : 0);
+            line(text);
         }
     }
-    file += observationLines;
-    observationLines.clear();
-    summary->problems = EsasFileCheck().check(file);
-    return file;
+    run.summary->problems = reading.finish();
+    if (!run.summary->problems.isEmpty()) {
+        out.cancelWriting();
+        return {};
+    }
+    if (!out.commit()) {
+        return StoreResult::failure(
+            QStringLiteral("cannot write %1: %2").arg(outFile, out.errorString()));
+    }
+    return {};
 }
 
 QString EsasExporter::describe(const Summary& summary, const QString& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EsasBins.h"
 #include "EsasCampaign.h"
 #include "EsasFileCheck.h"
 #include "EsasLookups.h"
@@ -16,7 +17,8 @@
 // in it on effort; and every on-transect observation (EO) in the bin that holds its time.
 // Local dates and times become UTC through the zone offset each row's gps_time carries.
 // Rows stream from the database; only per-bin sums and the observations to write are
-// kept. The written file is checked against the schemas.
+// kept, and the bins are written as soon as no later row can change them. The file is
+// checked against the schemas as it is written and kept only when it passes.
 class EsasExporter
 {
 public:
@@ -43,19 +45,22 @@ public:
 
     EsasExporter(const EsasCampaign& campaign, const EsasLookups& lookups);
 
-    // The file for the rows of a database file and what it holds; progress tells how many
-    // rows have been read.
-    StoreValue<QByteArray> write(const QString& databaseFile, Summary* summary,
-                                 const EsasRowReader::Progress& progress = {}) const;
+    // Writes the file for the rows of a database file to outFile and tells what it holds;
+    // progress tells how many rows have been read. A file that does not pass its check is
+    // not written (summary->problems says why); a failure to read or write is the result.
+    StoreResult write(const QString& databaseFile, const QString& outFile, Summary* summary,
+                      const EsasRowReader::Progress& progress = {}) const;
     // What a file holds and what was left out, as lines for a person.
     static QString describe(const Summary& summary, const QString& file);
 
 private:
     struct Pending;
+    struct Run;
 
-    // One row read: into the bins, the observations to write or the summary's counts.
-    void take(const EsasRow& row, class EsasBins& bins, QList<Pending>& pending,
-              Summary* summary) const;
+    // One row read: into the bins, the observations waiting for them or the counts.
+    void take(const EsasRow& row, Run& run) const;
+    void finish(const EsasBins::Bin& bin, Run& run) const;
+    StoreResult assemble(Run& run, const QString& outFile) const;
     Pending pendingOf(const EsasRow& row, const QString& code) const;
 
     EsasCampaign m_campaign;

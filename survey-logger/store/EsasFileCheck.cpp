@@ -47,52 +47,63 @@ const EsasTableSchema* EsasFileCheck::schemaOf(const QString& recordType) const
 
 QList<EsasFileCheck::Problem> EsasFileCheck::check(const QByteArray& file) const
 {
-    QList<Problem> problems;
-    if (!m_schemaError.isEmpty()) {
-        return {{0, m_schemaError}};
+    Reading reading(*this);
+    // Line by line (a last line break ends the last line).
+    const qsizetype end = file.endsWith('\n') ? file.size() - 1 : file.size();
+    for (qsizetype from = 0; !file.isEmpty() && from <= end;) {
+        qsizetype next = file.indexOf('\n', from);
+        next = next < 0 || next > end ? end : next;
+        reading.add(QByteArrayView(file).sliced(from, next - from));
+        from = next + 1;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(file);
-    if (utf8.hasError()) {
+    return reading.finish();
+}
+
+void EsasFileCheck::Reading::add(QByteArrayView bytes)
+{
+    ++m_line;
+    QString line = m_utf8.decode(bytes);
+    if (m_utf8.hasError()) {
+        m_notUtf8 = true;
+    }
+    if (m_notUtf8 || !m_check.m_schemaError.isEmpty()) {
+        return;
+    }
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    QStringList values;
+    for (const QStringView value : QStringView(line).split('\t')) {
+        values << value.trimmed().toString();
+    }
+    const EsasTableSchema* schema = m_check.schemaOf(values.first());
+    if (schema == nullptr) {
+        m_problems.append(
+            {m_line, QStringLiteral("unknown record type \"%1\"").arg(values.first())});
+        return;
+    }
+    if (schema->recordType() == "FI" && ++m_fileRecords > 1) {
+        m_problems.append({m_line, QStringLiteral("a second FI record: a file has one")});
+    }
+    m_check.checkRow(m_line, values, *schema, m_seen, m_problems);
+    m_check.collectMentions(m_line, values, *schema, m_mentions);
+}
+
+QList<EsasFileCheck::Problem> EsasFileCheck::Reading::finish()
+{
+    if (!m_check.m_schemaError.isEmpty()) {
+        return {{0, m_check.m_schemaError}};
+    }
+    if (m_notUtf8) {
         return {{0, QStringLiteral("the file is not UTF-8 text")}};
     }
-    QHash<QString, QHash<QString, int>> seen; // record type.field -> value -> line
-    QList<Mention> mentions;
-    int fileRecords = 0;
-    // Line by line through the text (a last line break ends the last line).
-    const qsizetype end = text.endsWith('\n') ? text.size() - 1 : text.size();
-    qsizetype from = 0;
-    for (int i = 0; !text.isEmpty() && from <= end; ++i) {
-        qsizetype next = text.indexOf('\n', from);
-        next = next < 0 || next > end ? end : next;
-        QStringView line = QStringView(text).mid(from, next - from);
-        from = next + 1;
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        QStringList values;
-        for (const QStringView value : line.split('\t')) {
-            values << value.trimmed().toString();
-        }
-        const EsasTableSchema* schema = schemaOf(values.first());
-        if (schema == nullptr) {
-            problems.append(
-                {i + 1, QStringLiteral("unknown record type \"%1\"").arg(values.first())});
-            continue;
-        }
-        if (schema->recordType() == "FI" && ++fileRecords > 1) {
-            problems.append({i + 1, QStringLiteral("a second FI record: a file has one")});
-        }
-        checkRow(i + 1, values, *schema, seen, problems);
-        collectMentions(i + 1, values, *schema, mentions);
+    if (m_fileRecords == 0) {
+        m_problems.append({0, QStringLiteral("no FI record")});
     }
-    if (fileRecords == 0) {
-        problems.append({0, QStringLiteral("no FI record")});
-    }
-    checkReferences(mentions, seen, problems);
-    std::stable_sort(problems.begin(), problems.end(),
+    m_check.checkReferences(m_mentions, m_seen, m_problems);
+    std::stable_sort(m_problems.begin(), m_problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
-    return problems;
+    return m_problems;
 }
 
 void EsasFileCheck::checkRow(int line, const QStringList& values, const EsasTableSchema& schema,

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringDecoder>
 
 // Checks a European Seabirds at Sea submission file against the published table
 // schemas (built into the program): one FI record; every row's record type known; its
@@ -23,6 +24,38 @@ public:
     EsasFileCheck();
 
     QList<Problem> check(const QByteArray& file) const;
+
+    // A value that names a record of another table, to be looked up once the whole file
+    // has been read; only these are kept of the rows, so a long file is checked in little
+    // memory.
+    struct Mention
+    {
+        int line = 0;
+        const EsasTableSchema::Reference* reference = nullptr;
+        QString value;
+    };
+
+    // The same check fed one line at a time, in file order, so that a long file is checked
+    // as it is written: only the ids and the values that name other records are kept.
+    class Reading
+    {
+    public:
+        explicit Reading(const EsasFileCheck& check) : m_check(check) {}
+        // A line without its line break.
+        void add(QByteArrayView line);
+        // Every problem found, in line order.
+        QList<Problem> finish();
+
+    private:
+        const EsasFileCheck& m_check;
+        QStringDecoder m_utf8{QStringDecoder::Utf8};
+        bool m_notUtf8 = false;
+        int m_line = 0;
+        int m_fileRecords = 0;
+        QHash<QString, QHash<QString, int>> m_seen; // record type.field -> value -> line
+        QList<Problem> m_problems;
+        QList<Mention> m_mentions;
+    };
     QString schemaError() const { return m_schemaError; }
     const EsasTableSchema* schemaOf(const QString& recordType) const;
 
@@ -36,15 +69,6 @@ private:
 
     void checkRow(int line, const QStringList& values, const EsasTableSchema& schema,
                   QHash<QString, QHash<QString, int>>& seen, QList<Problem>& problems) const;
-    // A value that names a record of another table, to be looked up once the whole file
-    // has been read; only these are kept of the rows, so a long file is checked in little
-    // memory.
-    struct Mention
-    {
-        int line = 0;
-        const EsasTableSchema::Reference* reference = nullptr;
-        QString value;
-    };
 
     void collectMentions(int line, const QStringList& values, const EsasTableSchema& schema,
                          QList<Mention>& mentions) const;

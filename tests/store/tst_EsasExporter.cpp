@@ -91,6 +91,19 @@ ObservationRow observationAtUtc(const QDateTime& utc, const QString& species)
     return row;
 }
 
+// The file an export writes; empty when it wrote none.
+QByteArray fileOf(const EsasExporter& exporter, const QString& database,
+                  EsasExporter::Summary* summary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("esas.txt");
+    if (!exporter.write(database, path, summary).ok()) {
+        return QByteArray();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The records of one type of a file, as their fields.
 QList<QStringList> recordsOf(const QByteArray& file, const QString& type)
 {
@@ -181,7 +194,7 @@ private slots:
         QTemporaryDir dir;
         EsasExporter::Summary summary;
         const QByteArray file =
-            EsasExporter(campaign(), EsasLookups()).write(cruiseRows(dir), &summary).value();
+            fileOf(EsasExporter(campaign(), EsasLookups()), cruiseRows(dir), &summary);
         const QString es = "\tZZ99\t30\tboth\t12\t300\t1\t\t1\t0|50|100|200|300\t1\t2\t";
         const QStringList expected{
             "FI\t1234\tUS",
@@ -227,8 +240,7 @@ private slots:
         QTemporaryDir dir;
         const QString database = cruiseRows(dir);
         EsasExporter::Summary summary;
-        const QByteArray file =
-            EsasExporter(campaign(), EsasLookups()).write(database, &summary).value();
+        const QByteArray file = fileOf(EsasExporter(campaign(), EsasLookups()), database, &summary);
         QMap<QString, qint64> stored;
         QSqlQuery query(DatabaseConnection::ofFile(database).open().value());
         QVERIFY(query.exec("SELECT upper(species), SUM(count) FROM observations WHERE type = "
@@ -319,8 +331,8 @@ private slots:
         EsasCampaign c = campaign();
         c.binMinutes = binMinutes;
         EsasExporter::Summary summary;
-        const QList<QStringList> positions = recordsOf(
-            EsasExporter(c, EsasLookups()).write(store(dir, rows), &summary).value(), "EP");
+        const QList<QStringList> positions =
+            recordsOf(fileOf(EsasExporter(c, EsasLookups()), store(dir, rows), &summary), "EP");
         QCOMPARE(positions.size(), legsPerBin.size());
         for (qsizetype i = 0; i < positions.size(); ++i) {
             QVERIFY2(qAbs(positions.at(i).at(6).toDouble() - legsPerBin.at(i) * legKm) < 0.002,
@@ -356,11 +368,10 @@ private slots:
         QTemporaryDir dir;
         EsasExporter::Summary summary;
         const QByteArray file =
-            EsasExporter(c, EsasLookups())
-                .write(store(dir, {fixAtUtc(t0, 60, before),
-                                   fixAtUtc(t0.addSecs(60 * minutesApart), 60, after)}),
-                       &summary)
-                .value();
+            fileOf(EsasExporter(c, EsasLookups()),
+                   store(dir, {fixAtUtc(t0, 60, before),
+                               fixAtUtc(t0.addSecs(60 * minutesApart), 60, after)}),
+                   &summary);
         const QList<QStringList> positions = recordsOf(file, "EP");
         QCOMPARE(positions.size(), 1);
         QVERIFY2(qAbs(positions.first().at(5).toDouble() - middle) < 1e-6,
@@ -389,7 +400,7 @@ private slots:
         QTemporaryDir dir;
         EsasExporter::Summary summary;
         const QByteArray file =
-            EsasExporter(campaign(), EsasLookups()).write(store(dir, rows), &summary).value();
+            fileOf(EsasExporter(campaign(), EsasLookups()), store(dir, rows), &summary);
         const QList<QStringList> positions = recordsOf(file, "EP");
         QCOMPARE(positions.size(), 4); // 00:05 (by its neighbour), 00:10, 00:15, 00:20
         for (const QStringList& position : positions) {
@@ -421,14 +432,34 @@ private slots:
         EsasExporter::Summary summary;
         const EsasExporter exporter(campaign(), EsasLookups());
         const QList<QStringList> positions =
-            recordsOf(exporter.write(store(first, changed), &summary).value(), "EP");
-        QCOMPARE(positions,
-                 recordsOf(exporter.write(store(second, steady), &summary).value(), "EP"));
+            recordsOf(fileOf(exporter, store(first, changed), &summary), "EP");
+        QCOMPARE(positions, recordsOf(fileOf(exporter, store(second, steady), &summary), "EP"));
         double distance = 0;
         for (const QStringList& position : positions) {
             distance += position.at(6).toDouble();
         }
         QVERIFY2(qAbs(distance - 19 * legKm) < 0.003, qPrintable(QString::number(distance)));
+    }
+
+    // A file that does not pass its check is not written, and an earlier file of the same
+    // name stays as it was.
+    void aFileThatFailsItsCheckIsNotWritten()
+    {
+        QTemporaryDir dir;
+        EsasCampaign c = campaign();
+        c.dataAccess = "Sometimes";
+        QFile earlier(dir.filePath("esas.txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+        earlier.close();
+        EsasExporter::Summary summary;
+        QVERIFY(EsasExporter(c, EsasLookups())
+                    .write(cruiseRows(dir), earlier.fileName(), &summary)
+                    .ok());
+        QVERIFY(!summary.problems.isEmpty());
+        QCOMPARE(summary.problems.first().line, 2);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier\n"));
     }
 
     // A lookups file of the configuration folder replaces the members it gives: a species
@@ -440,8 +471,8 @@ private slots:
         QString error;
         QVERIFY(lookups.overlay(R"({"species": {"XXXX": "ERID:212644"}})", &error));
         EsasExporter::Summary summary;
-        const QString file = QString::fromUtf8(
-            EsasExporter(campaign(), lookups).write(cruiseRows(dir), &summary).value());
+        const QString file =
+            QString::fromUtf8(fileOf(EsasExporter(campaign(), lookups), cruiseRows(dir), &summary));
         QVERIFY(file.contains("\tERID\t212644\t4\t"));
         QVERIFY(!file.contains("\tESAS\t220\t")); // the other species are no longer mapped
         QCOMPARE(summary.observations, 1);

@@ -160,12 +160,11 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
         return fail(QStringLiteral("cannot open the database ") + database);
     }
     EsasExporter::Summary summary;
-    const StoreValue<QByteArray> written =
-        EsasExporter(*campaign, lookups).write(session.connection.filePath(), &summary);
+    const StoreResult written =
+        EsasExporter(*campaign, lookups).write(session.connection.filePath(), outFile, &summary);
     if (!written.ok()) {
-        return fail(QStringLiteral("cannot read the observations: ") + written.error());
+        return fail(written.error());
     }
-    const QByteArray& file = written.value();
     QTextStream out(stdout);
     if (!summary.problems.isEmpty()) {
         for (const EsasFileCheck::Problem& problem : summary.problems) {
@@ -174,10 +173,6 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
         return fail(QStringLiteral("the ESAS file does not pass its check (%1 problem(s)); "
                                    "nothing written")
                         .arg(summary.problems.size()));
-    }
-    QSaveFile save(outFile);
-    if (!save.open(QIODevice::WriteOnly) || save.write(file) != file.size() || !save.commit()) {
-        return fail(QStringLiteral("cannot write %1: %2").arg(outFile, save.errorString()));
     }
     out << EsasExporter::describe(summary, outFile);
     return 0;
