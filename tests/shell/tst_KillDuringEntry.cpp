@@ -1,4 +1,5 @@
 #include "store/DatabaseConnection.h"
+#include "StoredObservations.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -13,12 +14,7 @@ class TestKillDuringEntry : public QObject
 {
     Q_OBJECT
 
-    struct Reported
-    {
-        QString date;
-        QString time;
-        int record = 0;
-    };
+    using Reported = StoredObservations::Reported;
 
     // The complete "stored" lines the child printed before it died.
     static QList<Reported> reportedOf(const QByteArray& output)
@@ -37,32 +33,11 @@ class TestKillDuringEntry : public QObject
 
     static QString singleText(sqlite3* db, const char* sql)
     {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        QString text;
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            text =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-        return text;
+        return StoredObservations::singleText(db, sql);
     }
-
     static bool isStored(sqlite3* db, const Reported& observation)
     {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM observations WHERE type = 'USER' AND date = ? AND "
-                           "time = ? AND CAST(record AS INTEGER) = ?",
-                           -1, &statement, nullptr);
-        const QByteArray date = observation.date.toUtf8();
-        const QByteArray time = observation.time.toUtf8();
-        sqlite3_bind_text(statement, 1, date.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, time.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(statement, 3, observation.record);
-        const bool found = sqlite3_step(statement) == SQLITE_ROW;
-        sqlite3_finalize(statement);
-        return found;
+        return StoredObservations::isStored(db, observation);
     }
 
 private slots:

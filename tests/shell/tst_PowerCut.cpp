@@ -10,6 +10,7 @@
 #include "store/AppSettings.h"
 #include "store/DatabaseConnection.h"
 #include "store/DiagnosticLog.h"
+#include "StoredObservations.h"
 
 #include <memory>
 #include <QDateTime>
@@ -39,12 +40,7 @@ class TestPowerCut : public QObject
     // The start-up on a database that exists makes a handful (its log entries).
     static constexpr int operationsToCutInStartUpAtMost = 16;
 
-    struct Reported
-    {
-        QString date;
-        QString time;
-        int record = 0;
-    };
+    using Reported = StoredObservations::Reported;
 
     // The core as the program makes it, on the storage folder and settings file, with a
     // guard on its log.
@@ -106,32 +102,11 @@ class TestPowerCut : public QObject
 
     static QString singleText(sqlite3* db, const char* sql)
     {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        QString text;
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            text =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-        return text;
+        return StoredObservations::singleText(db, sql);
     }
-
     static bool isStored(sqlite3* db, const Reported& observation)
     {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM observations WHERE type = 'USER' AND date = ? AND "
-                           "time = ? AND CAST(record AS INTEGER) = ?",
-                           -1, &statement, nullptr);
-        const QByteArray date = observation.date.toUtf8();
-        const QByteArray time = observation.time.toUtf8();
-        sqlite3_bind_text(statement, 1, date.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, time.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(statement, 3, observation.record);
-        const bool found = sqlite3_step(statement) == SQLITE_ROW;
-        sqlite3_finalize(statement);
-        return found;
+        return StoredObservations::isStored(db, observation);
     }
 
     static void sendFix()
