@@ -92,8 +92,15 @@ void ObservationLifecycle::setLatLonTsShortcut()
     const QDateTime moment = freeMoment(m_now());
     form.setDate(TextFormats::localDateFromTimestamp(moment));
     form.setTime(TextFormats::localTimeFromTimestamp(moment));
-    m_parts.settings.setRecord(m_parts.settings.record() + 1);
+    m_record = takeRecordNumber();
     emit observationStarted();
+}
+
+int ObservationLifecycle::takeRecordNumber()
+{
+    AppSettings& settings = m_parts.settings;
+    settings.setRecord(settings.record() + 1);
+    return settings.record();
 }
 
 void ObservationLifecycle::setLatLonTsComboBox()
@@ -107,7 +114,7 @@ bool ObservationLifecycle::submitObs()
     ObservationForm& form = m_parts.userFields;
     bool ok = true;
     if (!form.species().isEmpty() || !form.comments().isEmpty()) {
-        const StoreResult stored = store(m_parts.settings.record());
+        const StoreResult stored = store();
         ok = stored.ok();
         if (!ok) {
             m_parts.log.logger(QStringLiteral("ERROR"),
@@ -127,12 +134,18 @@ void ObservationLifecycle::setSaveFailed(bool failed)
     }
 }
 
-StoreResult ObservationLifecycle::store(int record)
+StoreResult ObservationLifecycle::store()
 {
     ObservationForm& form = m_parts.userFields;
     if (form.lat().isEmpty()) {
         setLatLonTsShortcut();
     }
+    // The number captured at the start; an observation started without one (a date typed
+    // before anything else, a number given up at a clear or import) takes the next.
+    if (m_record == 0) {
+        m_record = takeRecordNumber();
+    }
+    const int record = m_record;
     const QDateTime now = m_now();
     ObservationRow row = observationRow(record, now);
     const StoreResult stored = m_parts.database.insertNewObservation(row);
@@ -238,6 +251,7 @@ void ObservationLifecycle::fillFromRow(const QVariantMap& row)
     m_obsLatitude = row.value(QStringLiteral("latitude_wgs84")).toDouble();
     m_obsLongitude = row.value(QStringLiteral("longitude_wgs84")).toDouble();
     m_locationTimestamp = TextFormats::localTimestampFromTimestamp(m_now());
+    m_record = takeRecordNumber(); // a copy is a new row with a number of its own
     const QString sideIO = text("obs_side_io");
     if (sideIO == QLatin1String("Inshore") || sideIO == QLatin1String("Offshore")) {
         form.setObsSideIO(sideIO);
@@ -251,6 +265,7 @@ void ObservationLifecycle::fillFromRow(const QVariantMap& row)
 void ObservationLifecycle::clearObs()
 {
     m_parts.userFields.clear();
+    m_record = 0;
     m_parts.session.setMappingTriggered(false);
     setSaveFailed(false);
 }

@@ -66,6 +66,10 @@ public:
     Q_INVOKABLE bool submitObs();
     Q_INVOKABLE void copyLastObs();
     Q_INVOKABLE void clearObs();
+    // The record numbers were handed on (the rows were cleared or imported): the
+    // observation under entry gives up the number it captured and takes the next one
+    // when it is stored.
+    void dropRecordNumber() { m_record = 0; }
     // Fills today's list from the database and offers each observation to the map.
     Q_INVOKABLE void getAllObservations();
 
@@ -85,7 +89,9 @@ private:
     bool started() const;
     // A date and time for a new observation: now, or the next second without one.
     QDateTime freeMoment(QDateTime moment) const;
-    StoreResult store(int record);
+    // Advances the record counter and returns the number it reached.
+    int takeRecordNumber();
+    StoreResult store();
     ObservationRow observationRow(int record, const QDateTime& now) const;
     QVariantMap listItem(int record) const;
     void fillFromRow(const QVariantMap& row);
@@ -96,5 +102,8 @@ private:
     double m_obsLatitude = 0.0;
     double m_obsLongitude = 0.0;
     QString m_locationTimestamp;
+    // The record number of the observation under entry, captured when it was started or
+    // copied; 0 while it has none.
+    int m_record = 0;
     bool m_saveFailed = false;
 };

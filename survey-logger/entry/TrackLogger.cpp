@@ -60,7 +60,7 @@ void TrackLogger::submitTrackPoint()
 {
     // Evaluated on every tick, so that the GPS status keeps following the fixes.
     const bool receiving = m_parts.position.isReceivingLocations();
-    if (!m_parts.session.acquisitionMode() || !receiving) {
+    if (m_held || !m_parts.session.acquisitionMode() || !receiving) {
         return;
     }
     const QDateTime now = m_now();

@@ -47,6 +47,9 @@ public:
     bool mapViewLoaded() const { return m_mapViewLoaded; }
     void setMapViewLoaded(bool loaded);
     QString lastMapTrackTimestamp() const { return m_lastMapTrackTimestamp; }
+    // While held (an import fills the table and hands the record numbers on after it),
+    // ticks store no point and take no number.
+    void setHeld(bool held) { m_held = held; }
 
     Q_INVOKABLE void submitTrackPoint();
     Q_INVOKABLE void updateMapTrack(const QString& timestamp);
@@ -66,5 +69,6 @@ private:
     std::function<QDateTime()> m_now;
     qint64 m_lastStoredSecond = -1;
     bool m_mapViewLoaded = false;
+    bool m_held = false;
     QString m_lastMapTrackTimestamp = QStringLiteral("1970-01-01T00:00:00Z");
 };

@@ -29,6 +29,7 @@
 #include "store/ObservationExporter.h"
 #include "store/ObservationImporter.h"
 #include "store/PlatformPaths.h"
+#include "store/RecordCounter.h"
 
 AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QString& settingsFile)
     : m_map(map)
@@ -92,8 +93,14 @@ void AppCore::wire()
     QObject::connect(m_configuration.get(), &EntryConfiguration::optionalFieldsJsonChanged,
                      m_grid.get(),
                      [this] { m_grid->setOptionalFields(m_configuration->optionalFieldsJson()); });
+    // Clearing or importing replaces the rows: the record numbers go on after the highest
+    // stored, and track points wait while an import fills the table.
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
-                     [settings = m_settings.get()] { settings->setRecord(0); });
+                     [this] { handOffRecordNumbers(); });
+    QObject::connect(m_dataExchange.get(), &DataExchange::importFinished, m_settings.get(),
+                     [this] { handOffRecordNumbers(); });
+    QObject::connect(m_dataExchange.get(), &DataExchange::importingChanged, m_trackLogger.get(),
+                     [this] { m_trackLogger->setHeld(m_dataExchange->importing()); });
     // A chosen tile folder without tiles shows the built-in world map; said once per folder,
     // while the tile-cache view is the basemap (not over a tile package).
     QObject::connect(&m_map.configuration(), &MapConfiguration::tileFolderSet, m_log.get(),
@@ -191,13 +198,21 @@ void AppCore::runStartupWork()
 
 void AppCore::takeRecordNumberOn()
 {
-    const StoreValue<int> highest = m_database->highestRecentRecord();
-    if (!highest.ok()) {
+    const StoreResult read = RecordCounter(*m_settings, *m_database).catchUpWithRecentRows();
+    if (!read.ok()) {
         m_log->logger(QStringLiteral("ERROR"),
-                      QStringLiteral("error reading the last record number: ") + highest.error());
-    } else if (highest.value() > m_settings->record()) {
-        m_settings->setRecord(highest.value());
+                      QStringLiteral("error reading the last record number: ") + read.error());
     }
+}
+
+void AppCore::handOffRecordNumbers()
+{
+    const StoreResult read = RecordCounter(*m_settings, *m_database).continueAfterStored();
+    if (!read.ok()) {
+        m_log->logger(QStringLiteral("ERROR"),
+                      QStringLiteral("error reading the last record number: ") + read.error());
+    }
+    m_lifecycle->dropRecordNumber();
 }
 
 void AppCore::pushMapConfiguration()

@@ -86,6 +86,9 @@ private:
     // Record numbers go on from the highest stored one when the settings file is behind
     // (the program ended before it caught up).
     void takeRecordNumberOn();
+    // The rows were cleared or imported: the counter continues after the highest stored
+    // number, and an observation under entry takes its number when it is stored.
+    void handOffRecordNumbers();
     void pushMapConfiguration();
     void reportFolderWithoutTiles();
 

@@ -275,12 +275,13 @@ StoreValue<bool> ObservationDatabase::observationExistsAt(const QString& date, c
     return userRowAt(db, date, time);
 }
 
-StoreValue<int> ObservationDatabase::highestRecentRecord()
+StoreValue<int> ObservationDatabase::highestRecord(int lastRows)
 {
-    const StoreValue<QList<QVariantMap>> rows = selectRows(
-        QStringLiteral("SELECT MAX(CAST(record AS INTEGER)) AS highest FROM "
-                       "(SELECT record FROM observations ORDER BY rowid DESC LIMIT 100)"),
-        {});
+    // A negative limit is no limit.
+    const StoreValue<QList<QVariantMap>> rows =
+        selectRows(QStringLiteral("SELECT MAX(CAST(record AS INTEGER)) AS highest FROM "
+                                  "(SELECT record FROM observations ORDER BY rowid DESC LIMIT ?)"),
+                   {lastRows});
     if (!rows.ok()) {
         return rows.result();
     }

@@ -46,10 +46,10 @@ public:
     // Stores a track-point row; a row of the same date, time and type makes it fail.
     StoreResult insertTrackPoint(const ObservationRow& row);
 
-    // The highest record number among the rows stored last (by the order they were
-    // stored), 0 when there are none: the start-up takes the record number on from it
-    // when the settings file lost its last steps.
-    StoreValue<int> highestRecentRecord();
+    // The highest record number among the lastRows rows stored last (by the order they
+    // were stored; all rows when lastRows is allRows), 0 when there are none.
+    static constexpr int allRows = -1;
+    StoreValue<int> highestRecord(int lastRows);
     // Whether a "USER" row is stored at that date and time.
     StoreValue<bool> observationExistsAt(const QString& date, const QString& time);
     // The latest "USER" row of the date (by time), every column by name; empty when none.
@@ -81,7 +81,7 @@ public:
     const DatabaseConnection& connection() const { return m_connection; }
 
 signals:
-    // The observations were deleted: the running record number starts again.
+    // The observations were deleted.
     void dataCleared();
 
 private:

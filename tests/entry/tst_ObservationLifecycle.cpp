@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(row.value("comments").toString(), QString("whale blow to the north"));
         QCOMPARE(row.value("date").toString(), QString("2026-07-14"));
         QCOMPARE(row.value("time").toString(), QString("10:15:03"));
-        QCOMPARE(row.value("record").toInt(), 7); // the counter before this start
+        QCOMPARE(row.value("record").toInt(), 8); // the number this start captured
         QCOMPARE(f.settings.record(), 8);
         QCOMPARE(row.value("latitude_wgs84").toDouble(), 57.5);
     }
@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(row.value("beaufort").toString(), QString("0"));
         QVERIFY(row.value("distance").isNull());
         QVERIFY(row.value("obs_side_io").isNull());
-        QVERIFY(row.value("record").isNull()); // record number 0 means none
+        QCOMPARE(row.value("record").toInt(), 1); // the first number of an empty table
     }
 
     void zeroOrMissingPositionIsStoredAsNull_data()
@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(copy.value("time").toString(), QString("10:17:03"));
         QCOMPARE(copy.value("latitude_wgs84").toDouble(), 57.5); // the old position
         QVERIFY(copy.value("gps_time").toString().startsWith("2026-07-14T10:17:03"));
-        QCOMPARE(f.settings.record(), record); // a copy takes no new number
+        QCOMPARE(f.settings.record(), record + 1); // a copy is a new row: the next number
+        QCOMPARE(copy.value("record").toLongLong(), record + 1);
 
         // The next ordinary observation carries its own moment again.
         f.now = f.now.addSecs(30);
@@ -422,7 +423,8 @@ private slots:
             QCOMPARE(fromForms.take(key).toDouble(), fromRow.take(key).toDouble());
         }
         QCOMPARE(fromForms, fromRow);
-        QCOMPARE(fromRow.value("record").toString(), QString("4")); // the counter before this start
+        QCOMPARE(fromRow.value("record").toString(),
+                 QString("5")); // the number this start captured
         QCOMPARE(fromRow.value("timestamp").toString(), QString("2026-07-14 10:15:03"));
     }
 };

@@ -46,8 +46,10 @@ class TestPelagrinData : public QObject
         DiagnosticLog log(connection);
         ObservationDatabase database(connection, log);
         database.dbInit();
+        int record = 11;
         for (const char* time : {"10:00:00", "10:05:00"}) {
             ObservationRow row;
+            row.set("record", record++);
             row.set("species", "NOFU");
             row.set("comments", "with, comma");
             row.set("date", "2026-12-16");
@@ -135,15 +137,15 @@ private slots:
     }
 
     // An import into the program's own database, named by whatever path, sets the
-    // program's record number back to 0 as the program does; an import into another
-    // database leaves the program's settings as they were and puts its backup beside that
-    // database.
+    // program's record number to the highest one imported as the program does; an import
+    // into another database leaves the program's settings as they were and puts its backup
+    // beside that database.
     void importTouchesTheProgramsSettingsOnlyForItsOwnDatabase_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("record");
-        QTest::newRow("the program's database, no --db") << "program" << 0;
-        QTest::newRow("the program's database by a link") << "link" << 0;
+        QTest::newRow("the program's database, no --db") << "program" << 12;
+        QTest::newRow("the program's database by a link") << "link" << 12;
         QTest::newRow("another database") << "other" << 57;
     }
 

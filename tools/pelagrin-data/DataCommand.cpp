@@ -11,6 +11,7 @@
 #include "store/ObservationExporter.h"
 #include "store/ObservationImporter.h"
 #include "store/PlatformPaths.h"
+#include "store/RecordCounter.h"
 
 #include <memory>
 #include <QFile>
@@ -50,9 +51,21 @@ struct Session
           connection(DatabaseConnection::ofFile(database)), log(connection), store(connection, log),
           exporter(connection, log, *settings), importer(store, log, exporter)
     {
-        // As in the program: clearing the observations starts the record numbers again.
+        // As in the program: once the observations are cleared the record numbers go on
+        // after the highest stored (0 for the empty table).
         QObject::connect(&store, &ObservationDatabase::dataCleared, settings.get(),
-                         [this] { settings->setRecord(0); });
+                         [this] { handOffRecordNumbers(); });
+    }
+
+    // The counter continues after the highest number stored; a failed read is reported on
+    // standard error and leaves it as it was.
+    void handOffRecordNumbers()
+    {
+        const StoreResult read = RecordCounter(*settings, store).continueAfterStored();
+        if (!read.ok()) {
+            QTextStream(stderr) << "pelagrin-data: error reading the last record number: "
+                                << read.error() << Qt::endl;
+        }
     }
 
     QTemporaryDir scratch;
@@ -108,6 +121,8 @@ int DataCommand::importFile(const QString& database, const QString& file,
         return fail(QStringLiteral("cannot open the database ") + database);
     }
     const StoreValue<int> stored = session.importer.importCSV(file, backupFolder);
+    // Also after a failed import: the records before the bad one stay stored.
+    session.handOffRecordNumbers();
     if (!stored.ok()) {
         return fail(QStringLiteral("import of ") + file + QStringLiteral(" failed: ") +
                     stored.error());

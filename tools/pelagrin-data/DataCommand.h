@@ -4,9 +4,9 @@
 #include <QStringList>
 
 // One run of pelagrin-data: export or import over a database file. On the program's own
-// database it works with the program's settings (an import starts the record numbers
-// again, as in the program); on any other database with settings of its own, built-in
-// values whose export folder is the database's folder, so that the program's settings
+// database it works with the program's settings (after an import the record number goes
+// on from the highest one imported, as in the program); on any other database with settings of its
+// own, built-in values whose export folder is the database's folder, so that the program's settings
 // are neither read nor changed. Writes its results to standard output and a single line
 // to standard error on failure.
 class DataCommand

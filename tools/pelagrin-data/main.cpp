@@ -37,8 +37,9 @@ int main(int argc, char* argv[])
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export.\n\n"
-                       "Pelagrin's settings are read, and an import sets its record number "
-                       "back to 0, only when the database is Pelagrin's own. With --db naming "
+                       "Pelagrin's settings are read, and after an import its record number "
+                       "goes on from the highest one imported, only when the database is "
+                       "Pelagrin's own. With --db naming "
                        "another database they are left alone: the files go to the folder of "
                        "that database, and the settings file of such an export holds the "
                        "built-in settings."));
