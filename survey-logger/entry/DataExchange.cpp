@@ -1,5 +1,6 @@
 #include "DataExchange.h"
 
+#include "GridDataModel.h"
 #include "ObservationLifecycle.h"
 #include "ObservationModel.h"
 #include "store/DiagnosticLog.h"
@@ -7,8 +8,11 @@
 #include "store/ObservationExporter.h"
 #include "store/ObservationImporter.h"
 #include "store/PickedPath.h"
+#include "TextFormats.h"
+#include "TrackLogger.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 DataExchange::DataExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
 {
@@ -45,12 +49,35 @@ bool DataExchange::importCSV(const QString& path)
     const StoreValue<int> stored = m_parts.importer.importCSV(path);
     setImporting(false);
     if (!stored.ok()) {
-        emit importFinished(false, stored.error());
+        emit importFinished(false, stored.error() + QStringLiteral("\n") + backupNote());
         return false;
     }
-    emit importFinished(true, QStringLiteral("%1 records imported").arg(stored.value()));
+    reloadViews();
+    emit importFinished(true, QStringLiteral("%1 records imported.\n").arg(stored.value()) +
+                                  backupNote());
     emit chooseRecordsRequested();
     return true;
+}
+
+void DataExchange::reloadViews()
+{
+    m_parts.observations.clear();
+    emit m_parts.lifecycle.clearGraphics();
+    m_parts.lifecycle.getAllObservations();
+    m_parts.track.reloadTrack();
+    const QString today = TextFormats::getTodayISO8601().join(QLatin1Char('-'));
+    m_parts.grid.setEditDataInputModel(today);
+    m_parts.grid.getAllData(today);
+}
+
+QString DataExchange::backupNote() const
+{
+    const QStringList backup = m_parts.importer.backupPaths();
+    if (backup.isEmpty()) {
+        return QStringLiteral("Nothing was changed; no backup was written.");
+    }
+    return QStringLiteral("The data before the import were saved in ") +
+           QFileInfo(backup.value(1)).absolutePath() + QLatin1Char('.');
 }
 
 bool DataExchange::clearAllData()

@@ -148,6 +148,15 @@ void TrackLogger::drawTrack(const QList<QVariantList>& positions)
     m_parts.position.addTrackPoint({positions.first().at(1), positions.first().at(0)});
 }
 
+void TrackLogger::reloadTrack()
+{
+    clearTrack();
+    m_lastMapTrackTimestamp = QStringLiteral("1970-01-01T00:00:00Z");
+    if (m_parts.settings.drawMapTrack()) {
+        updateMapTrack(TextFormats::localTimestampFromTimestamp(m_now()));
+    }
+}
+
 void TrackLogger::clearTrack()
 {
     if (m_mapViewLoaded) {

@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void submitTrackPoint();
     Q_INVOKABLE void updateMapTrack(const QString& timestamp);
     Q_INVOKABLE void clearTrack();
+    // The stored rows were replaced: the drawn track is removed and, when the track is
+    // drawn, drawn again from today's stored positions.
+    void reloadTrack();
 
 signals:
     void mapViewLoadedChanged();

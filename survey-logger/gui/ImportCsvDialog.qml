@@ -34,6 +34,8 @@ Dialog {
         }
     }
 
+    // Each opening asks afresh: the box starts unchecked.
+    onAboutToShow: importBox.checked = false
     onAccepted: {
         if (importBox.checked) {
             fileRequested()

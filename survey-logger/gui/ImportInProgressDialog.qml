@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// "Importing Data": shown while an import runs, with its progress. It closes by
-// itself when the import ends; when the import could not start or failed, it stays
-// and says why until the user closes it.
+// "Importing Data": shown while an import runs, with its progress. When the import
+// ends it stays and gives the outcome (records imported, or why nothing was imported)
+// and where the backup of the data before went, until the user closes it.
 Dialog {
     id: dialog
     objectName: "importInProgressDialog"
@@ -14,13 +14,15 @@ Dialog {
 
     property int done: 0
     property int total: 0
-    property string failure: ""
+    property string outcome: ""
+    property bool failed: false
 
     // Runs the import of path, showing the dialog while it works.
     function start(path) {
         done = 0
         total = 0
-        failure = ""
+        outcome = ""
+        failed = false
         pendingPath = path
         open()
         importTimer.start()
@@ -45,18 +47,19 @@ Dialog {
             value: dialog.done
         }
         Label {
-            objectName: "importFailureText"
-            visible: dialog.failure !== ""
-            text: dialog.failure
-            color: "darkred"
+            objectName: "importOutcomeText"
+            visible: dialog.outcome !== ""
+            text: dialog.outcome
+            color: dialog.failed ? "darkred" : palette.windowText
             wrapMode: Text.Wrap
             Layout.maximumWidth: 500
         }
     }
 
     footer: DialogButtonBox {
-        visible: dialog.failure !== ""
+        visible: dialog.outcome !== ""
         Button {
+            objectName: "importCloseButton"
             text: "Close"
             onClicked: dialog.close()
         }
@@ -69,10 +72,8 @@ Dialog {
             dialog.total = total
         }
         function onImportFinished(ok, message) {
-            if (ok)
-                dialog.close()
-            else
-                dialog.failure = message
+            dialog.failed = !ok
+            dialog.outcome = message
         }
     }
 }

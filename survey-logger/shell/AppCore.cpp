@@ -62,11 +62,12 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
                            map.position(), *m_log});
     m_exporter = std::make_unique<ObservationExporter>(connection, *m_log, *m_settings);
     m_importer = std::make_unique<ObservationImporter>(*m_database, *m_log, *m_exporter);
-    m_dataExchange = std::make_unique<DataExchange>(DataExchange::Parts{
-        *m_database, *m_exporter, *m_importer, *m_observations, *m_lifecycle, *m_log});
+    m_grid = std::make_unique<GridDataModel>(*m_database);
+    m_dataExchange = std::make_unique<DataExchange>(
+        DataExchange::Parts{*m_database, *m_exporter, *m_importer, *m_observations, *m_lifecycle,
+                            *m_grid, *m_trackLogger, *m_log});
     m_esasExchange = std::make_unique<EsasExchange>(EsasExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
-    m_grid = std::make_unique<GridDataModel>(*m_database);
     m_updater = std::make_unique<ObservationUpdater>(ObservationUpdater::Parts{
         *m_editSurveyFields, *m_editUserFields, *m_editMultipleSurveyFields,
         *m_editMultipleUserFields, *m_grid, *m_database, *m_observations, *m_lifecycle, *m_session,

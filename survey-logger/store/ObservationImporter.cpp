@@ -4,6 +4,7 @@
 #include "DiagnosticLog.h"
 #include "ObservationDatabase.h"
 #include "ObservationExporter.h"
+#include "ObservationRecordCheck.h"
 #include "ObservationSchema.h"
 #include "SqliteStatement.h"
 #include "SqlTransaction.h"
@@ -74,25 +75,6 @@ StoreResult checkFieldCount(const QStringList& fields, int line)
     if (fields.size() != expected) {
         return atLine(line,
                       QStringLiteral("%1 fields, %2 expected").arg(fields.size()).arg(expected));
-    }
-    return {};
-}
-
-// The header names the 40 fields of the observations header, in their order.
-StoreResult checkHeader(const QStringList& fields, int line)
-{
-    const QStringList expected = ObservationSchema::csvHeaders();
-    if (fields.size() != expected.size()) {
-        return atLine(line, QStringLiteral("%1 fields, %2 expected in the observations header")
-                                .arg(fields.size())
-                                .arg(expected.size()));
-    }
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        if (fields.at(i) != expected.at(i)) {
-            return atLine(line, QStringLiteral("header field %1 is \"%2\", \"%3\" expected")
-                                    .arg(i + 1)
-                                    .arg(fields.at(i), expected.at(i)));
-        }
     }
     return {};
 }
@@ -179,10 +161,12 @@ StoreValue<int> ObservationImporter::failed(const StoreResult& result)
     return result;
 }
 
-StoreResult ObservationImporter::probe(QIODevice& device, const QString& path)
+StoreResult ObservationImporter::checkRecords(QIODevice& device, const QString& path, int lines)
 {
-    // Only the header and the first record: a file of another kind (another separator,
-    // another header) or whose first record cannot be read replaces nothing.
+    // Every record is read and checked before anything is changed: a file of another kind
+    // (another separator, another header) or with any record that cannot be imported as
+    // it stands replaces nothing.
+    const ObservationRecordCheck check;
     CsvRecordStream reader(device);
     QStringList fields;
     if (!reader.next(&fields)) {
@@ -190,27 +174,37 @@ StoreResult ObservationImporter::probe(QIODevice& device, const QString& path)
                    ? StoreResult::failure(path + QStringLiteral(" holds no observations"))
                    : atLine(reader.recordLine(), reader.error());
     }
-    const StoreResult header = checkHeader(fields, reader.recordLine());
-    if (!header.ok()) {
-        return header;
+    QString problem = check.headerProblem(fields);
+    if (!problem.isEmpty()) {
+        return atLine(reader.recordLine(), problem);
     }
-    if (!reader.next(&fields)) {
-        return reader.error().isEmpty()
-                   ? StoreResult::failure(path + QStringLiteral(" holds no observations"))
-                   : atLine(reader.recordLine(), reader.error());
+    int records = 0;
+    while (reader.next(&fields)) {
+        problem = check.recordProblem(fields);
+        if (!problem.isEmpty()) {
+            return atLine(reader.recordLine(), problem);
+        }
+        if (++records % batchSize == 0) {
+            emit progress(reader.recordLine(), 2 * lines);
+        }
     }
-    return checkFieldCount(fields, reader.recordLine());
+    if (!reader.error().isEmpty()) {
+        return atLine(reader.recordLine(), reader.error());
+    }
+    return records > 0 ? StoreResult()
+                       : StoreResult::failure(path + QStringLiteral(" holds no observations"));
 }
 
 StoreValue<int> ObservationImporter::importCSV(const QString& path, const QString& backupFolder)
 {
+    m_backupPaths.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return failed(StoreResult::failure(QStringLiteral("cannot read ") + path +
                                            QStringLiteral(": ") + file.errorString()));
     }
-    // The file is read a chunk at a time, three times from its start (UTF-8 check, header
-    // and first record, records) rather than held whole; one that cannot be read again
+    // The file is read a chunk at a time, three times from its start (UTF-8 check, check
+    // of the header and every record, import) rather than held whole; one that cannot be read again
     // from its start (a pipe) is held whole.
     QBuffer held;
     if (file.isSequential()) {
@@ -223,14 +217,16 @@ StoreValue<int> ObservationImporter::importCSV(const QString& path, const QStrin
         return failed(lineFeeds.result());
     }
     device.seek(0);
-    const StoreResult readable = probe(device, path);
+    const StoreResult readable = checkRecords(device, path, lineFeeds.value());
     if (!readable.ok()) {
         return failed(readable);
     }
-    if (!m_exporter.exportCSV(backupFolder).ok()) {
+    const StoreValue<QStringList> backup = m_exporter.exportCSV(backupFolder);
+    if (!backup.ok()) {
         return failed(StoreResult::failure(
             QStringLiteral("the backup export failed, nothing was imported from ") + path));
     }
+    m_backupPaths = backup.value();
     const StoreResult cleared = m_database.clearData();
     if (!cleared.ok()) {
         return failed(cleared);
@@ -283,7 +279,7 @@ StoreValue<int> ObservationImporter::insertRecords(QIODevice& device, int lines)
                                         batch.error());
         }
         stored += inBatch;
-        emit progress(reader.recordLine(), lines);
+        emit progress(lines + reader.recordLine(), 2 * lines);
     }
     if (!recordFailure.ok()) {
         return StoreResult::failure(recordFailure.error() +

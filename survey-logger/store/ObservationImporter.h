@@ -12,15 +12,16 @@ class ObservationDatabase;
 class ObservationExporter;
 
 // Replaces every observation row with the records of an observations CSV file (the
-// format of an export): first a backup export, then the table is cleared and the
-// records are inserted in file order, each replacing a row of the same date, time
-// and type. Nothing is changed when the file cannot be read, is not UTF-8 text, holds
-// no record, when its header is not the observations header, when its first record
-// cannot be read as 40 fields, or when the backup fails. A bad record (malformed, not 40 fields,
-// refused by the database) ends the import with "error in importCSV: " and its line number; the
-// records before it stay stored. Records are written in transactions of many, one savepoint each,
-// with their "inserting: " log entries inside the same savepoint. The file is read a chunk at a
-// time, never held whole.
+// format of an export): first every record is read and checked, then a backup export is
+// written, then the table is cleared and the records are inserted in file order, each
+// replacing a row of the same date, time and type. Nothing is changed (no backup, no clearing)
+// when the file cannot be read, is not UTF-8 text, holds no record, when its header is not
+// the observations header, or when any record is malformed, has not 40 fields, or has a value
+// its column cannot hold (ObservationRecordCheck); the refusal names the line and the reason.
+// Nothing is changed either when the backup fails. A record the database refuses after all
+// (a full disk) ends the import with its line number; the backup holds the rows before. Records are
+// written in transactions of many, one savepoint each, with their "inserting: " log entries inside
+// the same savepoint. The file is read a chunk at a time, never held whole.
 class ObservationImporter : public QObject
 {
     Q_OBJECT
@@ -35,17 +36,21 @@ public:
     // Imports the file at path; the backup goes into backupFolder, or into the export
     // folder of the settings when empty. Returns the number of records stored.
     StoreValue<int> importCSV(const QString& path, const QString& backupFolder = QString());
+    // The settings, observations and log files of the backup the last import wrote; empty
+    // when it wrote none.
+    QStringList backupPaths() const { return m_backupPaths; }
 
 signals:
-    // done of total lines of the file have been read.
+    // done of total steps: each line of the file is read twice, to check it and to import it.
     void progress(int done, int total);
 
 private:
-    static StoreResult probe(QIODevice& device, const QString& path);
+    StoreResult checkRecords(QIODevice& device, const QString& path, int lines);
     StoreValue<int> insertRecords(QIODevice& device, int lines);
     StoreValue<int> failed(const StoreResult& result);
 
     ObservationDatabase& m_database;
     DiagnosticLog& m_log;
     ObservationExporter& m_exporter;
+    QStringList m_backupPaths;
 };

@@ -123,6 +123,9 @@ private slots:
         QVERIFY(f.core.dataExchange().importCSV(exported));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().at(0).toBool(), true);
+        QVERIFY2(finished.first().at(1).toString().contains(
+                     "The data before the import were saved in " + f.dir.filePath("export") + "."),
+                 qPrintable(finished.first().at(1).toString()));
         QCOMPARE(chooser.count(), 1);
         QVERIFY(progress.count() >= 1);
         QVERIFY(!f.core.dataExchange().importing());
@@ -131,6 +134,7 @@ private slots:
         QVERIFY(!f.core.dataExchange().importCSV(f.dir.filePath("missing.csv")));
         QCOMPARE(finished.last().at(0).toBool(), false);
         QVERIFY(finished.last().at(1).toString().contains("missing.csv"));
+        QVERIFY(finished.last().at(1).toString().contains("Nothing was changed"));
         QCOMPARE(chooser.count(), 1);
     }
 

@@ -93,6 +93,8 @@ Item {
             verify(importDialog.confirmed) // stays checked after OK
 
             importDialog.open()
+            verify(!importDialog.confirmed) // unchecked again on each opening
+            importDialog.confirmed = true
             importDialog.reject()
             verify(!importDialog.confirmed)
         }

@@ -13,6 +13,7 @@
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
 #include "store/PlatformPaths.h"
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -359,6 +361,103 @@ private slots:
         QCOMPARE(w.startup.core()->grid().count(), 2);
         w.window->grabWindow().save(
             QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
+    }
+
+    // Data menu, Import Data: the observer ticks the box, clicks OK and picks an
+    // observations file of today; today's list, the review grid and the map show its rows at
+    // once, the dialog says where the backup went, and the box is unticked on the next opening.
+    void importedRowsShowAtOnceFromTheDataMenu()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        AppCore& core = *w.startup.core();
+        core.settings().setExportDirName(w.storage.filePath("export"));
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        const QStringList order = ObservationSchema::columnsInCsvOrder();
+        QByteArray content = ObservationSchema::csvHeaders().join(',').toUtf8() + "\n";
+        for (const char* time : {"08:00:00", "08:00:01", "08:00:02"}) {
+            QStringList values(order.size(), "null");
+            values[order.indexOf("date")] = today;
+            values[order.indexOf("time")] = time;
+            values[order.indexOf("type")] = "USER";
+            values[order.indexOf("species")] = "NOFU";
+            values[order.indexOf("count")] = "2";
+            values[order.indexOf("latitude_wgs84")] = "57.15";
+            values[order.indexOf("longitude_wgs84")] = "-170.25";
+            content += values.join(',').toUtf8() + "\n";
+        }
+        QFile file(w.storage.filePath("observations.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        const auto visibleWithText = [&w](const QString& text) -> QQuickItem* {
+            for (QQuickItem* item : w.window->findChildren<QQuickItem*>()) {
+                if (item->property("text").toString() == text && item->isVisible()) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        const auto click = [&w](QQuickItem* item) {
+            QVERIFY(item);
+            QTest::mouseClick(
+                w.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        QObject* dialog = w.window->findChild<QObject*>("importCsvDialog");
+        QVERIFY(dialog);
+        const auto openFromTheMenu = [&] {
+            click(visibleWithText("Data"));
+            QTRY_VERIFY(visibleWithText("Import Data"));
+            click(visibleWithText("Import Data"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+        };
+        openFromTheMenu();
+        QQuickItem* box = w.item("importDataCheckBox");
+        QVERIFY(box);
+        QVERIFY(!box->property("checked").toBool());
+        click(box);
+        QTRY_VERIFY(box->property("checked").toBool());
+        click(visibleWithText("OK"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QObject* picker = w.window->findChild<QObject*>("importFilePicker");
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->property("visible").toBool());
+        // The file picker's own view is not driven: the path it gives is handed on as it does.
+        QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "importChosen", Q_ARG(QString, file.fileName())));
+
+        QQuickItem* outcome = w.item("importOutcomeText");
+        QVERIFY(outcome);
+        QTRY_VERIFY(outcome->isVisible());
+        QVERIFY2(outcome->property("text").toString().contains(
+                     "3 records imported.\nThe data before the import were saved in " +
+                     w.storage.filePath("export")),
+                 qPrintable(outcome->property("text").toString()));
+        QCOMPARE(core.observations().count(), 3);
+        QTRY_COMPARE(w.item("observationsListView")->property("count").toInt(), 3);
+        QCOMPARE(core.grid().count(), 3);
+        // The map view's markers, a script array of the view.
+        const auto markerCount = [&w] {
+            const QVariant markers =
+                w.item("mapHolder")->property("view").value<QObject*>()->property("markers");
+            return markers.value<QJSValue>().property("length").toInt();
+        };
+        QTRY_COMPARE(markerCount(), 3);
+        // The record chooser opened above it; closed first.
+        QObject* grid = w.window->findChild<QObject*>("gridDataDialog");
+        QTRY_VERIFY(grid->property("opened").toBool());
+        QMetaObject::invokeMethod(grid, "close");
+        QTRY_VERIFY(!grid->property("visible").toBool());
+        click(w.item("importCloseButton"));
+        QTRY_VERIFY(!outcome->isVisible());
+
+        openFromTheMenu();
+        QVERIFY(!box->property("checked").toBool());
     }
 
     void settingsOpenFromTheToolBarAndCloseWithEscapeOrCancel()

@@ -116,6 +116,25 @@ QByteArray record(const QString& time, const QString& type = "USER", int fields 
     return values.mid(0, fields).join(',').toUtf8() + "\n";
 }
 
+// A good record with one value changed.
+QByteArray recordWith(const QString& column, const QString& value)
+{
+    QStringList values = QString::fromUtf8(record("10:00:00")).chopped(1).split(',');
+    values[ObservationSchema::columnsInCsvOrder().indexOf(column)] = value;
+    return values.join(',').toUtf8() + "\n";
+}
+
+// A file of 193 records, one a second from 10:00:00, whose record on line `bad` is `badRecord`.
+QByteArray cruiseWithBadLine(int bad, const QByteArray& badRecord)
+{
+    QByteArray content = header();
+    for (int line = 2; line <= 194; ++line) {
+        content +=
+            line == bad ? badRecord : record(QTime(10, 0).addSecs(line).toString("HH:mm:ss"));
+    }
+    return content;
+}
+
 } // namespace
 
 class TestObservationExchange : public QObject
@@ -246,33 +265,44 @@ private slots:
         QCOMPARE(values.at(order.indexOf("flock_id")).toString(), QString("null"));
     }
 
-    void importStopsAtABadRecordKeepingTheOnesBefore_data()
+    // Values each typed column holds in an export, and the header as the exporter writes it.
+    void goodValuesOfTypedColumnsAreImported_data()
     {
-        QTest::addColumn<QByteArray>("bad");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("39 fields")
-            << record("10:00:02", "USER", 39) << "line 4: 39 fields, 40 expected";
-        QTest::newRow("unterminated quote at the end")
-            << QByteArray("\"never closed,\n") << "line 4: a quoted field is not closed";
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("count null") << "count"
+                                    << "null";
+        QTest::newRow("negative angle") << "angle"
+                                        << "-15";
+        QTest::newRow("record") << "record"
+                                << "193";
+        QTest::newRow("latitude at the pole") << "latitude_wgs84"
+                                              << "-90";
+        QTest::newRow("longitude") << "longitude_wgs84"
+                                   << "-170.2497583";
+        QTest::newRow("leap day") << "date"
+                                  << "2024-02-29";
+        QTest::newRow("track point") << "type"
+                                     << "GPS";
+        QTest::newRow("deleted") << "type"
+                                 << "DEL";
     }
 
-    void importStopsAtABadRecordKeepingTheOnesBefore()
+    void goodValuesOfTypedColumnsAreImported()
     {
-        QFETCH(QByteArray, bad);
-        QFETCH(QString, reason);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
         ExchangeFixture f;
-        f.insert(sampleRow("09:00:00", "older"));
-        const QString path =
-            f.write("cruise.csv", header() + record("10:00:00") + record("10:00:01", "GPS") + bad +
-                                      record("10:00:03"));
-        f.guard.expectError("error in importCSV: " + reason);
-        const StoreValue<int> stored = f.importer.importCSV(path, f.dir.filePath("backup"));
-        QVERIFY(!stored.ok());
-        const QList<QVariantList> rows = f.table();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(1).at(ObservationSchema::columnNames().indexOf("type")).toString(),
-                 QString("GPS"));
-        QCOMPARE(QDir(f.dir.filePath("backup")).entryList(QDir::Files).size(), 3);
+        const StoreValue<int> stored = f.importer.importCSV(
+            f.write("good.csv", ObservationSchema::csvHeaders().join(',').toUtf8() + "\n" +
+                                    recordWith(column, value) + record("10:00:01")),
+            f.dir.filePath("backup"));
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value(), 2);
+        const QVariant got = f.table().first().at(ObservationSchema::columnNames().indexOf(column));
+        QCOMPARE(got.isNull() ? QString("null") : got.toString(), value);
+        QCOMPARE(f.importer.backupPaths().size(), 3);
+        QVERIFY(f.importer.backupPaths().at(1).startsWith(f.dir.filePath("backup/observations_")));
     }
 
     void crLfFileImportsLikeLineFeeds()
@@ -322,6 +352,43 @@ private slots:
         QTest::newRow("another header")
             << QByteArray(header().replace("Species", "Taxon") + record("10:00:00"))
             << "error in importCSV: line 1: header field 20 is \"Taxon\", \"Species\" expected";
+        QTest::newRow("the log file chosen by mistake")
+            << QByteArray("ts,level,message\n2024-05-01T14:15:09,DEBUG,writing log to: x\n")
+            << "error in importCSV: line 1: 3 fields, 40 expected in the observations header";
+        QTest::newRow("line 50 of 193 with 39 fields")
+            << cruiseWithBadLine(50, record("11:00:00", "USER", 39))
+            << "error in importCSV: line 50: 39 fields, 40 expected";
+        QTest::newRow("last line not closed")
+            << cruiseWithBadLine(194, "\"never closed,\n")
+            << "error in importCSV: line 194: a quoted field is not closed";
+        QTest::newRow("count not a whole number")
+            << cruiseWithBadLine(50, recordWith("count", "3.5"))
+            << "error in importCSV: line 50: Count is \"3.5\", a whole number or null expected";
+        QTest::newRow("count as words")
+            << cruiseWithBadLine(120, recordWith("count", "many"))
+            << "error in importCSV: line 120: Count is \"many\", a whole number or null expected";
+        QTest::newRow("no such date")
+            << cruiseWithBadLine(50, recordWith("date", "2026-02-30"))
+            << "error in importCSV: line 50: Date is \"2026-02-30\", a date as yyyy-MM-dd "
+               "expected";
+        QTest::newRow("date in another order")
+            << cruiseWithBadLine(50, recordWith("date", "16.12.2026"))
+            << "error in importCSV: line 50: Date is \"16.12.2026\", a date as yyyy-MM-dd "
+               "expected";
+        QTest::newRow("time without seconds")
+            << cruiseWithBadLine(50, recordWith("time", "10:00"))
+            << "error in importCSV: line 50: Time is \"10:00\", a time as HH:mm:ss expected";
+        QTest::newRow("unknown record type")
+            << cruiseWithBadLine(50, recordWith("type", "XYZ"))
+            << "error in importCSV: line 50: Type is \"XYZ\", USER, GPS or DEL expected";
+        QTest::newRow("latitude out of range")
+            << cruiseWithBadLine(50, recordWith("latitude_wgs84", "91.5"))
+            << "error in importCSV: line 50: Latitude is \"91.5\", a number from -90 to 90 or "
+               "null expected";
+        QTest::newRow("longitude not a number")
+            << cruiseWithBadLine(50, recordWith("longitude_wgs84", "170W"))
+            << "error in importCSV: line 50: Longitude is \"170W\", a number from -180 to 180 or "
+               "null expected";
     }
 
     void badFilesChangeNothing()
@@ -347,6 +414,7 @@ private slots:
         QCOMPARE(f.table(), before);
         QCOMPARE(f.settings.record(), 12);
         QVERIFY(!QDir(f.dir.filePath("export")).exists());
+        QVERIFY(f.importer.backupPaths().isEmpty());
     }
 
     void failedBackupLeavesTheTableUntouched()

@@ -132,6 +132,8 @@ private slots:
             {"import", "--db", database, "--backup-dir", dir.filePath("backup"), cut.fileName()});
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QVERIFY2(result.out.startsWith("stored 1 records from "), qPrintable(result.out));
+        QVERIFY2(result.out.contains("\nbackup written to " + dir.filePath("backup") + "\n"),
+                 qPrintable(result.out));
         QCOMPARE(count(database), 1);
         QCOMPARE(QDir(dir.filePath("backup")).entryList(QDir::Files).size(), 3);
     }
@@ -178,6 +180,10 @@ private slots:
         QCOMPARE(result.err, QString());
         QCOMPARE(AppSettings().record(), record);
         QCOMPARE(AppSettings().exportDirName(), programExport);
+        const QString backupFolder =
+            target == "other" ? QFileInfo(other).absolutePath() : programExport;
+        QVERIFY2(result.out.endsWith("\nbackup written to " + backupFolder + "\n"),
+                 qPrintable(result.out));
         if (target == "other") {
             QCOMPARE(contents(settingsFile), settingsBefore);
             QCOMPARE(backupFiles(QFileInfo(other).absolutePath()), 3);
@@ -200,8 +206,10 @@ private slots:
         QCOMPARE(result.code, 1);
         QCOMPARE(result.err.count('\n'), 1);
         QVERIFY2(result.err.startsWith("pelagrin-data: import of ") &&
-                     result.err.contains("line 2: 3 fields, 40 expected"),
+                     result.err.contains("line 2: 3 fields, 40 expected") &&
+                     result.err.contains("nothing was changed, no backup was written"),
                  qPrintable(result.err));
+        QVERIFY(!QDir(dir.filePath("backup")).exists());
     }
 
     void missingDatabaseOrCommandFailsClearly_data()

@@ -121,13 +121,20 @@ int DataCommand::importFile(const QString& database, const QString& file,
         return fail(QStringLiteral("cannot open the database ") + database);
     }
     const StoreValue<int> stored = session.importer.importCSV(file, backupFolder);
-    // Also after a failed import: the records before the bad one stay stored.
+    // Also after a failed import: a failure while storing leaves the records before it.
     session.handOffRecordNumbers();
+    const QStringList backup = session.importer.backupPaths();
+    const QString backupNote =
+        backup.isEmpty()
+            ? QStringLiteral("nothing was changed, no backup was written")
+            : QStringLiteral("backup written to ") + QFileInfo(backup.value(1)).absolutePath();
     if (!stored.ok()) {
         return fail(QStringLiteral("import of ") + file + QStringLiteral(" failed: ") +
-                    stored.error());
+                    stored.error() + QStringLiteral("; ") + backupNote);
     }
-    QTextStream(stdout) << "stored " << stored.value() << " records from " << file << Qt::endl;
+    QTextStream out(stdout);
+    out << "stored " << stored.value() << " records from " << file << Qt::endl;
+    out << backupNote << Qt::endl;
     return 0;
 }
 
