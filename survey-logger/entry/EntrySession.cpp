@@ -2,9 +2,22 @@
 
 void EntrySession::setAcquisitionMode(bool on)
 {
+    if (on && m_editMode) {
+        m_editMode = false;
+        emit editModeChanged();
+    }
     if (on != m_acquisitionMode) {
         m_acquisitionMode = on;
         emit acquisitionModeChanged();
+    }
+}
+
+void EntrySession::startEditMode()
+{
+    setAcquisitionMode(false);
+    if (!m_editMode) {
+        m_editMode = true;
+        emit editModeChanged();
     }
 }
 

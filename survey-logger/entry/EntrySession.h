@@ -11,6 +11,7 @@ class EntrySession : public QObject
     Q_OBJECT
     Q_PROPERTY(bool acquisitionMode READ acquisitionMode WRITE setAcquisitionMode NOTIFY
                    acquisitionModeChanged)
+    Q_PROPERTY(bool editMode READ editMode NOTIFY editModeChanged)
     Q_PROPERTY(bool isEditing READ isEditing WRITE setEditing NOTIFY isEditingChanged)
     Q_PROPERTY(QString lastFlockId READ lastFlockId WRITE setLastFlockId NOTIFY lastFlockIdChanged)
     Q_PROPERTY(bool mappingTriggered READ mappingTriggered WRITE setMappingTriggered NOTIFY
@@ -22,7 +23,12 @@ public:
     explicit EntrySession(QObject* parent = nullptr) : QObject(parent) {}
 
     bool acquisitionMode() const { return m_acquisitionMode; }
+    // Acquisition mode ends Edit Mode.
     void setAcquisitionMode(bool on);
+    // The observer chose Edit Mode at start: recorded data is reviewed, and keys typed
+    // in the main window start no observation.
+    bool editMode() const { return m_editMode; }
+    void startEditMode();
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing);
     QString lastFlockId() const { return m_lastFlockId; }
@@ -35,6 +41,7 @@ public:
 
 signals:
     void acquisitionModeChanged();
+    void editModeChanged();
     void isEditingChanged();
     void lastFlockIdChanged();
     void mappingTriggeredChanged();
@@ -42,6 +49,7 @@ signals:
 
 private:
     bool m_acquisitionMode = false;
+    bool m_editMode = false;
     bool m_editing = false;
     QString m_lastFlockId;
     bool m_mappingTriggered = false;

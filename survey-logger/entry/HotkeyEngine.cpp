@@ -82,12 +82,37 @@ bool HotkeyEngine::keepsTheUnsavedObservation(const QStringList& actions)
     });
 }
 
+bool HotkeyEngine::touchesNoObservation(const QStringList& actions)
+{
+    return std::all_of(actions.begin(), actions.end(), [](const QString& action) {
+        const QString name = actionName(action);
+        return !isTypingAction(action) &&
+               (name == QLatin1String("quit") || focusTargets().contains(name));
+    });
+}
+
+bool HotkeyEngine::refusedInEditMode(const QStringList& actions)
+{
+    if (!m_parts.session.editMode() || touchesNoObservation(actions)) {
+        return false;
+    }
+    // Said once: a warning on every key would drown the status line.
+    if (!m_editModeWarned) {
+        m_editModeWarned = true;
+        m_parts.log.logger(QStringLiteral("WARNING"), editModeWarning());
+    }
+    return true;
+}
+
 void HotkeyEngine::processKey(const QString& key)
 {
     if (m_parts.session.isEditing()) {
         return; // the keys belong to the open edit dialog
     }
     const QStringList actions = m_parts.configuration.hotkeys().actionsFor(key);
+    if (refusedInEditMode(actions)) {
+        return; // reviewing recorded data: no position is being received
+    }
     if (m_parts.lifecycle.saveFailed() && !keepsTheUnsavedObservation(actions)) {
         // Nothing is typed over or into an observation that is not stored yet.
         m_parts.log.logger(QStringLiteral("WARNING"), unsavedObservationWarning());

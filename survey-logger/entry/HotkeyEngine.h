@@ -65,6 +65,13 @@ public:
         return QStringLiteral("the last observation is NOT saved: submit it again or clear it");
     }
 
+    // Shown, once, for the first key refused in Edit Mode.
+    static QString editModeWarning()
+    {
+        return QStringLiteral("Edit Mode: keys do not start observations; restart in "
+                              "Acquisition Mode to key sightings");
+    }
+
 signals:
     void stateChanged();
     void hotkeyModeRequested();
@@ -75,6 +82,10 @@ private:
     // Whether the actions leave an observation that failed to store as it is: submit,
     // clear, quit and focus moves.
     static bool keepsTheUnsavedObservation(const QStringList& actions);
+    // Whether the actions leave every observation alone: quit and focus moves.
+    static bool touchesNoObservation(const QStringList& actions);
+    // In Edit Mode a key that could start or store an observation is refused.
+    bool refusedInEditMode(const QStringList& actions);
     void carryOut(const QString& key, const QString& action);
     void type(const QString& key);
     static bool isOneLetter(const QString& keyName);
@@ -90,4 +101,5 @@ private:
     Parts m_parts;
     QString m_shortcutField = QStringLiteral("species");
     QString m_lastShortcutKey;
+    bool m_editModeWarned = false;
 };

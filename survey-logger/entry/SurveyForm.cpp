@@ -9,6 +9,25 @@ SurveyForm::SurveyForm(bool isEditing, EntrySession& session, QObject* parent)
 {
 }
 
+QStringList SurveyForm::fieldNames()
+{
+    return {QStringLiteral("transect"),
+            QStringLiteral("txWidth"),
+            QStringLiteral("onOffTransect"),
+            QStringLiteral("portObserver"),
+            QStringLiteral("starboardObserver"),
+            QStringLiteral("portCondition"),
+            QStringLiteral("starboardCondition"),
+            QStringLiteral("beaufort"),
+            QStringLiteral("weather"),
+            QStringLiteral("cloudCover"),
+            QStringLiteral("fogConc"),
+            QStringLiteral("iceType"),
+            QStringLiteral("iceConc"),
+            QStringLiteral("tripId"),
+            QStringLiteral("vessel")};
+}
+
 QStringList SurveyForm::listFields()
 {
     return {QStringLiteral("onOffTransect"),

@@ -41,6 +41,8 @@ public:
 
     bool isEditing() const { return m_editing; }
 
+    // Every field, by property name, in layout order.
+    static QStringList fieldNames();
     // The drop-down fields and the list each of them shows.
     static QStringList listFields();
     // Keeps each drop-down's value when its text is still in the rebuilt list, and

@@ -57,6 +57,7 @@ GridLayout {
             shown: view.shown("transect"); placeholderWidth: view.labelWidth
             TinyTextField {
                 id: transectInput
+                objectName: "transectInput"
                 validator: RegularExpressionValidator { regularExpression: /[A-Za-z0-9]+/ }
                 text: view.form.transect
                 onTextEdited: view.form.transect = text

@@ -55,7 +55,7 @@ void AcquisitionControl::startAcquisition(SerialPortManager* serialPort, UdpTcpH
 
 void AcquisitionControl::startEditMode()
 {
-    m_session.setAcquisitionMode(false);
+    m_session.startEditMode();
 }
 
 void AcquisitionControl::resetSerialPort(SerialPortManager* serialPort)

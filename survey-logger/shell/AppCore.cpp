@@ -13,6 +13,7 @@
 #include "entry/ObservationModel.h"
 #include "entry/ObservationUpdater.h"
 #include "entry/SpeciesValidator.h"
+#include "entry/SurveyFieldsKeeper.h"
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
@@ -80,6 +81,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_serialPanel = std::make_unique<SerialPortPanel>(*m_settings);
     m_geoJsonParser = std::make_unique<GeoJsonParser>(*m_log);
     m_networkPanel = std::make_unique<NetworkPanel>(*m_settings);
+    m_surveyKeeper = std::make_unique<SurveyFieldsKeeper>(*m_surveyFields, *m_settings,
+                                                          *m_configuration, *m_log);
     wire();
 }
 
@@ -188,6 +191,8 @@ void AppCore::runStartupWork()
     }
     pushMapConfiguration();
     m_configuration->loadAll();
+    // The survey conditions come back once their drop-downs offer the stored values.
+    m_surveyKeeper->restore();
     m_lifecycle->getAllObservations();
     const QString today = TextFormats::getTodayISO8601().join(QLatin1Char('-'));
     m_grid->setEditDataInputModel(today);

@@ -30,6 +30,7 @@ class PeriodicTasks;
 class SerialPortPanel;
 class SettingsEditor;
 class SpeciesValidator;
+class SurveyFieldsKeeper;
 class SurveyForm;
 
 // Every core object of the logger, made once and wired together. The views reach
@@ -119,4 +120,5 @@ private:
     std::unique_ptr<SerialPortPanel> m_serialPanel;
     std::unique_ptr<NetworkPanel> m_networkPanel;
     std::unique_ptr<GeoJsonParser> m_geoJsonParser;
+    std::unique_ptr<SurveyFieldsKeeper> m_surveyKeeper;
 };

@@ -62,6 +62,22 @@ QList<Setting> settingsTable()
         {"bufferFourRadius", "bufferFourRadius", QVariant(int(0))},
         {"maxMarkerSize", "maxMarkerSize", QVariant(int(40))},
         {"mapPath", "mapPath", QVariant(QString(QString()))},
+        // The survey form's conditions; empty until the observer first sets them.
+        {"surveyTransect", "surveyTransect", QVariant(QString())},
+        {"surveyTxWidth", "surveyTxWidth", QVariant(QString())},
+        {"surveyOnOffTransect", "surveyOnOffTransect", QVariant(QString())},
+        {"surveyPortObserver", "surveyPortObserver", QVariant(QString())},
+        {"surveyStarboardObserver", "surveyStarboardObserver", QVariant(QString())},
+        {"surveyPortCondition", "surveyPortCondition", QVariant(QString())},
+        {"surveyStarboardCondition", "surveyStarboardCondition", QVariant(QString())},
+        {"surveyBeaufort", "surveyBeaufort", QVariant(QString())},
+        {"surveyWeather", "surveyWeather", QVariant(QString())},
+        {"surveyCloudCover", "surveyCloudCover", QVariant(QString())},
+        {"surveyFogConc", "surveyFogConc", QVariant(QString())},
+        {"surveyIceType", "surveyIceType", QVariant(QString())},
+        {"surveyIceConc", "surveyIceConc", QVariant(QString())},
+        {"surveyTripId", "surveyTripId", QVariant(QString())},
+        {"surveyVessel", "surveyVessel", QVariant(QString())},
     };
 }
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 
-// The persisted settings of the main window: 33 values kept in the user's settings
+// The persisted settings of the main window: 48 values kept in the user's settings
 // store under the application identity. Each is restored when the object is made
 // (a missing key keeps its built-in default) and written back on every change.
 class AppSettings : public QObject
@@ -66,6 +66,37 @@ class AppSettings : public QObject
     Q_PROPERTY(
         int maxMarkerSize READ maxMarkerSize WRITE setMaxMarkerSize NOTIFY maxMarkerSizeChanged)
     Q_PROPERTY(QString mapPath READ mapPath WRITE setMapPath NOTIFY mapPathChanged)
+    // The survey conditions of the main survey form, as they were when the program ended.
+    Q_PROPERTY(QString surveyTransect READ surveyTransect WRITE setSurveyTransect NOTIFY
+                   surveyTransectChanged)
+    Q_PROPERTY(
+        QString surveyTxWidth READ surveyTxWidth WRITE setSurveyTxWidth NOTIFY surveyTxWidthChanged)
+    Q_PROPERTY(QString surveyOnOffTransect READ surveyOnOffTransect WRITE setSurveyOnOffTransect
+                   NOTIFY surveyOnOffTransectChanged)
+    Q_PROPERTY(QString surveyPortObserver READ surveyPortObserver WRITE setSurveyPortObserver NOTIFY
+                   surveyPortObserverChanged)
+    Q_PROPERTY(QString surveyStarboardObserver READ surveyStarboardObserver WRITE
+                   setSurveyStarboardObserver NOTIFY surveyStarboardObserverChanged)
+    Q_PROPERTY(QString surveyPortCondition READ surveyPortCondition WRITE setSurveyPortCondition
+                   NOTIFY surveyPortConditionChanged)
+    Q_PROPERTY(QString surveyStarboardCondition READ surveyStarboardCondition WRITE
+                   setSurveyStarboardCondition NOTIFY surveyStarboardConditionChanged)
+    Q_PROPERTY(QString surveyBeaufort READ surveyBeaufort WRITE setSurveyBeaufort NOTIFY
+                   surveyBeaufortChanged)
+    Q_PROPERTY(
+        QString surveyWeather READ surveyWeather WRITE setSurveyWeather NOTIFY surveyWeatherChanged)
+    Q_PROPERTY(QString surveyCloudCover READ surveyCloudCover WRITE setSurveyCloudCover NOTIFY
+                   surveyCloudCoverChanged)
+    Q_PROPERTY(
+        QString surveyFogConc READ surveyFogConc WRITE setSurveyFogConc NOTIFY surveyFogConcChanged)
+    Q_PROPERTY(
+        QString surveyIceType READ surveyIceType WRITE setSurveyIceType NOTIFY surveyIceTypeChanged)
+    Q_PROPERTY(
+        QString surveyIceConc READ surveyIceConc WRITE setSurveyIceConc NOTIFY surveyIceConcChanged)
+    Q_PROPERTY(
+        QString surveyTripId READ surveyTripId WRITE setSurveyTripId NOTIFY surveyTripIdChanged)
+    Q_PROPERTY(
+        QString surveyVessel READ surveyVessel WRITE setSurveyVessel NOTIFY surveyVesselChanged)
 
 public:
     // The user's settings store; tests pass an ini file of their own.
@@ -171,6 +202,66 @@ public:
     }
     int maxMarkerSize() const { return m_values.value(QStringLiteral("maxMarkerSize")).toInt(); }
     QString mapPath() const { return m_values.value(QStringLiteral("mapPath")).toString(); }
+    QString surveyTransect() const
+    {
+        return m_values.value(QStringLiteral("surveyTransect")).toString();
+    }
+    QString surveyTxWidth() const
+    {
+        return m_values.value(QStringLiteral("surveyTxWidth")).toString();
+    }
+    QString surveyOnOffTransect() const
+    {
+        return m_values.value(QStringLiteral("surveyOnOffTransect")).toString();
+    }
+    QString surveyPortObserver() const
+    {
+        return m_values.value(QStringLiteral("surveyPortObserver")).toString();
+    }
+    QString surveyStarboardObserver() const
+    {
+        return m_values.value(QStringLiteral("surveyStarboardObserver")).toString();
+    }
+    QString surveyPortCondition() const
+    {
+        return m_values.value(QStringLiteral("surveyPortCondition")).toString();
+    }
+    QString surveyStarboardCondition() const
+    {
+        return m_values.value(QStringLiteral("surveyStarboardCondition")).toString();
+    }
+    QString surveyBeaufort() const
+    {
+        return m_values.value(QStringLiteral("surveyBeaufort")).toString();
+    }
+    QString surveyWeather() const
+    {
+        return m_values.value(QStringLiteral("surveyWeather")).toString();
+    }
+    QString surveyCloudCover() const
+    {
+        return m_values.value(QStringLiteral("surveyCloudCover")).toString();
+    }
+    QString surveyFogConc() const
+    {
+        return m_values.value(QStringLiteral("surveyFogConc")).toString();
+    }
+    QString surveyIceType() const
+    {
+        return m_values.value(QStringLiteral("surveyIceType")).toString();
+    }
+    QString surveyIceConc() const
+    {
+        return m_values.value(QStringLiteral("surveyIceConc")).toString();
+    }
+    QString surveyTripId() const
+    {
+        return m_values.value(QStringLiteral("surveyTripId")).toString();
+    }
+    QString surveyVessel() const
+    {
+        return m_values.value(QStringLiteral("surveyVessel")).toString();
+    }
 
     void setHeight(int value)
     {
@@ -312,6 +403,83 @@ public:
     {
         assign(QStringLiteral("mapPath"), value, &AppSettings::mapPathChanged);
     }
+    // Survey conditions are kept as the observer types them: like the record number,
+    // they reach the settings file within syncDelayMs().
+    void setSurveyTransect(const QString& value)
+    {
+        assign(QStringLiteral("surveyTransect"), value, &AppSettings::surveyTransectChanged,
+               Sync::Soon);
+    }
+    void setSurveyTxWidth(const QString& value)
+    {
+        assign(QStringLiteral("surveyTxWidth"), value, &AppSettings::surveyTxWidthChanged,
+               Sync::Soon);
+    }
+    void setSurveyOnOffTransect(const QString& value)
+    {
+        assign(QStringLiteral("surveyOnOffTransect"), value,
+               &AppSettings::surveyOnOffTransectChanged, Sync::Soon);
+    }
+    void setSurveyPortObserver(const QString& value)
+    {
+        assign(QStringLiteral("surveyPortObserver"), value, &AppSettings::surveyPortObserverChanged,
+               Sync::Soon);
+    }
+    void setSurveyStarboardObserver(const QString& value)
+    {
+        assign(QStringLiteral("surveyStarboardObserver"), value,
+               &AppSettings::surveyStarboardObserverChanged, Sync::Soon);
+    }
+    void setSurveyPortCondition(const QString& value)
+    {
+        assign(QStringLiteral("surveyPortCondition"), value,
+               &AppSettings::surveyPortConditionChanged, Sync::Soon);
+    }
+    void setSurveyStarboardCondition(const QString& value)
+    {
+        assign(QStringLiteral("surveyStarboardCondition"), value,
+               &AppSettings::surveyStarboardConditionChanged, Sync::Soon);
+    }
+    void setSurveyBeaufort(const QString& value)
+    {
+        assign(QStringLiteral("surveyBeaufort"), value, &AppSettings::surveyBeaufortChanged,
+               Sync::Soon);
+    }
+    void setSurveyWeather(const QString& value)
+    {
+        assign(QStringLiteral("surveyWeather"), value, &AppSettings::surveyWeatherChanged,
+               Sync::Soon);
+    }
+    void setSurveyCloudCover(const QString& value)
+    {
+        assign(QStringLiteral("surveyCloudCover"), value, &AppSettings::surveyCloudCoverChanged,
+               Sync::Soon);
+    }
+    void setSurveyFogConc(const QString& value)
+    {
+        assign(QStringLiteral("surveyFogConc"), value, &AppSettings::surveyFogConcChanged,
+               Sync::Soon);
+    }
+    void setSurveyIceType(const QString& value)
+    {
+        assign(QStringLiteral("surveyIceType"), value, &AppSettings::surveyIceTypeChanged,
+               Sync::Soon);
+    }
+    void setSurveyIceConc(const QString& value)
+    {
+        assign(QStringLiteral("surveyIceConc"), value, &AppSettings::surveyIceConcChanged,
+               Sync::Soon);
+    }
+    void setSurveyTripId(const QString& value)
+    {
+        assign(QStringLiteral("surveyTripId"), value, &AppSettings::surveyTripIdChanged,
+               Sync::Soon);
+    }
+    void setSurveyVessel(const QString& value)
+    {
+        assign(QStringLiteral("surveyVessel"), value, &AppSettings::surveyVesselChanged,
+               Sync::Soon);
+    }
 
 signals:
     void heightChanged();
@@ -347,6 +515,21 @@ signals:
     void bufferFourRadiusChanged();
     void maxMarkerSizeChanged();
     void mapPathChanged();
+    void surveyTransectChanged();
+    void surveyTxWidthChanged();
+    void surveyOnOffTransectChanged();
+    void surveyPortObserverChanged();
+    void surveyStarboardObserverChanged();
+    void surveyPortConditionChanged();
+    void surveyStarboardConditionChanged();
+    void surveyBeaufortChanged();
+    void surveyWeatherChanged();
+    void surveyCloudCoverChanged();
+    void surveyFogConcChanged();
+    void surveyIceTypeChanged();
+    void surveyIceConcChanged();
+    void surveyTripIdChanged();
+    void surveyVesselChanged();
 
 private:
     enum class Sync

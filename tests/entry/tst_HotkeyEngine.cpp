@@ -184,6 +184,25 @@ private slots:
         QCOMPARE(f.userFields.count(), QString("3")); // not cleared
     }
 
+    // Reviewing recorded data: keys start and store nothing, and say why once.
+    void editModeKeysStoreNothing()
+    {
+        EngineFixture f(testHotkeys);
+        f.session.startEditMode();
+        f.press({"Ctrl+2", "3", "Return", "M", "A", "Return"});
+        QVERIFY(f.rows().isEmpty());
+        QCOMPARE(f.userFields.species(), QString());
+        QCOMPARE(f.userFields.date(), QString()); // no observation was started
+        QVERIFY(!f.session.acquisitionMode());
+        QCOMPARE(f.guard.messages("WARNING"), QStringList({HotkeyEngine::editModeWarning()}));
+        QCOMPARE(f.log.messageText(), HotkeyEngine::editModeWarning());
+        // Moving the focus still works.
+        QSignalSpy focus(&f.engine, &HotkeyEngine::focusRequested);
+        f.press({"F10"});
+        QCOMPARE(focus.count(), 1);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
     void behaviourSelectorMustBeKnown()
     {
         EngineFixture f(testHotkeys);

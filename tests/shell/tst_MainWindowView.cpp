@@ -1,8 +1,10 @@
 #include "entry/EntrySession.h"
 #include "entry/GridDataModel.h"
+#include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
+#include "entry/SurveyForm.h"
 #include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "map/TilePackageMap.h"
@@ -83,6 +85,14 @@ struct RunningWindow
 
     QString species() const { return startup.core()->userFields().species(); }
 };
+
+// Types the text key by key, as the observer does.
+static void typeInto(QWindow* window, const char* text)
+{
+    for (const char* key = text; *key; ++key) {
+        QTest::keyClick(window, *key);
+    }
+}
 
 class TestMainWindowView : public QObject
 {
@@ -292,6 +302,97 @@ private slots:
         // The start-up work hands the kept values to the map configuration.
         QCOMPARE(MapHandler::instance()->property("tileFolder").toString(), QString("/data/tiles"));
         QCOMPARE(MapHandler::instance()->bufferTwoRadius(), 250);
+    }
+
+    // The observer sets the transect, the port observer and ON with the window's own
+    // keys and clicks; after a restart the form shows them and a keyed sighting stores them.
+    void surveyFieldsSurviveARestart()
+    {
+        QTemporaryDir store;
+        const QString settingsFile = store.filePath("Pelagrin.conf");
+        {
+            RunningWindow first;
+            QVERIFY(first.start(store.path(), settingsFile));
+            first.modeChooser()->close();
+            first.window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(first.window));
+            QQuickItem* transect = first.field("transectInput");
+            QVERIFY(transect && transect->isVisible());
+            QTest::mouseClick(first.window, Qt::LeftButton, {},
+                              transect->mapToScene(QPointF(10, transect->height() / 2)).toPoint());
+            QTRY_VERIFY(transect->hasActiveFocus());
+            typeInto(first.window, "T7");
+            QTest::keyClick(first.window, Qt::Key_Escape);
+            QTest::keyClick(first.window, Qt::Key_O, Qt::ControlModifier); // observer field
+            QTRY_VERIFY(first.field("portObserverInput")->hasActiveFocus());
+            typeInto(first.window, "ab");
+            QTest::keyClick(first.window, Qt::Key_Escape);
+            QTest::keyClick(first.window, Qt::Key_T, Qt::ControlModifier); // OFF becomes ON
+            SurveyForm& form = first.startup.core()->surveyFields();
+            QTRY_COMPARE(form.onOffTransect(), QString("ON"));
+            QCOMPARE(form.transect(), QString("T7"));
+            QCOMPARE(form.portObserver(), QString("AB"));
+            QVERIFY2(first.guard->clean(), first.guard->report());
+        }
+        RunningWindow second;
+        QVERIFY(second.start(store.path(), settingsFile));
+        QCOMPARE(second.field("transectInput")->property("text").toString(), QString("T7"));
+        QCOMPARE(second.field("portObserverInput")->property("text").toString(), QString("AB"));
+        QCOMPARE(second.field("onOffTransectInput")->property("currentText").toString(),
+                 QString("ON"));
+        QCOMPARE(second.guard->messages("INFO").count("Survey fields restored"), 1);
+
+        second.modeChooser()->close();
+        second.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(second.window));
+        QTest::keyClick(second.window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(second.window, Qt::Key_3);
+        QTest::keyClick(second.window, Qt::Key_Return);
+        auto storedConditions = [&second] {
+            QSqlQuery query(second.startup.core()->database().connection().open().value());
+            query.exec("SELECT species, transect, port_observer, on_off_transect FROM "
+                       "observations WHERE type = 'USER'");
+            QStringList rows;
+            while (query.next()) {
+                rows << QStringList({query.value(0).toString(), query.value(1).toString(),
+                                     query.value(2).toString(), query.value(3).toString()})
+                            .join('|');
+            }
+            return rows;
+        };
+        QTRY_COMPARE(storedConditions(), QStringList({"NOFU|T7|AB|ON"}));
+        QVERIFY2(second.guard->clean(), second.guard->report());
+    }
+
+    // Edit Mode reviews recorded data: keys typed in the main window store nothing and
+    // the status line says why, once.
+    void editModeKeysStoreNothing()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        QQuickItem* editMode = nullptr;
+        QTRY_VERIFY(w.modeChooser());
+        editMode = w.modeChooser()->findChild<QQuickItem*>("editModeButton");
+        QVERIFY(editMode);
+        QTest::mouseClick(w.modeChooser(), Qt::LeftButton, {},
+                          editMode->mapToScene(QPointF(20, 20)).toPoint());
+        QTRY_VERIFY(w.startup.core()->session().editMode());
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
+            QTest::keyClick(w.window, Qt::Key_3);
+            QTest::keyClick(w.window, Qt::Key_Return);
+        }
+        const QString warning = HotkeyEngine::editModeWarning();
+        QTRY_COMPARE(w.item("statusCell")->property("text").toString(), warning);
+        QCOMPARE(w.guard->messages("WARNING"), QStringList({warning}));
+        QCOMPARE(w.species(), QString());
+        QSqlQuery query(w.startup.core()->database().connection().open().value());
+        QVERIFY(query.exec("SELECT count(*) FROM observations WHERE type = 'USER'"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+        QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
     // A row of today's list opens in the single edit dialog; Update stores the change.

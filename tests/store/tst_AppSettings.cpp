@@ -53,7 +53,7 @@ private slots:
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
         QCOMPARE(settings.property(property.toLatin1()), expected);
-        QCOMPARE(settings.values().size(), 33);
+        QCOMPARE(settings.values().size(), 48);
     }
 
     void changesSurviveARestart()
