@@ -35,10 +35,11 @@ void runExport(const EsasExporter& exporter, const QString& databaseFile, const 
     if (!written.ok()) {
         *error = written.error();
     } else if (!summary->problems.isEmpty()) {
-        *error = QStringLiteral("the ESAS file does not pass its check, nothing written: "
-                                "line %1: %2")
-                     .arg(summary->problems.first().line)
-                     .arg(summary->problems.first().text);
+        *error = QStringLiteral("the ESAS file does not pass its check, nothing written: %1%2")
+                     .arg(summary->problems.first().text,
+                          summary->problems.size() > 1
+                              ? QStringLiteral(" (and %1 more)").arg(summary->problems.size() - 1)
+                              : QString());
     }
 }
 

@@ -56,6 +56,14 @@ EsasBins::Fix EsasBins::interpolate(const Fix& from, const Fix& to, qint64 at)
             normalisedLongitude(from.longitude + f * dLon)};
 }
 
+QString EsasBins::labelOf(const EsasRow& row)
+{
+    const QString kind = row.isFix() ? QStringLiteral("track point ") : QString();
+    return row.record.isEmpty()
+               ? kind + QStringLiteral("without a record number (%1 %2)").arg(row.date, row.time)
+               : kind + QStringLiteral("record %1 (%2 %3)").arg(row.record, row.date, row.time);
+}
+
 double EsasBins::kmBetween(const Fix& a, const Fix& b)
 {
     const double toRad = M_PI / 180;
@@ -123,6 +131,9 @@ void EsasBins::addFix(const EsasRow& row)
         bin.first = fix;
     }
     bin.last = fix;
+    if (bin.firstRow.isEmpty()) {
+        bin.firstRow = labelOf(row);
+    }
     bin.observers = std::max(bin.observers, row.observers());
     takeConditions(bin, m_lastFix->conditions, true);
 }
@@ -133,6 +144,9 @@ void EsasBins::addObservation(const EsasRow& row, qsizetype index)
     bin.observers = std::max(bin.observers, row.observers());
     takeConditions(bin, conditionsOf(row), false);
     bin.observations.append(index);
+    if (bin.firstRow.isEmpty()) {
+        bin.firstRow = labelOf(row);
+    }
 }
 
 void EsasBins::addLeg(const LastFix& from, const Fix& to)

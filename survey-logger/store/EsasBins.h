@@ -51,6 +51,7 @@ public:
         bool hasConditions = false;
         int observers = 0;
         QList<qsizetype> observations; // indexes given by the caller, in time order
+        QString firstRow;              // the first row stored in it, for a person
 
         qint64 middle() const { return start + (end - start) / 2; }
         QString width() const { return trackKey.section(QLatin1Char('|'), 0, 0); }
@@ -81,6 +82,8 @@ public:
     // The track between two fixes at a moment between them: latitude and the wrapped
     // longitude difference interpolated, the longitude normalised to (-180, 180].
     static Fix interpolate(const Fix& from, const Fix& to, qint64 at);
+    // A row for a person: its kind, record number, local date and time.
+    static QString labelOf(const EsasRow& row);
     // Great-circle distance in kilometres.
     static double kmBetween(const Fix& a, const Fix& b);
     // A longitude in (-180, 180].

@@ -3,6 +3,7 @@
 #include "EsasBins.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -44,6 +45,40 @@ QString durationOf(qint64 seconds)
     }
     return seconds >= 60 ? QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60)
                          : QStringLiteral("%1 s").arg(seconds);
+}
+
+// Between a scratch line's origin (the row it comes from, for a person) and its record.
+constexpr char originSeparator = '\x1f';
+constexpr int shownWithoutWidth = 10;
+
+QByteArray lineOf(const QStringList& record, const QString& origin)
+{
+    return origin.toUtf8() + originSeparator + record.join('\t').toUtf8() + '\n';
+}
+
+// A problem of the file told by the row it comes from and the column to fix there.
+QString whatToFix(const QString& origin, const QString& problem)
+{
+    static const QHash<QString, QString> columns{
+        {"SpeciesCode", "Species"},
+        {"Count", "Count"},
+        {"ObservationDistance", "Bin"},
+        {"LifeStage", "Age"},
+        {"Plumage", "Plumage"},
+        {"Sex", "Sex"},
+        {"Association", "PrimaryBehavior or SecondaryBehavior"},
+        {"Behaviour", "PrimaryBehavior or SecondaryBehavior"},
+        {"Notes", "Comments"},
+        {"Latitude", "Latitude"},
+        {"Longitude", "Longitude"},
+        {"WindForce", "Beaufort"},
+        {"ObservationConditions", "PortCondition or StarboardCondition"},
+        {"TransectWidth", "TxWidth"},
+        {"NumberOfObservers", "PortObs or StarboardObs"}};
+    const QString field = problem.section(QRegularExpression(QStringLiteral("[ \"]")), 0, 0);
+    const QString column = columns.value(field);
+    return origin + QStringLiteral(": ") + problem +
+           (column.isEmpty() ? QString() : QStringLiteral(" (fix its %1)").arg(column));
 }
 
 } // namespace
@@ -89,8 +124,10 @@ struct EsasExporter::Run
         last.clear();
         *summary = Summary();
         for (QTemporaryFile* file : {&positions, &observations}) {
-            file->resize(0);
-            file->seek(0);
+            if (file->isOpen()) {
+                file->resize(0);
+                file->seek(0);
+            }
         }
     }
 
@@ -133,9 +170,7 @@ EsasExporter::Pending EsasExporter::pendingOf(const EsasRow& row, const QString&
                              codesOf(m_lookups.behaviour, row),
                              row.comments.left(300)};
     return {code, std::max(0, row.count.toInt()), row.flock, fields.join('\t'),
-            row.record.isEmpty()
-                ? QStringLiteral("no record number (%1 %2)").arg(row.date, row.time)
-                : QStringLiteral("record %1 (%2 %3)").arg(row.record, row.date, row.time)};
+            EsasBins::labelOf(row)};
 }
 
 void EsasExporter::take(const EsasRow& row, Run& run) const
@@ -145,6 +180,12 @@ void EsasExporter::take(const EsasRow& row, Run& run) const
         return;
     }
     run.bins.finishBefore(*row.utc, [&](const EsasBins::Bin& bin) { finish(bin, run); });
+    if (row.onTransect && row.width.isEmpty()) {
+        if (run.summary->withoutWidth.size() < shownWithoutWidth) {
+            run.summary->withoutWidth << EsasBins::labelOf(row);
+        }
+        ++run.summary->withoutWidthCount;
+    }
     if (!row.onTransect) {
         // A sighting outside the strip ("OFF-TX") is off transect while the ship stays on
         // effort; any other row off transect ends the leg it falls in.
@@ -212,7 +253,7 @@ void EsasExporter::finish(const EsasBins::Bin& bin, Run& run) const
         QString(),
         QString(),
         m_campaign.conditionsOf(bin.conditions.portCondition, bin.conditions.starboardCondition)};
-    run.positions.write(position.join('\t').toUtf8() + '\n');
+    run.positions.write(lineOf(position, bin.firstRow));
     for (const qsizetype index : bin.observations) {
         const Pending o = run.pending.take(index);
         if (!o.flock.isEmpty() && !run.groups.contains(o.flock)) {
@@ -221,7 +262,7 @@ void EsasExporter::finish(const EsasBins::Bin& bin, Run& run) const
         const QStringList observation{"EO", positionId,
                                       QStringLiteral("O%1").arg(++summary.observations),
                                       run.groups.value(o.flock), o.tail};
-        run.observations.write(observation.join('\t').toUtf8() + '\n');
+        run.observations.write(lineOf(observation, o.label));
         Tally& tally = summary.bySpecies[o.code];
         ++tally.records;
         tally.birds += o.birds;
@@ -243,6 +284,16 @@ StoreResult EsasExporter::write(const QString& databaseFile, const QString& outF
     if (!read.ok()) {
         return read;
     }
+    if (summary->withoutWidthCount > 0) {
+        return StoreResult::failure(
+            QStringLiteral("%1 row(s) on transect have no transect width (TxWidth): %2%3; set "
+                           "it in the review grid and export again")
+                .arg(summary->withoutWidthCount)
+                .arg(summary->withoutWidth.join(QStringLiteral(", ")),
+                     summary->withoutWidthCount > summary->withoutWidth.size()
+                         ? QStringLiteral(", ...")
+                         : QString()));
+    }
     run.bins.finishAll([&](const EsasBins::Bin& bin) { finish(bin, run); });
     summary->gaps = run.bins.gaps();
     summary->gapSeconds = run.bins.gapSeconds();
@@ -263,14 +314,23 @@ StoreResult EsasExporter::assemble(Run& run, const QString& outFile) const
     }
     const EsasFileCheck check;
     EsasFileCheck::Reading reading(check);
-    auto line = [&](const QByteArray& text) {
+    QHash<int, QString> origins; // of the lines with a problem
+    int lineNumber = 0;
+    auto line = [&](const QByteArray& text, const QString& origin) {
+        const qsizetype before = reading.problemCount();
         reading.add(text);
         out.write(text + '\n');
+        ++lineNumber;
+        if (reading.problemCount() > before) {
+            origins.insert(lineNumber, origin);
+        }
     };
-    line(QStringList{"FI", c.dataRightsHolder, c.country}.join('\t').toUtf8());
+    const QString campaignFile = QStringLiteral("the campaign file");
+    line(QStringList{"FI", c.dataRightsHolder, c.country}.join('\t').toUtf8(), campaignFile);
     line(QStringList{"EC", c.campaignId, c.dataAccess, run.first, run.last, c.notes}
              .join('\t')
-             .toUtf8());
+             .toUtf8(),
+         campaignFile);
     for (const QString& key : run.sampleOrder) {
         const Run::Sample& s = run.samples.value(key);
         line(QStringList{"ES", c.campaignId, s.id, s.date, c.platformCode, "30", c.platformSide,
@@ -278,17 +338,23 @@ StoreResult EsasExporter::assemble(Run& run, const QString& outFile) const
                          m_lookups.distanceBins, c.useOfBinoculars,
                          s.observers > 0 ? QString::number(s.observers) : QString(), QString()}
                  .join('\t')
-                 .toUtf8());
+                 .toUtf8(),
+             QStringLiteral("the sample of %1 (transect %2, width %3)")
+                 .arg(s.date, key.section('|', 2), s.width));
     }
     for (QTemporaryFile* part : {&run.positions, &run.observations}) {
         part->seek(0);
         while (!part->atEnd()) {
             QByteArray text = part->readLine();
             text.chop(text.endsWith('\n') ? 1 : 0);
-            line(text);
+            const qsizetype split = text.indexOf(originSeparator);
+            line(text.mid(split + 1), QString::fromUtf8(text.left(split)));
         }
     }
     run.summary->problems = reading.finish();
+    for (EsasFileCheck::Problem& problem : run.summary->problems) {
+        problem.text = whatToFix(origins.value(problem.line, campaignFile), problem.text);
+    }
     if (!run.summary->problems.isEmpty()) {
         out.cancelWriting();
         return {};

@@ -39,8 +39,11 @@ public:
         int gaps = 0;                   // stretches between fixes too long for a leg
         qint64 gapSeconds = 0;          // their time in all
         qint64 longestGapSeconds = 0;
-        QStringList withoutPosition;            // observations left out: no fix near them
-        QList<EsasFileCheck::Problem> problems; // of the written file
+        QStringList withoutPosition; // observations left out: no fix near them
+        int withoutWidthCount = 0;   // rows on transect without a width
+        QStringList withoutWidth;    // the first of them
+        // Of a file not written: each told by the row it comes from and the column to fix.
+        QList<EsasFileCheck::Problem> problems;
     };
 
     EsasExporter(const EsasCampaign& campaign, const EsasLookups& lookups);

@@ -45,6 +45,8 @@ public:
         void add(QByteArrayView line);
         // Every problem found, in line order.
         QList<Problem> finish();
+        // Problems found so far.
+        qsizetype problemCount() const { return m_problems.size(); }
 
     private:
         const EsasFileCheck& m_check;

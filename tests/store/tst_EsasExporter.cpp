@@ -458,8 +458,40 @@ private slots:
                     .ok());
         QVERIFY(!summary.problems.isEmpty());
         QCOMPARE(summary.problems.first().line, 2);
+        QVERIFY2(summary.problems.first().text.startsWith("the campaign file: DataAccess"),
+                 qPrintable(summary.problems.first().text));
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("earlier\n"));
+    }
+
+    // A problem is told by the row it comes from and the column to fix there, not by a line
+    // of a file that was never written; rows on transect without a transect width are named
+    // before anything is written.
+    void problemsNameTheRowToFix()
+    {
+        const QDateTime t0(QDate(2026, 7, 11), QTime(0, 0), Qt::UTC);
+        QList<ObservationRow> rows{fixAtUtc(t0, 57, -170), fixAtUtc(t0.addSecs(60), 57.01, -170)};
+        rows.first().set("beaufort", 13);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("esas.txt");
+        EsasExporter::Summary summary;
+        QVERIFY(
+            EsasExporter(campaign(), EsasLookups()).write(store(dir, rows), out, &summary).ok());
+        QCOMPARE(summary.problems.size(), 1);
+        QCOMPARE(summary.problems.first().text,
+                 QString("track point record 1 (2026-07-10 16:00:00): WindForce \"13\": not one "
+                         "of its codes (fix its Beaufort)"));
+        QVERIFY(!QFile::exists(out));
+
+        rows.first().set("beaufort", 3);
+        rows.last().set("tx_width", "");
+        QTemporaryDir second;
+        const StoreResult refused =
+            EsasExporter(campaign(), EsasLookups()).write(store(second, rows), out, &summary);
+        QCOMPARE(refused.error(), QString("1 row(s) on transect have no transect width (TxWidth): "
+                                          "track point record 2 (2026-07-10 16:01:00); set it in "
+                                          "the review grid and export again"));
+        QVERIFY(!QFile::exists(out));
     }
 
     // A lookups file of the configuration folder replaces the members it gives: a species

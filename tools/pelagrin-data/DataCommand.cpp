@@ -190,7 +190,7 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
     QTextStream out(stdout);
     if (!summary.problems.isEmpty()) {
         for (const EsasFileCheck::Problem& problem : summary.problems) {
-            out << outFile << ":" << problem.line << ": " << problem.text << Qt::endl;
+            out << problem.text << Qt::endl;
         }
         return fail(QStringLiteral("the ESAS file does not pass its check (%1 problem(s)); "
                                    "nothing written")
