@@ -53,7 +53,7 @@ Item {
             }
             TextField {
                 objectName: "portField"
-                placeholderText: "10110"
+                placeholderText: "port"
                 Layout.preferredWidth: 80
                 Component.onCompleted: text = networkPanel.portText
                 onTextEdited: networkPanel.editPort(text)
@@ -63,6 +63,12 @@ Item {
                 objectName: "connectButton"
                 text: "Connect"
                 onClicked: networkPanel.connectStream()
+            }
+            Label {
+                objectName: "connectProblem"
+                text: networkPanel.connectProblem
+                color: "darkred"
+                visible: text !== ""
             }
         }
     }

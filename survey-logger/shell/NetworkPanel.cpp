@@ -54,7 +54,6 @@ QString NetworkPanel::address() const
 
 QString NetworkPanel::portText() const
 {
-    // No port is set until one is entered: the field then shows its placeholder.
     return m_settings.ipPort() > 0 ? QString::number(m_settings.ipPort()) : QString();
 }
 
@@ -78,8 +77,17 @@ void NetworkPanel::choose(bool udp)
     }
 }
 
+void NetworkPanel::setConnectProblem(const QString& problem)
+{
+    if (problem != m_connectProblem) {
+        m_connectProblem = problem;
+        emit connectProblemChanged();
+    }
+}
+
 void NetworkPanel::editAddress(const QString& text)
 {
+    setConnectProblem(QString());
     const bool acceptable = InputRules::isIpv4Address(text);
     if (acceptable) {
         m_settings.setIpv4(text);
@@ -92,6 +100,7 @@ void NetworkPanel::editAddress(const QString& text)
 
 void NetworkPanel::editPort(const QString& text)
 {
+    setConnectProblem(QString());
     const std::optional<int> port = InputRules::networkPort(text);
     if (port) {
         m_settings.setIpPort(*port);
@@ -107,6 +116,15 @@ void NetworkPanel::connectStream()
     if (!m_handler) {
         return;
     }
+    if (!m_addressAcceptable || m_settings.ipv4().isEmpty()) {
+        setConnectProblem(QStringLiteral("Give an IPv4 address, such as 127.0.0.1"));
+        return;
+    }
+    if (!m_portAcceptable || m_settings.ipPort() <= 0) {
+        setConnectProblem(QStringLiteral("Give a port from 1 to 65535"));
+        return;
+    }
+    setConnectProblem(QString());
     if (m_settings.udpSelected()) {
         m_handler->bindSocket(m_settings.ipv4(), m_settings.ipPort());
     } else {

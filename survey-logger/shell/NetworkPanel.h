@@ -22,6 +22,7 @@ class NetworkPanel : public QObject
     Q_PROPERTY(QString portText READ portText CONSTANT)
     Q_PROPERTY(bool addressAcceptable READ addressAcceptable NOTIFY acceptableChanged)
     Q_PROPERTY(bool portAcceptable READ portAcceptable NOTIFY acceptableChanged)
+    Q_PROPERTY(QString connectProblem READ connectProblem NOTIFY connectProblemChanged)
 
 public:
     explicit NetworkPanel(AppSettings& settings, QObject* parent = nullptr);
@@ -36,13 +37,17 @@ public:
     QString portText() const;
     bool addressAcceptable() const { return m_addressAcceptable; }
     bool portAcceptable() const { return m_portAcceptable; }
+    // Why the last "Connect" did not connect: what is missing in the fields; empty once they
+    // are edited again or it connected.
+    QString connectProblem() const { return m_connectProblem; }
 
     Q_INVOKABLE void chooseUdp();
     Q_INVOKABLE void chooseTcp();
     // A field's text changed: kept as the setting when acceptable.
     Q_INVOKABLE void editAddress(const QString& text);
     Q_INVOKABLE void editPort(const QString& text);
-    // "Connect": binds the UDP port or connects to the TCP server of the settings.
+    // "Connect": binds the UDP port or connects to the TCP server of the settings; with an
+    // address or port field that holds nothing acceptable, says so instead.
     Q_INVOKABLE void connectStream();
 
 signals:
@@ -50,13 +55,16 @@ signals:
     void statusTextChanged();
     void protocolChanged();
     void acceptableChanged();
+    void connectProblemChanged();
 
 private:
     void choose(bool udp);
+    void setConnectProblem(const QString& problem);
 
     AppSettings& m_settings;
     QPointer<UdpTcpHandler> m_handler;
     QMetaObject::Connection m_dataConnection;
     bool m_addressAcceptable = true;
     bool m_portAcceptable = true;
+    QString m_connectProblem;
 };

@@ -55,7 +55,7 @@ QList<Setting> settingsTable()
         {"udpSelected", "udpSelected", QVariant(bool(false))},
         {"tcpSelected", "tcpSelected", QVariant(bool(true))},
         {"ipv4", "ipv4", QVariant(QString(QStringLiteral("127.0.0.1")))},
-        {"ipPort", "ipPort", QVariant(int(0))},
+        {"ipPort", "ipPort", QVariant(int(10110))},
         {"bufferOneRadius", "bufferOneRadius", QVariant(int(50))},
         {"bufferTwoRadius", "bufferTwoRadius", QVariant(int(100))},
         {"bufferThreeRadius", "bufferThreeRadius", QVariant(int(150))},

@@ -127,6 +127,51 @@ private slots:
         panel.editPort("0");
         QCOMPARE(settings.ipPort(), 10110);
     }
+
+    // "Connect" with an address or port field that holds nothing acceptable says what is
+    // missing and binds nothing; a fresh panel shows the NMEA port 10110, not a placeholder.
+    void connectSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty address") << ""
+                                       << "10110"
+                                       << "Give an IPv4 address, such as 127.0.0.1";
+        QTest::newRow("half an address") << "10.1.1."
+                                         << "10110"
+                                         << "Give an IPv4 address, such as 127.0.0.1";
+        QTest::newRow("empty port") << "127.0.0.1"
+                                    << ""
+                                    << "Give a port from 1 to 65535";
+        QTest::newRow("port beyond 65535") << "127.0.0.1"
+                                           << "70000"
+                                           << "Give a port from 1 to 65535";
+        QTest::newRow("both given") << "127.0.0.1"
+                                    << "10110"
+                                    << "";
+    }
+
+    void connectSaysWhatIsMissing()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath("connect.ini"));
+        UdpTcpHandler handler;
+        NetworkPanel panel(settings);
+        panel.setHandler(&handler);
+        QCOMPARE(panel.portText(), QString("10110"));
+        panel.chooseUdp();
+        panel.editAddress(address);
+        panel.editPort(port);
+        panel.connectStream();
+        QCOMPARE(panel.connectProblem(), problem);
+        panel.editPort(port); // editing again clears the message
+        QCOMPARE(panel.connectProblem(), QString());
+        handler.close();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGpsPanels)

@@ -33,7 +33,7 @@ private slots:
         QTest::newRow("TCP") << "tcpSelected" << QVariant(true);
         QTest::newRow("UDP") << "udpSelected" << QVariant(false);
         QTest::newRow("address") << "ipv4" << QVariant("127.0.0.1");
-        QTest::newRow("port") << "ipPort" << QVariant(0);
+        QTest::newRow("port") << "ipPort" << QVariant(10110); // the NMEA port of IEC 61162-450
         QTest::newRow("track interval") << "trackLogInterval" << QVariant(10);
         QTest::newRow("countdown") << "startTimerSeconds" << QVariant(120);
         QTest::newRow("sound on") << "playTimerSound" << QVariant(true);
