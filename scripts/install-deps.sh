@@ -12,6 +12,7 @@ PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qtquick-localstorage qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-folderlistmodel
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtmultimedia qml6-module-qtpositioning
   qml6-module-qttest
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa gstreamer1.0-pulseaudio
   socat xvfb xauth x11-utils imagemagick fonts-liberation tzdata sqlite3 libsqlite3-dev libbenchmark-dev libzip-dev zip unzip libyaml-cpp-dev
 )
 

@@ -40,10 +40,16 @@ void CountdownTimer::resetTimer()
 void CountdownTimer::reportSoundError(const QString& source, const QString& errorText,
                                       int errorNumber)
 {
-    m_log.logger(QStringLiteral("ERROR"),
-                 QStringLiteral("main timerDone: cannot play timer sound \"%1\": %2 (error %3)")
-                     .arg(source, errorText)
-                     .arg(errorNumber));
+    // No audio device or a missing file fails at every countdown: the observer is told once
+    // (a warning in the status line, not a red error every two minutes); the log keeps the
+    // repeats.
+    const QString message =
+        QStringLiteral("main timerDone: cannot play timer sound \"%1\": %2 (error %3)")
+            .arg(source, errorText)
+            .arg(errorNumber);
+    const bool told = m_soundErrorsTold.contains(message);
+    m_soundErrorsTold.insert(message);
+    m_log.logger(told ? QStringLiteral("DEBUG") : QStringLiteral("WARNING"), message);
 }
 
 void CountdownTimer::setSeconds(int seconds)

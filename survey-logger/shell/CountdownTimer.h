@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -32,7 +33,8 @@ public:
     Q_INVOKABLE void resetTimer();
     // "Test Sound": the countdown's sound, at once.
     Q_INVOKABLE void testSound() { emit playRequested(); }
-    // The sound player failed: record it, the countdown goes on.
+    // The sound player failed: a warning the first time it fails so in this run, a debug
+    // entry after; the countdown goes on.
     Q_INVOKABLE void reportSoundError(const QString& source, const QString& errorText,
                                       int errorNumber);
 
@@ -48,4 +50,5 @@ private:
     DiagnosticLog& m_log;
     QTimer m_ticker;
     int m_seconds;
+    QSet<QString> m_soundErrorsTold;
 };

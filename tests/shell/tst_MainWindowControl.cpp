@@ -90,13 +90,22 @@ private slots:
         QCOMPARE(countdown.timerSeconds(), 1);
     }
 
-    void soundFailureIsAnError()
+    // A sound that cannot play (no audio device, a missing file) is a warning once per run
+    // and per failure; the repeats at every countdown stay out of the status line.
+    void soundFailureIsAWarningOnce()
     {
         ShellFixture f;
         CountdownTimer countdown(f.settings, f.log);
-        f.guard.expectError(
-            "main timerDone: cannot play timer sound \"file:///x.wav\": No such file (error 1)");
+        const QString missing =
+            "main timerDone: cannot play timer sound \"file:///x.wav\": No such file (error 1)";
         countdown.reportSoundError("file:///x.wav", "No such file", 1);
+        countdown.reportSoundError("file:///x.wav", "No such file", 1);
+        countdown.reportSoundError("file:///y.wav", "No audio device", 3);
+        countdown.reportSoundError("file:///x.wav", "No such file", 1);
+        QCOMPARE(f.guard.messages("WARNING"),
+                 QStringList({missing, "main timerDone: cannot play timer sound "
+                                       "\"file:///y.wav\": No audio device (error 3)"}));
+        QCOMPARE(f.guard.messages("DEBUG").count(missing), 2);
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
