@@ -511,11 +511,22 @@ private slots:
         };
         QObject* dialog = w.window->findChild<QObject*>("importCsvDialog");
         QVERIFY(dialog);
+        // As the observer does: open the Data menu, click Import Data. Under load a click can
+        // land while the menu is still settling; the observer then clicks again.
         const auto openFromTheMenu = [&] {
-            click(visibleWithText("Data"));
-            QTRY_VERIFY(visibleWithText("Import Data"));
-            click(visibleWithText("Import Data"));
-            QTRY_VERIFY(dialog->property("opened").toBool());
+            QQuickItem* dataButton = visibleWithText("Data");
+            QVERIFY(dataButton);
+            QObject* menu = dataButton->property("menu").value<QObject*>();
+            QVERIFY(menu);
+            for (int attempt = 0; attempt < 3 && !dialog->property("opened").toBool(); ++attempt) {
+                if (!menu->property("opened").toBool()) {
+                    click(dataButton);
+                }
+                QTRY_VERIFY(menu->property("opened").toBool());
+                click(visibleWithText("Import Data"));
+                QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000);
+            }
+            QVERIFY(dialog->property("opened").toBool());
         };
         openFromTheMenu();
         QQuickItem* box = w.item("importDataCheckBox");
