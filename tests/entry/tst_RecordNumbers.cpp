@@ -14,21 +14,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-// The core a test keys into, with a fix of its own: the first one, or one started again
-// over the same database.
-struct RecordCore
-{
-    RecordCore(const QString& storage, const QString& settingsFile)
-        : core(hub, storage, settingsFile), guard(core.log())
-    {
-    }
-
-    PositionHub position{*LocationHandler::instance()};
-    MapConfiguration configuration;
-    MapHandler hub{position, configuration};
-    AppCore core;
-    LogGuard guard;
-};
+using RecordCore = CoreOn; // a core a test keys into, started again over the same files
 
 // Record numbers on the whole core: every stored row, observation or track point, takes
 // a number of its own, and the counter goes on after the numbers stored.

@@ -1,3 +1,4 @@
+#include "CoreFixture.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationLifecycle.h"
 #include "LogGuard.h"
@@ -42,20 +43,7 @@ class TestPowerCut : public QObject
 
     using Reported = StoredObservations::Reported;
 
-    // The core as the program makes it, on the storage folder and settings file, with a
-    // guard on its log.
-    struct RunningCore
-    {
-        RunningCore(const QString& storage, const QString& settings)
-            : core(hub, storage, settings), guard(core.log())
-        {
-        }
-        PositionHub position{*LocationHandler::instance()};
-        MapConfiguration configuration;
-        MapHandler hub{position, configuration};
-        AppCore core;
-        LogGuard guard;
-    };
+    using RunningCore = CoreOn;
 
     struct Figures
     {
