@@ -4,6 +4,7 @@
 #include "TilePackageTileSource.h"
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 namespace {
 
 const QString usaPackage = QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/tilepackage/Usa.tpkx");
+const QString v1Folder = QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/tilepackage/v1/");
 
 using Layout = TilePackageBuilder::Layout;
 
@@ -245,6 +247,42 @@ private slots:
             const QImage image = source.read(key);
             QCOMPARE(image.size(), QSize(256, 256));
         }
+        QCOMPARE(package->brokenIndexEntries(), 0);
+    }
+
+    // A real V1 package written by the vendor's tools: every tile listed by another reader
+    // (level, row, column, size, SHA-1) is found by ours with the same bytes, and no other.
+    void aV1PackageFromOutsideReadsAsListed()
+    {
+        QString error;
+        const std::shared_ptr<const TilePackage> package =
+            TilePackage::open(v1Folder + "states_filled.tpk", &error);
+        QVERIFY2(package, qPrintable(error));
+        QCOMPARE(package->configurationKind(), QString("tpk"));
+        QFile listing(v1Folder + "states_filled.tiles.tsv");
+        QVERIFY(listing.open(QIODevice::ReadOnly | QIODevice::Text));
+        listing.readLine(); // the header
+        QSet<QString> listed;
+        while (!listing.atEnd()) {
+            const QList<QByteArray> f = listing.readLine().trimmed().split('\t');
+            const int level = f.at(1).toInt();
+            const int row = f.at(2).toInt();
+            const int column = f.at(3).toInt();
+            const std::optional<QByteArray> bytes = package->tile(level, row, column);
+            const QString where = QString("L%1 R%2 C%3").arg(level).arg(row).arg(column);
+            QVERIFY2(bytes, qPrintable(where));
+            QCOMPARE(bytes->size(), f.at(4).toLongLong());
+            QCOMPARE(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1).toHex(), f.at(5));
+            listed << where;
+        }
+        QCOMPARE(listed.size(), 24);
+        QSet<QString> stored;
+        package->forEachTile([&stored](const TilePackage::StoredTile& tile) {
+            stored << QString("L%1 R%2 C%3").arg(tile.level).arg(tile.row).arg(tile.column);
+        });
+        QCOMPARE(stored, listed);
+        QCOMPARE(package->tileCount(), 24);
+        QCOMPARE(package->storedLevels(), QList<int>({0, 1, 2, 3, 4}));
         QCOMPARE(package->brokenIndexEntries(), 0);
     }
 

@@ -57,7 +57,10 @@ private slots:
         const char* const impossible[][2] = {
             {"hemisphere letters other than N/S, E/W", "4807.038,s,01131.000,w"},
             {"latitude beyond 90", "9999.99,N,01131.000,E"},
+            {"latitude of 91 degrees", "9100.000,N,01131.000,E"},
+            {"latitude a thousandth of a minute beyond 90", "9000.001,N,01131.000,E"},
             {"longitude beyond 180", "4807.038,N,18100.000,E"},
+            {"longitude a thousandth of a minute beyond 180", "4807.038,N,18000.001,E"},
             {"minutes of 60", "4860.000,N,01131.000,E"},
             {"negative magnitude", "-4807.038,N,01131.000,E"},
             {"not a number", "nan,N,01131.000,E"},

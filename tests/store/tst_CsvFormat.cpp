@@ -59,6 +59,9 @@ private slots:
         QTest::newRow("quote") << QVariant("a \"big\" one") << "\"a \"\"big\"\" one\"";
         QTest::newRow("line feed") << QVariant("first\nsecond") << "\"first\nsecond\"";
         QTest::newRow("carriage return") << QVariant("a\rb") << "\"a\rb\"";
+        QTest::newRow("line feed alone") << QVariant("\n") << "\"\n\"";
+        QTest::newRow("carriage return alone") << QVariant("\r") << "\"\r\"";
+        QTest::newRow("CR LF alone") << QVariant("\r\n") << "\"\r\n\"";
         QTest::newRow("integer") << QVariant(12) << "12";
         QTest::newRow("shortest double") << QVariant(57.1501316666667) << "57.1501316666667";
         QTest::newRow("whole double") << QVariant(3.0) << "3";

@@ -343,6 +343,37 @@ private slots:
         QCOMPARE(summary.problems.size(), 0);
     }
 
+    // Bins are cut within the UTC day whatever their length: with 7-minute bins (a length
+    // that does not divide a day) the last bin before midnight is short and ends there, and
+    // a bin starts at 00:00:00 in the next day's sample.
+    void binsOfAnyLengthRestartAtUtcMidnight()
+    {
+        const QDateTime midnight(QDate(2026, 7, 11), QTime(0, 0), Qt::UTC);
+        QList<ObservationRow> rows;
+        for (int minute = -10; minute <= 10; ++minute) {
+            rows << fixAtUtc(midnight.addSecs(60 * minute), 57.1 + 0.01 * minute, -170);
+        }
+        EsasCampaign c = campaign();
+        c.binMinutes = 7;
+        QTemporaryDir dir;
+        EsasExporter::Summary summary;
+        const QList<QStringList> positions =
+            recordsOf(fileOf(EsasExporter(c, EsasLookups()), store(dir, rows), &summary), "EP");
+        QStringList samplesAndTimes;
+        QList<double> legs;
+        for (const QStringList& position : positions) {
+            samplesAndTimes << position.at(1) + " " + position.at(3);
+            legs << position.at(6).toDouble() / legKm;
+        }
+        QCOMPARE(samplesAndTimes,
+                 QStringList({"S1 23:48:00", "S1 23:55:00", "S2 00:00:00", "S2 00:07:00"}));
+        const QList<double> expected{5, 5, 7, 3};
+        for (qsizetype i = 0; i < legs.size(); ++i) {
+            QVERIFY2(qAbs(legs.at(i) - expected.at(i)) < 0.002, qPrintable(samplesAndTimes.at(i)));
+        }
+        QCOMPARE(summary.problems.size(), 0);
+    }
+
     // The track at a bin's middle between fixes on either side of 180 degrees lies near
     // 180 degrees, never half way round the globe; the leg between them is short.
     void positionsAcrossTheDateLine_data()

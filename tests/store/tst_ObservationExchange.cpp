@@ -169,11 +169,23 @@ private slots:
     void secondExportInTheSameSecondWritesNewFiles()
     {
         ExchangeFixture f;
+        f.insert(sampleRow("10:00:00", "first export"));
         const QStringList first = f.exporter.exportCSV().value();
+        QStringList firstContent;
+        for (const QString& path : first) {
+            firstContent << f.read(path);
+        }
+        QVERIFY(firstContent.at(1).contains("first export"));
+        f.insert(sampleRow("10:00:01", "second export"));
+        f.settings.setTrackLogInterval(45);
         const QStringList second = f.exporter.exportCSV().value();
         QCOMPARE(second.size(), 3);
         QVERIFY(second.at(1).endsWith("observations_v3.0.0_20240501_141509_2.csv"));
-        QCOMPARE(f.read(first.at(1)), QString(header())); // the first stays as it was
+        QVERIFY(f.read(second.at(1)).contains("second export"));
+        // Each file of the first export stays as it was written.
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            QCOMPARE(f.read(first.at(i)), firstContent.at(i));
+        }
     }
 
     void failedExportIsLoggedAndReported()
@@ -265,6 +277,47 @@ private slots:
         QCOMPARE(values.at(order.indexOf("flock_id")).toString(), QString("null"));
     }
 
+    // A comment typed as a lone line break must be quoted, or it would end the record: Python's
+    // csv module and our own importer both read each one back as it was stored.
+    void lineBreaksAloneSurviveTheRoundTrip()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        const QStringList comments = {"\n", "\r", "\r\n", "\n\n", " \r\n "};
+        ExchangeFixture f;
+        for (int i = 0; i < comments.size(); ++i) {
+            f.insert(
+                sampleRow(QString("10:00:%1").arg(i, 2, 10, QLatin1Char('0')), comments.at(i)));
+        }
+        const QString path = f.exporter.exportCSV().value().at(1);
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import csv,sys,json\n"
+                              "rows=list(csv.reader(open(sys.argv[1],newline='',"
+                              "encoding='utf-8'),strict=True))\n"
+                              "print(json.dumps(rows))",
+                              path});
+        QVERIFY(reader.waitForFinished(20000));
+        const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), comments.size() + 1);
+        const qsizetype column = ObservationSchema::columnsInCsvOrder().indexOf("comments");
+        for (int i = 0; i < comments.size(); ++i) {
+            QCOMPARE(rows.at(i + 1).toArray().size(), 40);
+            QCOMPARE(rows.at(i + 1).toArray().at(column).toString(), comments.at(i));
+        }
+
+        const StoreValue<int> stored = f.importer.importCSV(path, f.dir.filePath("backup"));
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value(), comments.size());
+        const qsizetype storedColumn = ObservationSchema::columnNames().indexOf("comments");
+        const QList<QVariantList> table = f.table();
+        for (int i = 0; i < comments.size(); ++i) {
+            QCOMPARE(table.at(i).at(storedColumn).toString(), comments.at(i));
+        }
+    }
+
     // Values each typed column holds in an export, and the header as the exporter writes it.
     void goodValuesOfTypedColumnsAreImported_data()
     {
@@ -303,6 +356,23 @@ private slots:
         QCOMPARE(got.isNull() ? QString("null") : got.toString(), value);
         QCOMPARE(f.importer.backupPaths().size(), 3);
         QVERIFY(f.importer.backupPaths().at(1).startsWith(f.dir.filePath("backup/observations_")));
+    }
+
+    // The backup written before the table is cleared holds the rows the table held: the
+    // same file an export of that moment writes.
+    void theBackupHoldsTheRowsBeforeTheImport()
+    {
+        ExchangeFixture f;
+        f.insert(sampleRow("09:00:00", "before the import"));
+        f.insert(sampleRow("09:00:01", "also before"));
+        const QString before = f.read(f.exporter.exportCSV(f.dir.filePath("before")).value().at(1));
+        QVERIFY(before.contains("before the import"));
+
+        const StoreValue<int> stored = f.importer.importCSV(
+            f.write("new.csv", header() + record("10:00:00")), f.dir.filePath("backup"));
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(f.table().size(), 1);
+        QCOMPARE(f.read(f.importer.backupPaths().at(1)), before);
     }
 
     void crLfFileImportsLikeLineFeeds()
