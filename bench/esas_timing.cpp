@@ -4,10 +4,10 @@
 // twice as long (goal: under 100 MB, whatever the length); then runs pelagrin-data esas on
 // the cruise and prints its summary.
 #include "CruiseFixture.h"
+#include "exchange/EsasExporter.h"
+#include "exchange/ObservationExporter.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
-#include "store/EsasExporter.h"
-#include "store/ObservationExporter.h"
 
 #include <algorithm>
 #include <malloc.h>

@@ -6,11 +6,11 @@
 // Prints each figure next to its baseline as a ratio.
 #include "CruiseFixture.h"
 #include "entry/GridDataModel.h"
+#include "exchange/ObservationExporter.h"
+#include "exchange/ObservationImporter.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
-#include "store/ObservationExporter.h"
-#include "store/ObservationImporter.h"
 #include "store/ObservationSchema.h"
 
 #include <QCoreApplication>

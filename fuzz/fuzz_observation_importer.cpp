@@ -2,12 +2,12 @@
 // folder, backup export included, as the import dialog runs it. A successful import
 // reports at least as many records as rows stand in the table afterwards (a record
 // replaces one of the same date, time and type).
+#include "exchange/ObservationExporter.h"
+#include "exchange/ObservationImporter.h"
 #include "FuzzEnvironment.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
-#include "store/ObservationExporter.h"
-#include "store/ObservationImporter.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Keeps the includes of the logger's core running one way:
-#   shell -> entry -> map -> position -> store
+#   shell -> entry -> exchange -> map -> position -> store
 # A file may include headers of its own folder and of the folders to its right,
 # never of a folder to its left. mapkit and PelagrinPrep include nothing of the
 # logger. Prints one line per offending include and exits 1 when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-LAYERS=(shell entry map position store)
+LAYERS=(shell entry exchange map position store)
 LOGGER=survey-logger
 
 rank_of() {
@@ -79,7 +79,7 @@ for outside in mapkit PelagrinPrep; do
 done
 
 if [ "$failures" -gt 0 ]; then
-  echo "layering: $failures include(s) against the direction shell -> entry -> map -> position -> store" >&2
+  echo "layering: $failures include(s) against the direction shell -> entry -> exchange -> map -> position -> store" >&2
   exit 1
 fi
 echo "layering: includes run one way"

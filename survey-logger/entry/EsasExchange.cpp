@@ -1,10 +1,10 @@
 #include "EsasExchange.h"
 
+#include "exchange/EsasCampaign.h"
+#include "exchange/EsasExporter.h"
+#include "exchange/EsasLookups.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
-#include "store/EsasCampaign.h"
-#include "store/EsasExporter.h"
-#include "store/EsasLookups.h"
 #include "store/ObservationDatabase.h"
 
 #include <memory>

@@ -17,6 +17,8 @@
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
+#include "exchange/ObservationExporter.h"
+#include "exchange/ObservationImporter.h"
 #include "map/GeoJsonParser.h"
 #include "map/MapHandler.h"
 #include "NetworkPanel.h"
@@ -27,8 +29,6 @@
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
-#include "store/ObservationExporter.h"
-#include "store/ObservationImporter.h"
 #include "store/PlatformPaths.h"
 #include "store/RecordCounter.h"
 

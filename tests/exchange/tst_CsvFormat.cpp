@@ -1,6 +1,6 @@
-#include "store/CsvFormat.h"
-#include "store/CsvRecordReader.h"
-#include "store/CsvRecordStream.h"
+#include "exchange/CsvFormat.h"
+#include "exchange/CsvRecordReader.h"
+#include "exchange/CsvRecordStream.h"
 #include "store/NumberText.h"
 
 #include <cmath>

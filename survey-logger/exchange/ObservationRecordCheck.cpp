@@ -1,6 +1,6 @@
 #include "ObservationRecordCheck.h"
 
-#include "ObservationSchema.h"
+#include "store/ObservationSchema.h"
 
 #include <cstring>
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "EsasFileCheck.h"
 #include "EsasLookups.h"
 #include "EsasRowReader.h"
-#include "StoreValue.h"
+#include "store/StoreValue.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseConnection.h"
-#include "StoreValue.h"
+#include "store/DatabaseConnection.h"
+#include "store/StoreValue.h"
 
 #include <functional>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreValue.h"
+#include "store/StoreValue.h"
 
 #include <QObject>
 #include <QString>

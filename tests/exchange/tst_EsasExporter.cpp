@@ -1,7 +1,7 @@
+#include "exchange/EsasExporter.h"
+#include "exchange/EsasRowReader.h"
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
-#include "store/EsasExporter.h"
-#include "store/EsasRowReader.h"
 #include "store/ObservationDatabase.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "EsasRowReader.h"
 
-#include "SqliteStatement.h"
-#include "StoredMoment.h"
+#include "store/SqliteStatement.h"
+#include "store/StoredMoment.h"
 
 #include <cmath>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "ObservationExporter.h"
 
-#include "AppIdentity.h"
-#include "AppSettings.h"
 #include "CsvFormat.h"
-#include "DiagnosticLog.h"
-#include "NumberText.h"
-#include "ObservationSchema.h"
-#include "SqliteStatement.h"
-#include "SqlTransaction.h"
+#include "store/AppIdentity.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
+#include "store/NumberText.h"
+#include "store/ObservationSchema.h"
+#include "store/SqliteStatement.h"
+#include "store/SqlTransaction.h"
 
 #include <QDir>
 #include <QFile>

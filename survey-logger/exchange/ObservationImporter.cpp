@@ -1,13 +1,13 @@
 #include "ObservationImporter.h"
 
 #include "CsvRecordStream.h"
-#include "DiagnosticLog.h"
-#include "ObservationDatabase.h"
 #include "ObservationExporter.h"
 #include "ObservationRecordCheck.h"
-#include "ObservationSchema.h"
-#include "SqliteStatement.h"
-#include "SqlTransaction.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
+#include "store/SqliteStatement.h"
+#include "store/SqlTransaction.h"
 
 #include <QBuffer>
 #include <QFile>

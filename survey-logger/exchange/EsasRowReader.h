@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EsasRow.h"
-#include "StoreValue.h"
+#include "store/StoreValue.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "store/EsasFileCheck.h"
+#include "exchange/EsasFileCheck.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,10 +1,10 @@
+#include "exchange/CsvRecordReader.h"
+#include "exchange/ObservationExporter.h"
+#include "exchange/ObservationImporter.h"
 #include "LogGuard.h"
 #include "store/AppSettings.h"
-#include "store/CsvRecordReader.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
-#include "store/ObservationExporter.h"
-#include "store/ObservationImporter.h"
 #include "store/ObservationSchema.h"
 
 #include <QDir>
