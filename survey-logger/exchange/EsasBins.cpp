@@ -1,10 +1,11 @@
 #include "EsasBins.h"
 
+#include "Geodesy.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double earthRadiusKm = 6371.0088;
 constexpr qint64 secondsPerDay = 86400;
 
 // The start of the UTC day that holds a moment (floored for moments before 1970 too).
@@ -66,14 +67,12 @@ QString EsasBins::labelOf(const EsasRow& row)
 
 double EsasBins::kmBetween(const Fix& a, const Fix& b)
 {
-    const double toRad = M_PI / 180;
-    const double lat1 = a.latitude * toRad;
-    const double lat2 = b.latitude * toRad;
-    const double dLat = lat2 - lat1;
-    const double dLon = (b.longitude - a.longitude) * toRad;
-    const double h = std::pow(std::sin(dLat / 2), 2) +
-                     std::cos(lat1) * std::cos(lat2) * std::pow(std::sin(dLon / 2), 2);
-    return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
+    return Geodesy::metresBetween({a.latitude, a.longitude}, {b.latitude, b.longitude}) / 1000;
+}
+
+bool EsasBins::endsEffort(const EsasRow& row)
+{
+    return !row.onTransect && (!row.isObservation() || row.bin != QLatin1String("OFF-TX"));
 }
 
 EsasBins::Bin& EsasBins::binAt(qint64 utc, const QString& trackKey)
@@ -153,6 +152,9 @@ void EsasBins::addLeg(const LastFix& from, const Fix& to)
 {
     const double km = kmBetween(from.fix, to);
     const double span = double(to.utc - from.fix.utc);
+    if (m_legSink) {
+        m_legSink(from.fix, to, from.trackKey, km);
+    }
     for (qint64 t = from.fix.utc; t < to.utc;) {
         Bin& bin = binAt(t, from.trackKey);
         const qint64 pieceEnd = std::min(bin.end, to.utc);

@@ -84,8 +84,16 @@ public:
     static Fix interpolate(const Fix& from, const Fix& to, qint64 at);
     // A row for a person: its kind, record number, local date and time.
     static QString labelOf(const EsasRow& row);
-    // Great-circle distance in kilometres.
+    // Distance on the WGS 84 ellipsoid in kilometres.
     static double kmBetween(const Fix& a, const Fix& b);
+    // A row off transect ends the leg it falls in, except a sighting outside the strip
+    // ("OFF-TX"), logged off transect while the ship stays on effort.
+    static bool endsEffort(const EsasRow& row);
+
+    // Told of every leg as it is counted: its two fixes, its track and its length.
+    using LegSink =
+        std::function<void(const Fix& from, const Fix& to, const QString& trackKey, double km)>;
+    void setLegSink(LegSink sink) { m_legSink = std::move(sink); }
     // A longitude in (-180, 180].
     static double normalisedLongitude(double longitude);
 
@@ -113,4 +121,5 @@ private:
     int m_gaps = 0;
     qint64 m_gapTotal = 0;
     qint64 m_longestGap = 0;
+    LegSink m_legSink;
 };

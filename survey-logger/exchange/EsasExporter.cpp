@@ -187,9 +187,7 @@ void EsasExporter::take(const EsasRow& row, Run& run) const
         ++run.summary->withoutWidthCount;
     }
     if (!row.onTransect) {
-        // A sighting outside the strip ("OFF-TX") is off transect while the ship stays on
-        // effort; any other row off transect ends the leg it falls in.
-        if (!row.isObservation() || row.bin != QLatin1String("OFF-TX")) {
+        if (EsasBins::endsEffort(row)) {
             run.bins.breakEffort();
         }
         run.summary->offTransect += int(row.isObservation());

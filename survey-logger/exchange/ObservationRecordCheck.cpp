@@ -2,7 +2,6 @@
 
 #include "store/ObservationSchema.h"
 
-#include <cstring>
 #include <QDate>
 
 namespace {
@@ -84,7 +83,7 @@ ObservationRecordCheck::ObservationRecordCheck() : m_headers(ObservationSchema::
 {
     m_kinds.fill(Kind::Text, m_headers.size());
     for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
-        m_kinds[column.csvPosition] = kindOf(column.name, column.declaredType);
+        m_kinds[column.csvPosition] = kindOf(column);
     }
     for (int position = 0; position < m_kinds.size(); ++position) {
         if (m_kinds.at(position) != Kind::Text) {
@@ -93,24 +92,27 @@ ObservationRecordCheck::ObservationRecordCheck() : m_headers(ObservationSchema::
     }
 }
 
-ObservationRecordCheck::Kind ObservationRecordCheck::kindOf(const char* column,
-                                                            const char* declaredType)
+ObservationRecordCheck::Kind ObservationRecordCheck::kindOf(const ObservationSchema::Column& column)
 {
-    const struct
-    {
-        const char* column;
-        Kind kind;
-    } named[] = {{"latitude_wgs84", Kind::Latitude},
-                 {"longitude_wgs84", Kind::Longitude},
-                 {"date", Kind::Date},
-                 {"time", Kind::Time},
-                 {"type", Kind::Type}};
-    for (const auto& entry : named) {
-        if (std::strcmp(entry.column, column) == 0) {
-            return entry.kind;
-        }
+    using Type = ObservationSchema::ValueType;
+    switch (ObservationSchema::valueType(column)) {
+    case Type::Integer:
+        return Kind::Integer;
+    case Type::Latitude:
+        return Kind::Latitude;
+    case Type::Longitude:
+        return Kind::Longitude;
+    case Type::Date:
+        return Kind::Date;
+    case Type::Time:
+        return Kind::Time;
+    case Type::RecordType:
+        return Kind::Type;
+    case Type::Text:
+    case Type::Timestamp: // kept as written; the date and time columns are checked
+        break;
     }
-    return std::strcmp(declaredType, "integer") == 0 ? Kind::Integer : Kind::Text;
+    return Kind::Text;
 }
 
 bool ObservationRecordCheck::fits(Kind kind, QStringView field)

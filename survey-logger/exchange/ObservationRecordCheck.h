@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ObservationSchema.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,7 +35,7 @@ private:
         Type,
     };
 
-    static Kind kindOf(const char* column, const char* declaredType);
+    static Kind kindOf(const ObservationSchema::Column& column);
     static bool fits(Kind kind, QStringView field);
     static QString expected(Kind kind);
 

@@ -1,5 +1,7 @@
 #include "ObservationSchema.h"
 
+#include <cstring>
+
 #include <QHash>
 
 const QList<ObservationSchema::Column>& ObservationSchema::columns()
@@ -65,6 +67,26 @@ QStringList ObservationSchema::columnNames()
 bool ObservationSchema::hasColumn(const QString& name)
 {
     return column(name) != nullptr;
+}
+
+ObservationSchema::ValueType ObservationSchema::valueType(const Column& column)
+{
+    const struct
+    {
+        const char* column;
+        ValueType type;
+    } named[] = {{"latitude_wgs84", ValueType::Latitude},
+                 {"longitude_wgs84", ValueType::Longitude},
+                 {"date", ValueType::Date},
+                 {"time", ValueType::Time},
+                 {"gps_time", ValueType::Timestamp},
+                 {"type", ValueType::RecordType}};
+    for (const auto& entry : named) {
+        if (std::strcmp(entry.column, column.name) == 0) {
+            return entry.type;
+        }
+    }
+    return std::strcmp(column.declaredType, "integer") == 0 ? ValueType::Integer : ValueType::Text;
 }
 
 const ObservationSchema::Column* ObservationSchema::column(const QString& name)

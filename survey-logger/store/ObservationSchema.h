@@ -35,7 +35,22 @@ public:
         int csvPosition; // 0-based position among the CSV fields
     };
 
+    // What a column's values are, beyond SQLite's declared type: the typed columns of a
+    // GIS layer and the checks of an import are made from it.
+    enum class ValueType
+    {
+        Text,       // text, or anything (the untyped user columns)
+        Integer,    // a whole number
+        Latitude,   // decimal degrees, -90 to 90
+        Longitude,  // decimal degrees, -180 to 180
+        Date,       // yyyy-MM-dd, local
+        Time,       // HH:mm:ss, local
+        Timestamp,  // local date and time with the zone offset (gps_time)
+        RecordType, // USER, GPS or DEL
+    };
+
     static const QList<Column>& columns();
+    static ValueType valueType(const Column& column);
     static QStringList columnNames();
     static bool hasColumn(const QString& name);
     // The column of that name; null for a name that is no column.

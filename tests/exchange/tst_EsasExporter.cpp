@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr double legKm = 1.1119510; // 0.01 degrees of latitude
+// 0.01 degrees of latitude near 57 N, along the meridian on the WGS 84 ellipsoid.
+constexpr double legKm = 1.11362;
 
 // A row of the cruise: local time at UTC-8 on 10 July, stamped with its zone offset.
 ObservationRow rowAt(const QString& localTime, const QString& type, const QString& transect,
@@ -202,10 +203,10 @@ private slots:
             "ES\tcorvane:TEST\tS1\t2026-07-10" + es,
             "ES\tcorvane:TEST\tS2\t2026-07-11" + es,
             "ES\tcorvane:TEST\tS3\t2026-07-11" + es,
-            "EP\tS1\tP1\t23:50:00\t57.025000\t-170.000000\t5.560\t1.668\t3\t\t\t\t\t\t\tG",
-            "EP\tS1\tP2\t23:55:00\t57.075000\t-170.000000\t5.560\t1.668\t3\t\t\t\t\t\t\tG",
-            "EP\tS2\tP3\t00:00:00\t57.125000\t-170.000000\t4.448\t1.334\t3\t\t\t\t\t\t\tG",
-            "EP\tS3\tP4\t00:05:00\t57.175000\t-170.000000\t4.448\t1.334\t3\t\t\t\t\t\t\tG",
+            "EP\tS1\tP1\t23:50:00\t57.025000\t-170.000000\t5.568\t1.670\t3\t\t\t\t\t\t\tG",
+            "EP\tS1\tP2\t23:55:00\t57.075000\t-170.000000\t5.568\t1.670\t3\t\t\t\t\t\t\tG",
+            "EP\tS2\tP3\t00:00:00\t57.125000\t-170.000000\t4.454\t1.336\t3\t\t\t\t\t\t\tG",
+            "EP\tS3\tP4\t00:05:00\t57.175000\t-170.000000\t4.455\t1.336\t3\t\t\t\t\t\t\tG",
             "EO\tP1\tO1\t\tTRUE\tESAS\t220\t3\tA\tA\t\tL\t\t\t\t\t\t",
             "EO\tP2\tO2\t\tTRUE\tESAS\t6020\t2\tF\t\t\t\t\t\t\t\t\t",
             "EO\tP3\tO3\tG1\tTRUE\tESAS\t6340\t5\tB\t\t\t\t\t\t\t\t33~60\twith kittiwakes",

@@ -219,8 +219,15 @@ private slots:
         QTest::newRow("no database") << QStringList{"export", "--db", "/nonexistent/x.sqlite"}
                                      << "there is no database file /nonexistent/x.sqlite";
         QTest::newRow("no command")
-            << QStringList{} << "expected \"export\", \"import FILE\" or \"esas --check FILE\"";
+            << QStringList{} << "expected \"export\", \"import FILE\", \"esas\" or \"gis\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
+        QTest::newRow("gis without a file") << QStringList{"gis"} << "gis needs --out FILE";
+        QTest::newRow("gis in an unknown format")
+            << QStringList{"gis", "--out", "day.shp", "--format", "SHP"}
+            << "unknown format \"SHP\"; one of GPKG, GPX, KML, GeoJSON, FlatGeobuf";
+        QTest::newRow("gis of a date not written as one")
+            << QStringList{"gis", "--out", "day.gpkg", "--date", "17/12/2026"}
+            << "--date needs a date as YYYY-MM-DD, not \"17/12/2026\"";
     }
 
     void missingDatabaseOrCommandFailsClearly()
@@ -306,6 +313,29 @@ private slots:
         QCOMPARE(refused.code, 1);
         QVERIFY(refused.err.contains("gives no dataRightsHolder"));
         QVERIFY(!QFile::exists(out));
+    }
+
+    // The GIS export of a database: the features per layer on standard output; a second run
+    // to the same file is refused and leaves the first as it was.
+    void gisExport()
+    {
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        const QString out = dir.filePath("day.gpkg");
+        const Run result = run({"gis", "--db", database, "--out", out});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.out.startsWith("written: " + out + "\nobservations: "),
+                 qPrintable(result.out));
+        QVERIFY(result.out.contains("\ntrack: 0 features\n"));
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray first = written.readAll();
+        written.close();
+        const Run again = run({"gis", "--db", database, "--out", out});
+        QCOMPARE(again.code, 1);
+        QCOMPARE(again.err, "pelagrin-data: " + out + " exists; it is not overwritten\n");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), first);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "exchange/EsasExporter.h"
 #include "exchange/EsasFileCheck.h"
 #include "exchange/EsasLookups.h"
+#include "exchange/GisExporter.h"
 #include "exchange/ObservationExporter.h"
 #include "exchange/ObservationImporter.h"
 #include "store/AppSettings.h"
@@ -14,6 +15,8 @@
 #include "store/RecordCounter.h"
 
 #include <memory>
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -197,5 +200,56 @@ int DataCommand::exportEsas(const QString& database, const QString& campaignFile
                         .arg(summary.problems.size()));
     }
     out << EsasExporter::describe(summary, outFile);
+    return 0;
+}
+
+int DataCommand::exportGis(const QString& database, const QString& outFile,
+                           const QString& formatName, const QString& date,
+                           const QString& campaignFile)
+{
+    const std::optional<GisFormat> format =
+        GisFormat::named(formatName.isEmpty() ? QStringLiteral("GPKG") : formatName);
+    if (!format) {
+        return fail(QStringLiteral("unknown format \"%1\"; one of %2")
+                        .arg(formatName, GisFormat::names().join(QStringLiteral(", "))));
+    }
+    if (!date.isEmpty() && !QDate::fromString(date, Qt::ISODate).isValid()) {
+        return fail(QStringLiteral("--date needs a date as YYYY-MM-DD, not \"%1\"").arg(date));
+    }
+    if (!QFileInfo(database).isFile()) {
+        return fail(QStringLiteral("there is no database file ") + database);
+    }
+    GisExporter::Options options;
+    options.format = *format;
+    options.date = date;
+    // The gap bound of the ESAS campaign, so that the effort is the one the ESAS file counts.
+    const QString campaignPath = campaignFile.isEmpty()
+                                     ? QDir(PlatformPaths::defaultPath(QStringLiteral("config")))
+                                           .filePath(QStringLiteral("esasCampaign.json"))
+                                     : campaignFile;
+    QFile campaignJson(campaignPath);
+    if (campaignJson.open(QIODevice::ReadOnly)) {
+        QString error;
+        const std::optional<EsasCampaign> campaign =
+            EsasCampaign::fromJson(campaignJson.readAll(), &error);
+        if (!campaign) {
+            return fail(campaignPath + QStringLiteral(": ") + error);
+        }
+        options.maxLegSeconds = campaign->maxLegSeconds;
+    } else if (!campaignFile.isEmpty()) {
+        return fail(QStringLiteral("cannot read the campaign file %1: %2")
+                        .arg(campaignFile, campaignJson.errorString()));
+    }
+    Session session(database);
+    if (!session.store.dbInit().ok()) {
+        return fail(QStringLiteral("cannot open the database ") + database);
+    }
+    GisExporter::Summary summary;
+    const StoreResult written =
+        GisExporter(options).write(session.connection.filePath(), outFile, &summary);
+    if (!written.ok()) {
+        return fail(written.error());
+    }
+    QTextStream(stdout) << GisExporter::describe(summary) << Qt::endl;
     return 0;
 }

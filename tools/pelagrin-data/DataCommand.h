@@ -32,6 +32,13 @@ public:
     // problem as FILE:LINE: text. Returns 1 when there is any.
     static int checkEsas(const QString& file);
 
+    // Writes the observations, the animals' positions, the track and the effort into a GIS
+    // file (format: GPKG, the default, GPX, KML, GeoJSON or FlatGeobuf), of one local day
+    // when date is given; the gap bound is the ESAS campaign's. Prints the features per
+    // layer. Returns the exit status.
+    static int exportGis(const QString& database, const QString& outFile, const QString& format,
+                         const QString& date, const QString& campaignFile);
+
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);
 };

@@ -28,12 +28,14 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Exports Pelagrin's data to CSV files, or imports an observations CSV "
-                       "file.\n\n"
+        QStringLiteral("Exports Pelagrin's data to CSV, ESAS or GIS files, or imports an "
+                       "observations CSV file.\n\n"
                        "  pelagrin-data export [--db FILE] [--out DIR]\n"
                        "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
                        "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
-                       "  pelagrin-data esas --check FILE\n\n"
+                       "  pelagrin-data esas --check FILE\n"
+                       "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
+                       "[--date YYYY-MM-DD]\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export.\n\n"
@@ -51,8 +53,8 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("out"),
                       QStringLiteral("export: the folder of the files (default: the export "
                                      "folder of Pelagrin's settings; with --db naming another "
-                                     "database, the folder of that database); esas: the file "
-                                     "to write."),
+                                     "database, the folder of that database); esas, gis: the "
+                                     "file to write (never one that exists)."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
                       QStringLiteral("import: the folder of the backup export (default: the "
@@ -60,12 +62,22 @@ int main(int argc, char* argv[])
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("campaign"),
                       QStringLiteral("esas: the campaign file (JSON, see the sample "
-                                     "esasCampaign.json in the configuration folder)."),
+                                     "esasCampaign.json in the configuration folder); gis: "
+                                     "takes its gap bound (default: that sample's, or 60 s)."),
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("check"),
                       QStringLiteral("esas: checks FILE against the ESAS table schemas and prints "
                                      "each problem with its line."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("format"),
+                      QStringLiteral("gis: GPKG (the default), GPX, KML, GeoJSON or FlatGeobuf. "
+                                     "GeoJSON and FlatGeobuf hold one layer a file: the "
+                                     "observations go to --out, the other layers beside it "
+                                     "(NAME_sightings, NAME_track, NAME_effort)."),
+                      QStringLiteral("FORMAT")});
+    parser.addOption({QStringLiteral("date"),
+                      QStringLiteral("gis: only the rows of that local date."),
+                      QStringLiteral("YYYY-MM-DD")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
@@ -92,10 +104,18 @@ int main(int argc, char* argv[])
         return DataCommand::exportEsas(database, parser.value(QStringLiteral("campaign")),
                                        parser.value(QStringLiteral("out")));
     }
+    if (command == QLatin1String("gis") && arguments.size() == 1) {
+        if (parser.value(QStringLiteral("out")).isEmpty()) {
+            return DataCommand::fail(QStringLiteral("gis needs --out FILE"));
+        }
+        return DataCommand::exportGis(
+            database, parser.value(QStringLiteral("out")), parser.value(QStringLiteral("format")),
+            parser.value(QStringLiteral("date")), parser.value(QStringLiteral("campaign")));
+    }
     if (command == QLatin1String("import") && arguments.size() == 2) {
         return DataCommand::importFile(database, arguments.at(1),
                                        parser.value(QStringLiteral("backup-dir")));
     }
-    return DataCommand::fail(QStringLiteral(
-        "expected \"export\", \"import FILE\" or \"esas --check FILE\"; see --help"));
+    return DataCommand::fail(
+        QStringLiteral("expected \"export\", \"import FILE\", \"esas\" or \"gis\"; see --help"));
 }

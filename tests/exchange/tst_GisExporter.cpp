@@ -1,0 +1,372 @@
+#include "exchange/EsasExporter.h"
+#include "exchange/GisExporter.h"
+#include "LogGuard.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The GIS export read back with GDAL's own command-line tools, as a user's GIS would.
+namespace {
+
+// A row stored as the program stores it at a UTC moment, the clock at UTC-9.
+ObservationRow rowAtUtc(const QDateTime& utc, const QString& type)
+{
+    const QDateTime local = utc.addSecs(-9 * 3600);
+    ObservationRow row;
+    row.set("date", local.date().toString(Qt::ISODate));
+    row.set("time", local.time().toString("HH:mm:ss"));
+    row.set("gps_time", local.toString("yyyy-MM-ddTHH:mm:ss") + "-0900");
+    row.set("type", type);
+    row.set("on_off_transect", "ON");
+    row.set("transect", "T1");
+    row.set("tx_width", "300");
+    row.set("port_observer", "KJK");
+    row.set("beaufort", "3");
+    return row;
+}
+
+ObservationRow fixAt(const QDateTime& utc, double latitude, double longitude, bool on = true)
+{
+    ObservationRow row = rowAtUtc(utc, "GPS");
+    row.set("on_off_transect", on ? "ON" : "OFF");
+    row.set("latitude_wgs84", latitude);
+    row.set("longitude_wgs84", longitude);
+    return row;
+}
+
+ObservationRow sightingAt(const QDateTime& utc, double latitude, double longitude, int record)
+{
+    ObservationRow row = rowAtUtc(utc, "USER");
+    row.set("record", record);
+    row.set("species", "NOFU");
+    row.set("count", 3);
+    row.set("bin", "1");
+    row.set("latitude_wgs84", latitude);
+    row.set("longitude_wgs84", longitude);
+    return row;
+}
+
+const QDateTime t0(QDate(2026, 7, 11), QTime(0, 0), Qt::UTC);
+
+// Fixes a minute apart heading north along 170 W from 57 N, 0.01 degrees a minute.
+QList<ObservationRow> northwards(int minutes)
+{
+    QList<ObservationRow> rows;
+    for (int minute = 0; minute < minutes; ++minute) {
+        rows << fixAt(t0.addSecs(60 * minute), 57.0 + 0.01 * minute, -170.0);
+    }
+    return rows;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(program), arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+// The layers of a file as ogrinfo -so lists them: name -> "geometry, count".
+QMap<QString, QString> layersOf(const QString& file)
+{
+    const QString info = run("ogrinfo", {"-so", "-al", "-ro", file});
+    QMap<QString, QString> layers;
+    const QRegularExpression layer(
+        "Layer name: (\\S+)\\n(?:.*\\n)*?Geometry: ([^\\n]+)\\nFeature Count: (\\d+)");
+    for (auto match = layer.globalMatch(info); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        layers[m.captured(1)] = m.captured(2) + ", " + m.captured(3);
+    }
+    return layers;
+}
+
+// One SQL answer of ogrinfo over a file, as the lines it prints for its one feature.
+QString sqlOf(const QString& file, const QString& sql)
+{
+    return run("ogrinfo", {"-ro", "-q", "-dialect", "SQLite", "-sql", sql, file});
+}
+
+} // namespace
+
+class TestGisExporter : public QObject
+{
+    Q_OBJECT
+
+    // The database file of these rows.
+    static QString store(QTemporaryDir& dir, const QList<ObservationRow>& rows)
+    {
+        DatabaseConnection connection(dir.filePath("storage"));
+        DiagnosticLog log(connection);
+        LogGuard guard(log);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        for (const ObservationRow& row : rows) {
+            if (!database.insertObservation(row).ok()) {
+                qWarning() << "not stored";
+            }
+        }
+        return connection.filePath();
+    }
+
+    static GisExporter::Summary exported(const QString& database, const QString& out,
+                                         const QString& format = "GPKG")
+    {
+        GisExporter::Options options;
+        options.format = *GisFormat::named(format);
+        GisExporter::Summary summary;
+        const StoreResult written = GisExporter(options).write(database, out, &summary);
+        if (!written.ok()) {
+            qWarning() << written.error();
+        }
+        return summary;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("ogrinfo").isEmpty()) {
+            QSKIP("GDAL's ogrinfo is not installed (gdal-bin)");
+        }
+    }
+
+    // Layers, geometry types and counts as GDAL reads them, and a row's values field by
+    // field, typed: whole numbers, reals, text, date, time and the timestamp with its offset.
+    void layersAndAHandWrittenRow()
+    {
+        QTemporaryDir dir;
+        QList<ObservationRow> rows = northwards(10);
+        ObservationRow sighting = sightingAt(t0.addSecs(150), 57.025, -170.0, 12);
+        sighting.set("angle", 90);
+        sighting.set("distance", 1000);
+        sighting.set("comments", "rafting, \"many\"\nsecond line");
+        sighting.set("user_numeric", "7.5");
+        rows << sighting << sightingAt(t0.addSecs(400), 57.07, -170.0, 13);
+        const QString out = dir.filePath("day.gpkg");
+        const GisExporter::Summary summary = exported(store(dir, rows), out);
+        QCOMPARE(summary.files, QStringList{out});
+
+        const QMap<QString, QString> layers = layersOf(out);
+        QCOMPARE(layers.value("observations"), QString("Point, 2"));
+        QCOMPARE(layers.value("sightings"), QString("Point, 1"));
+        QCOMPARE(layers.value("track"), QString("Multi Line String, 1"));
+        QCOMPARE(layers.value("effort"), QString("Multi Line String, 1"));
+
+        const QString row = run("ogrinfo", {"-ro", "-q", "-where", "record = 12", out, "observations"});
+        const QStringList expected{
+            "record (Integer64) = 12",
+            "species (String) = NOFU",
+            "count (Integer64) = 3",
+            "angle (Integer64) = 90",
+            "distance (Integer64) = 1000",
+            "latitude_wgs84 (Real) = 57.025",
+            "longitude_wgs84 (Real) = -170",
+            "date (Date) = 2026/07/10",
+            "time (String) = 15:02:30", // GeoPackage has no time type
+            "gps_time (DateTime) = 2026/07/10 15:02:30-09",
+            "comments (String) = rafting, \"many\"\nsecond line",
+            "user_numeric (String) = 7.5",
+            "ship_course_deg (Real) = 0",
+            "perpendicular_distance_m (Real) = 1000",
+            "POINT (-170 57.025)"};
+        for (const QString& field : expected) {
+            QVERIFY2(row.contains(field), qPrintable(field + " not in\n" + row));
+        }
+    }
+
+    // A sighting 1,000 m at 90 degrees from a ship heading north lies 1,000 m east of it
+    // (measured by PROJ in a projection equidistant from the ship), and at 45 degrees from a
+    // ship heading east, 1,000 m to the south-east.
+    void theAnimalsOwnPosition_data()
+    {
+        QTest::addColumn<double>("shipLongitudeStep"); // per minute; 0: heading north
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<double>("east");
+        QTest::addColumn<double>("north");
+        QTest::newRow("north, 90 to starboard") << 0.0 << 90 << 1000.0 << 0.0;
+        QTest::newRow("north, 30 to port") << 0.0 << -30 << -500.0 << 866.025;
+        QTest::newRow("east, 45 to starboard") << 0.02 << 45 << 707.107 << -707.107;
+    }
+
+    void theAnimalsOwnPosition()
+    {
+        QFETCH(double, shipLongitudeStep);
+        QFETCH(int, angle);
+        QFETCH(double, east);
+        QFETCH(double, north);
+        QList<ObservationRow> rows;
+        for (int minute = 0; minute < 6; ++minute) {
+            rows << fixAt(t0.addSecs(60 * minute),
+                          shipLongitudeStep == 0 ? 57.0 + 0.01 * minute : 57.0,
+                          -170.0 + shipLongitudeStep * minute);
+        }
+        ObservationRow sighting = sightingAt(t0.addSecs(120), 57.0 + (shipLongitudeStep == 0 ? 0.02 : 0),
+                                             -170.0 + 2 * shipLongitudeStep, 1);
+        sighting.set("angle", angle);
+        sighting.set("distance", 1000);
+        rows << sighting;
+        QTemporaryDir dir;
+        const QString out = dir.filePath("day.gpkg");
+        exported(store(dir, rows), out);
+        const QString projected = dir.filePath("projected.csv");
+        const QString aeqd = QString("+proj=aeqd +lat_0=%1 +lon_0=%2 +ellps=WGS84 +units=m")
+                                 .arg(57.0 + (shipLongitudeStep == 0 ? 0.02 : 0), 0, 'f', 6)
+                                 .arg(-170.0 + 2 * shipLongitudeStep, 0, 'f', 6);
+        run("ogr2ogr", {"-f", "CSV", projected, out, "sightings", "-t_srs", aeqd, "-lco",
+                        "GEOMETRY=AS_XY", "-select", "record"});
+        QFile csv(projected);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        const QList<QByteArray> xy = lines.at(1).split(',');
+        QVERIFY2(qAbs(xy.at(0).toDouble() - east) < 1.0, lines.at(1).constData());
+        QVERIFY2(qAbs(xy.at(1).toDouble() - north) < 1.0, lines.at(1).constData());
+    }
+
+    // The track cut where a fix gap lies (two parts) and where it crosses 180 degrees
+    // (parts ending at 180 and -180); fixes of another effort state make a line of their own.
+    void trackLinesCutAtGapsAndTheAntimeridian()
+    {
+        QList<ObservationRow> rows;
+        rows << fixAt(t0, 60, 179.98) << fixAt(t0.addSecs(60), 60, 179.99)
+             << fixAt(t0.addSecs(120), 60, -179.99) << fixAt(t0.addSecs(180), 60, -179.98);
+        rows << fixAt(t0.addSecs(1800), 60, -179.5) << fixAt(t0.addSecs(1860), 60, -179.49);
+        rows << fixAt(t0.addSecs(1920), 60, -179.48, false)
+             << fixAt(t0.addSecs(1980), 60, -179.47, false);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("track.gpkg");
+        exported(store(dir, rows), out);
+        const QString on = sqlOf(out, "SELECT AsText(geom) AS wkt, fixes FROM track WHERE "
+                                      "on_off_transect = 'ON'");
+        QVERIFY2(on.contains("MULTILINESTRING((179.98 60, 179.99 60, 180 60), "
+                             "(-180 60, -179.99 60, -179.98 60), (-179.5 60, -179.49 60))"),
+                 qPrintable(on));
+        QVERIFY2(on.contains("fixes (Integer64) = 6") || on.contains("fixes (Integer) = 6"),
+                 qPrintable(on));
+        const QString off = sqlOf(out, "SELECT AsText(geom) AS wkt FROM track WHERE "
+                                       "on_off_transect = 'OFF'");
+        QVERIFY2(off.contains("MULTILINESTRING((-179.48 60, -179.47 60))"), qPrintable(off));
+    }
+
+    // The effort stretches add up to the distance the ESAS export counts for the same rows:
+    // legs only on effort, none across a gap or an off-effort row.
+    void effortSumsToTheEsasDistance()
+    {
+        QList<ObservationRow> rows = northwards(30);
+        rows.removeAt(12); // a two-minute gap: no leg
+        rows[20].set("on_off_transect", "OFF");
+        QTemporaryDir dir;
+        const QString database = store(dir, rows);
+        const QString out = dir.filePath("effort.gpkg");
+        const GisExporter::Summary summary = exported(database, out);
+
+        QString error;
+        const EsasCampaign campaign = *EsasCampaign::fromJson(
+            R"({"dataRightsHolder": "1234", "country": "US", "campaignId": "corvane:TEST",
+            "platformSide": "both", "platformHeight": 12, "samplingMethod": "1",
+            "targetTaxa": "1", "useOfBinoculars": "1"})",
+            &error);
+        EsasExporter::Summary esas;
+        QVERIFY(EsasExporter(campaign, EsasLookups()).write(database, dir.filePath("esas.txt"), &esas).ok());
+        QFile file(dir.filePath("esas.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        double esasKm = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("EP\t")) {
+                esasKm += line.split('\t').at(6).toDouble();
+            }
+        }
+        const QString sum = sqlOf(out, "SELECT SUM(length_km) AS km, COUNT(*) AS n FROM effort");
+        const QRegularExpressionMatch km =
+            QRegularExpression("km \\(Real\\) = ([0-9.]+)").match(sum);
+        QVERIFY2(km.hasMatch(), qPrintable(sum));
+        QVERIFY2(qAbs(km.captured(1).toDouble() - esasKm) < 0.01,
+                 qPrintable(QString("%1 against %2").arg(km.captured(1)).arg(esasKm)));
+        QVERIFY2(sum.contains("n (Integer) = 3") || sum.contains("n (Integer64) = 3"),
+                 qPrintable(sum));
+        QCOMPARE(summary.effortKm, km.captured(1).toDouble());
+        // 29 fixes: 27 legs less the two that the gap and the row off effort break.
+        QVERIFY(qAbs(esasKm - 25 * 1.1136) < 0.02);
+    }
+
+    // Every format GDAL reads back with its layers; the single-layer formats put the other
+    // layers beside the file asked for.
+    void everyFormatReadsBack_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("layers");
+        QTest::newRow("GPKG") << "GPKG" << QStringList{"day.gpkg"}
+                              << QStringList{"effort", "observations", "sightings", "track"};
+        QTest::newRow("GPX") << "GPX" << QStringList{"day.gpx"}
+                             << QStringList{"route_points", "routes", "track_points", "tracks",
+                                            "waypoints"};
+        QTest::newRow("KML") << "kml" << QStringList{"day.kml"}
+                             << QStringList{"effort", "observations", "sightings", "track"};
+        QTest::newRow("GeoJSON") << "GeoJSON"
+                                 << QStringList{"day.geojson", "day_sightings.geojson",
+                                                "day_track.geojson", "day_effort.geojson"}
+                                 << QStringList{"observations"};
+        QTest::newRow("FlatGeobuf") << "FlatGeobuf"
+                                    << QStringList{"day.fgb", "day_sightings.fgb", "day_track.fgb",
+                                                   "day_effort.fgb"}
+                                    << QStringList{"observations"};
+    }
+
+    void everyFormatReadsBack()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, layers);
+        QList<ObservationRow> rows = northwards(10);
+        ObservationRow sighting = sightingAt(t0.addSecs(150), 57.025, -170.0, 12);
+        sighting.set("angle", 90);
+        sighting.set("distance", 1000);
+        rows << sighting;
+        QTemporaryDir dir;
+        const QString out = dir.filePath(files.first());
+        const GisExporter::Summary summary = exported(store(dir, rows), out, format);
+        QStringList written;
+        for (const QString& file : files) {
+            written << dir.filePath(file);
+        }
+        QCOMPARE(summary.files, written);
+        QStringList read = layersOf(out).keys();
+        for (QString& layer : read) {
+            layer = layer.toLower();
+        }
+        QCOMPARE(read, layers);
+        QCOMPARE(QDir(dir.path()).entryList({"*.writing-*"}), QStringList());
+    }
+
+    // An export never overwrites a file, and what it could not write leaves nothing.
+    void noFileIsOverwritten()
+    {
+        QTemporaryDir dir;
+        const QString database = store(dir, northwards(5));
+        QFile existing(dir.filePath("day_track.geojson"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("mine");
+        existing.close();
+        GisExporter::Options options;
+        options.format = *GisFormat::named("GeoJSON");
+        GisExporter::Summary summary;
+        const StoreResult written =
+            GisExporter(options).write(database, dir.filePath("day.geojson"), &summary);
+        QVERIFY(!written.ok());
+        QCOMPARE(written.error(),
+                 dir.filePath("day_track.geojson") + " exists; it is not overwritten");
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("mine"));
+        QCOMPARE(QDir(dir.path()).entryList({"day*"}), QStringList{"day_track.geojson"});
+        QVERIFY(!GisFormat::named("SHP"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGisExporter)
+#include "tst_GisExporter.moc"
