@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import PelagrinWidgetLibrary 1.0
 
-// The tool's window: a start window, then the tile browser with the tool bar (download,
-// levels to add, zoom read-out, File menu, help).
+// The tool's one window: a start chooser over it, then the tile browser with the tool
+// bar (download, levels to add, zoom read-out, File menu, help).
 ApplicationWindow {
     id: prepWindow
     objectName: "prepWindow"
