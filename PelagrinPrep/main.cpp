@@ -39,7 +39,8 @@ int runDownload(int argc, char* argv[])
         return 2;
     }
     QTextStream out(stdout);
-    return DownloadCommand::run(*options, out);
+    QTextStream err(stderr);
+    return DownloadCommand::run(*options, out, err);
 }
 
 // The first translation of the user's languages that loads, if the tool ships any.

@@ -15,9 +15,11 @@ bool PrepStartup::load(QQmlApplicationEngine& engine, const QString& executableD
 {
     const QString importDirectory = WidgetLibraryLocator::findImportDirectory(executableDirectory);
     qDebug().noquote() << importDirectory;
-    engine.addImageProvider(QLatin1String(UsgsTileProvider::id), new UsgsTileProvider(m_service));
+    engine.addImageProvider(QLatin1String(UsgsTileProvider::id),
+                            new UsgsTileProvider(m_service, m_serviceStatus));
     engine.rootContext()->setContextProperty(QStringLiteral("tileManager"), &m_tileManager);
     engine.rootContext()->setContextProperty(QStringLiteral("browserGeometry"), &m_geometry);
+    engine.rootContext()->setContextProperty(QStringLiteral("tileServiceStatus"), &m_serviceStatus);
     engine.addImportPath(importDirectory);
     engine.load(mainWindow);
     return !engine.rootObjects().isEmpty();

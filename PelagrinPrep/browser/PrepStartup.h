@@ -2,6 +2,7 @@
 
 #include "BrowserGeometry.h"
 #include "TileManager.h"
+#include "TileServiceStatus.h"
 
 #include <QUrl>
 
@@ -9,7 +10,8 @@ class QQmlApplicationEngine;
 
 // What the tool's window needs before it loads: the downloader published as
 // "tileManager", the browser's arithmetic as "browserGeometry", the "usgs" image
-// provider on the same tile service, and the shared widget module's folder.
+// provider on the same tile service, whether that service answers as
+// "tileServiceStatus", and the shared widget module's folder.
 class PrepStartup
 {
 public:
@@ -18,6 +20,7 @@ public:
     explicit PrepStartup(const TileService& service);
 
     TileManager& tileManager() { return m_tileManager; }
+    TileServiceStatus& serviceStatus() { return m_serviceStatus; }
     // Prepares the engine and loads the main window; false when it made none.
     bool load(QQmlApplicationEngine& engine, const QString& executableDirectory);
 
@@ -25,4 +28,5 @@ private:
     TileService m_service;
     TileManager m_tileManager;
     BrowserGeometry m_geometry;
+    TileServiceStatus m_serviceStatus;
 };

@@ -24,5 +24,5 @@ QQuickImageResponse* UsgsTileProvider::requestImageResponse(const QString& id, c
     const QStringList parts = id.split('/');
     const QUrl url =
         m_service.urlOf(parts.value(0).toInt(), parts.value(2).toInt(), parts.value(1).toInt());
-    return new UsgsTileResponse(networkOfThisThread(), url);
+    return new UsgsTileResponse(networkOfThisThread(), url, m_status);
 }

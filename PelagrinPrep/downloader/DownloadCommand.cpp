@@ -1,5 +1,6 @@
 #include "DownloadCommand.h"
 
+#include "DownloadBox.h"
 #include "TileDownloadPlan.h"
 #include "TileManager.h"
 
@@ -17,7 +18,7 @@ bool parseBox(const QString& text, DownloadCommand::Options* options)
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         values[i] = parts.at(i).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(values[i])) {
+        if (!ok) {
             return false;
         }
     }
@@ -25,8 +26,7 @@ bool parseBox(const QString& text, DownloadCommand::Options* options)
     options->south = values[1];
     options->east = values[2];
     options->west = values[3];
-    return std::abs(options->north) <= 90 && std::abs(options->south) <= 90 &&
-           std::abs(options->east) <= 180 && std::abs(options->west) <= 180;
+    return true;
 }
 
 bool parseZooms(const QString& text, DownloadCommand::Options* options)
@@ -84,6 +84,10 @@ std::optional<DownloadCommand::Options> DownloadCommand::parse(const QStringList
             QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
     } else if (!parser.isSet("download") || !parseBox(parser.value("download"), &options)) {
         *error = QStringLiteral("--download needs NORTH,SOUTH,EAST,WEST in degrees");
+    } else if (const QString problem =
+                   DownloadBox::problemOf(options.north, options.south, options.east, options.west);
+               !problem.isEmpty()) {
+        *error = QStringLiteral("the box cannot be downloaded: %1").arg(problem);
     } else if (!parser.isSet("zoom") || !parseZooms(parser.value("zoom"), &options)) {
         *error = QStringLiteral("--zoom needs MIN-MAX, 0 <= MIN <= MAX <= %1").arg(deepestZoom);
     } else if (parser.value("out").isEmpty()) {
@@ -100,7 +104,7 @@ std::optional<DownloadCommand::Options> DownloadCommand::parse(const QStringList
     return std::nullopt;
 }
 
-int DownloadCommand::run(const Options& options, QTextStream& out)
+int DownloadCommand::run(const Options& options, QTextStream& out, QTextStream& err)
 {
     TileManager manager{TileService(options.serviceTemplate)};
     QObject::connect(&manager, &TileManager::downloadProgress, [&out](int current, int total) {
@@ -110,5 +114,10 @@ int DownloadCommand::run(const Options& options, QTextStream& out)
                           options.maxZoom, options.folder);
     out << "fetched " << manager.fetched() << ", already present " << manager.alreadyPresent()
         << ", failed " << manager.failed() << " (" << options.folder << ")" << Qt::endl;
-    return manager.failed() == 0 ? 0 : 1;
+    if (manager.failed() == 0) {
+        return 0;
+    }
+    err << "PelagrinPrep: " << manager.completionTitle()
+        << "; the first failure: " << manager.firstFailure() << Qt::endl;
+    return 1;
 }

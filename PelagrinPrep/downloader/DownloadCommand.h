@@ -6,7 +6,8 @@
 
 // PelagrinPrep --download: fills a tile folder for a box and zoom range without a window
 // (over SSH on the ship's server, say), printing progress as "current/total" lines and a
-// summary line; the exit status is 0 only when every tile is in the folder.
+// summary line; the exit status is 0 only when every tile is in the folder, and when a
+// tile failed one line on stderr says how many and why the first did.
 class DownloadCommand
 {
 public:
@@ -30,5 +31,5 @@ public:
     // The options of a command line (program name first); nothing, with a one-line
     // reason, when it is not a valid download.
     static std::optional<Options> parse(const QStringList& arguments, QString* error);
-    static int run(const Options& options, QTextStream& out);
+    static int run(const Options& options, QTextStream& out, QTextStream& err);
 };

@@ -14,8 +14,10 @@ public:
     QString folder() const { return m_folder.path(); }
     // Whether the folder exists (or could be made).
     bool isUsable() const { return m_usable; }
+    QString unusableReason() const;
     bool contains(const QString& fileName) const;
-    bool write(const QString& fileName, const QByteArray& body) const;
+    // False, with the reason, when the tile could not be written whole.
+    bool write(const QString& fileName, const QByteArray& body, QString* error) const;
 
 private:
     QDir m_folder;

@@ -9,8 +9,9 @@ class TileFolderWriter;
 
 // Downloads the tiles of a box and zoom range, and the world tile, into a tile-cache
 // folder, one request at a time, skipping tiles the folder already holds. Progress
-// counts every tile handled; at the end the numbers fetched, already present and failed
-// say whether the folder is complete.
+// counts every tile handled; at the end the numbers fetched, already present and failed,
+// and the reason of the first failure, say whether the folder is complete. A box that
+// cannot be downloaded (NORTH south of SOUTH, say) is refused before anything is done.
 class TileManager : public QObject
 {
     Q_OBJECT
@@ -18,7 +19,10 @@ class TileManager : public QObject
     Q_PROPERTY(int alreadyPresent READ alreadyPresent NOTIFY downloadFinished)
     Q_PROPERTY(int failed READ failed NOTIFY downloadFinished)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // What the completion dialog says about the last download.
+    // The tile and reason of the first failure of the last download; empty without one.
+    Q_PROPERTY(QString firstFailure READ firstFailure NOTIFY downloadFinished)
+    // What the completion dialog says about the last download: its title and its text.
+    Q_PROPERTY(QString completionTitle READ completionTitle NOTIFY downloadFinished)
     Q_PROPERTY(QString completionText READ completionText NOTIFY downloadFinished)
 
 public:
@@ -28,25 +32,32 @@ public:
     int fetched() const { return m_fetched; }
     int alreadyPresent() const { return m_present; }
     int failed() const { return m_failed; }
+    int handled() const { return m_fetched + m_present + m_failed; }
     bool busy() const { return m_busy; }
+    QString firstFailure() const { return m_firstFailure; }
+    QString completionTitle() const;
     QString completionText() const;
 
-    // Returns when every tile has been handled; a call while a download runs is ignored.
+    // Returns when every tile has been handled; a call while a download runs is ignored,
+    // a box that cannot be downloaded is refused with downloadRefused.
     Q_INVOKABLE void downloadTiles(double north, double south, double east, double west,
                                    int minZoom, int maxZoom, QString targetPath);
 
 signals:
     void downloadProgress(int current, int total);
     void downloadFinished();
+    void downloadRefused(const QString& reason);
     void busyChanged();
 
 private:
     void handleTile(const TileFolderWriter& folder, int zoom, int column, int row);
+    void countFailure(const QString& fileName, const QString& reason);
 
     TileService m_service;
     TileFetcher m_fetcher;
     int m_fetched = 0;
     int m_present = 0;
     int m_failed = 0;
+    QString m_firstFailure;
     bool m_busy = false;
 };

@@ -43,6 +43,7 @@ Popup {
                 anchors.margins: 20
                 spacing: 15
                 Text {
+                    objectName: "helpText"
                     Layout.fillWidth: true
                     textFormat: Text.RichText
                     wrapMode: Text.WordWrap
@@ -50,13 +51,6 @@ Popup {
                     text: "<b>Use this interface to download map tiles for use in Pelagrin</b><br><br>"
                           + "<b>Map Browser:</b><br>- Pan the map by dragging.<br>- Zoom using the slider.<br>"
                           + "- Click 'Download' in the toolbar to save tiles for Pelagrin."
-                }
-                Text {
-                    Layout.fillWidth: true
-                    textFormat: Text.RichText
-                    wrapMode: Text.WordWrap
-                    font.pixelSize: 14
-                    text: "<b>JSON Editor:</b><br>- Edit configuration files (Placeholder)."
                 }
                 Item { Layout.fillHeight: true }
             }

@@ -123,6 +123,31 @@ Item {
         Text { text: "-"; anchors.bottom: parent.bottom; anchors.horizontalCenter: parent.horizontalCenter }
     }
 
+    // Over the map while the tile service cannot be reached, saying why.
+    Rectangle {
+        objectName: "serviceProblem"
+        visible: !tileServiceStatus.reachable
+        anchors.top: parent.top
+        anchors.topMargin: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 100, 480)
+        height: serviceMessage.implicitHeight + 24
+        color: "#E6333333"
+        border.color: "#ff5050"
+        radius: 4
+        z: 2
+        Text {
+            id: serviceMessage
+            objectName: "serviceMessage"
+            anchors.fill: parent
+            anchors.margins: 12
+            text: tileServiceStatus.message
+            color: "white"
+            font.pixelSize: 14
+            wrapMode: Text.WordWrap
+        }
+    }
+
     FolderDialog {
         id: folderDialog
         title: "Select Download Location"
@@ -149,7 +174,7 @@ Item {
     Dialog {
         id: completionDialog
         objectName: "completionDialog"
-        title: "Download Complete"
+        title: tileManager.completionTitle
         modal: true
         standardButtons: Dialog.Ok
         width: 360
@@ -163,8 +188,29 @@ Item {
         }
     }
 
+    Dialog {
+        id: refusalDialog
+        objectName: "refusalDialog"
+        title: "Download refused"
+        modal: true
+        standardButtons: Dialog.Ok
+        width: 360
+        x: (browser.width - width) / 2
+        y: (browser.height - height) / 2
+        Label {
+            id: refusalText
+            objectName: "refusalText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+        }
+    }
+
     Connections {
         target: tileManager
+        function onDownloadRefused(reason) {
+            refusalText.text = "Nothing was downloaded: " + reason + "."
+            refusalDialog.open()
+        }
         function onDownloadProgress(current, total) {
             if (!progressDialog.opened)
                 progressDialog.open()

@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Window
 import PelagrinWidgetLibrary 1.0
 
-// The tool's window: a start window, then the tile browser with the tool bar (download,
-// levels to add, zoom read-out, File menu, help).
+// The tool's one window: a start chooser over it, then the tile browser with the tool
+// bar (download, levels to add, zoom read-out, File menu, help).
 ApplicationWindow {
     id: prepWindow
     objectName: "prepWindow"
@@ -101,16 +100,16 @@ ApplicationWindow {
         y: 20
     }
 
-    Window {
+    // The start chooser, over the window rather than a window of its own, so the tool is
+    // one window.
+    Popup {
         id: startWindow
         objectName: "startWindow"
         width: 500
         height: 100
-        transientParent: prepWindow
-        modality: Qt.WindowModal
-        flags: Qt.Dialog | Qt.WindowStaysOnTopHint | Qt.WindowTitleHint | Qt.WindowSystemMenuHint
-               | Qt.WindowMinMaxButtonsHint | Qt.CustomizeWindowHint
-        visible: true
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        closePolicy: Popup.NoAutoClose
         Button {
             objectName: "startButton"
             anchors.centerIn: parent
@@ -122,4 +121,6 @@ ApplicationWindow {
             }
         }
     }
+
+    Component.onCompleted: startWindow.open()
 }

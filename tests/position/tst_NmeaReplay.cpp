@@ -3,8 +3,10 @@
 #include "position/UdpTcpHandler.h"
 #include "PseudoTerminalPair.h"
 
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <QUdpSocket>
 
@@ -48,6 +50,85 @@ private slots:
         QVERIFY(qAbs(position.longitude() + 170.25) < 0.1);
         QCOMPARE(hub.vesselSpeedSource(), QString("gps"));
         QVERIFY(hub.isReceivingLocations());
+    }
+
+    // A rate or limit it cannot play by is refused at once: one line on stderr, status 2.
+    void refusesARateOrLimitItCannotPlayBy_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString rate = "nmea-replay: --rate needs a positive number";
+        const QString limit = "nmea-replay: --limit needs a whole number of seconds";
+        QTest::newRow("rate 0") << QStringList{"--rate", "0"} << rate;
+        QTest::newRow("rate negative") << QStringList{"--rate=-2"} << rate;
+        QTest::newRow("rate a word") << QStringList{"--rate", "abc"} << rate;
+        QTest::newRow("rate NaN") << QStringList{"--rate", "nan"} << rate;
+        QTest::newRow("rate infinite") << QStringList{"--rate", "inf"} << rate;
+        QTest::newRow("rate empty") << QStringList{"--rate", ""} << rate;
+        QTest::newRow("limit negative") << QStringList{"--limit=-3"} << limit;
+        QTest::newRow("limit a fraction") << QStringList{"--limit", "2.5"} << limit;
+        QTest::newRow("limit a word") << QStringList{"--limit", "ten"} << limit;
+    }
+
+    void refusesARateOrLimitItCannotPlayBy()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        replay.setProcessChannelMode(QProcess::SeparateChannels);
+        replay.start(QStringLiteral(NMEA_REPLAY_EXECUTABLE),
+                     QStringList{"--udp", QString("127.0.0.1:%1").arg(receiver.localPort())} +
+                         arguments);
+        QVERIFY(replay.waitForFinished(10000));
+        QCOMPARE(replay.exitCode(), 2);
+        const QString error = QString::fromUtf8(replay.readAllStandardError());
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QCOMPARE(error.count('\n'), 1);
+        QVERIFY(replay.readAllStandardOutput().isEmpty());
+        QVERIFY(!receiver.hasPendingDatagrams());
+    }
+
+    // The replay ends as soon as its last second is sent, the limit's or the log's: at a
+    // rate of one second of data every 50 seconds, waiting for a next one would show.
+    void endsWithItsLastSecond_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("limit 1, slow") << QStringList{"--rate", "0.02", "--limit", "1"} << 1;
+        QTest::newRow("limit 3") << QStringList{"--rate", "20", "--limit", "3"} << 3;
+        QTest::newRow("log of one second, slow") << QStringList{"--rate", "0.02", "LOG"} << 1;
+        QTest::newRow("log looped, limit 3")
+            << QStringList{"--rate", "20", "--loop", "--limit", "3", "LOG"} << 3;
+    }
+
+    void endsWithItsLastSecond()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, seconds);
+        QTemporaryDir dir;
+        QFile log(dir.filePath("one-second.nmea"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("$GPGGA,113648.00,5709.0000,N,17015.0000,W,1,09,0.9,12.0,M,8.5,M,,*70\r\n"
+                  "$GPRMC,113648.00,A,5709.0000,N,17015.0000,W,10.0,45.0,161226,,,A*4C\r\n");
+        log.close();
+        arguments.replaceInStrings("LOG", log.fileName());
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        QSignalSpy finished(&replay, &QProcess::finished);
+        startReplay(QStringList{"--udp", QString("127.0.0.1:%1").arg(receiver.localPort())} +
+                    arguments);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(replay.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(replay.exitCode(), 0);
+        int datagrams = 0;
+        while (receiver.waitForReadyRead(1000) || receiver.hasPendingDatagrams()) {
+            while (receiver.hasPendingDatagrams()) {
+                QVERIFY(receiver.receiveDatagram().data().startsWith("$GPGGA"));
+                ++datagrams;
+            }
+        }
+        QCOMPARE(datagrams, seconds);
     }
 
     void sampleLogIntoASerialPort()

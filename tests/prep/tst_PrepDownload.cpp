@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,52 +68,110 @@ private slots:
         QVERIFY(server.requestedPaths().isEmpty());
     }
 
+    // A service that answers 404 or 500 for some tiles, or cannot be reached at all: the
+    // summary counts them, one line on stderr says how many failed and why the first did.
+    void failedTilesMakeItFail_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("some tiles missing or failing")
+            << true << "fetched 3, already present 0, failed 2"
+            << "Download finished with 2 of 5 tiles failed; the first failure: "
+               "osm_100-l-3-1-0-1.png: ";
+        QTest::newRow("service unreachable")
+            << false << "fetched 0, already present 0, failed 5"
+            << "Download finished with 5 of 5 tiles failed; the first failure: "
+               "osm_100-l-3-0-0-0.png: ";
+    }
+
     void failedTilesMakeItFail()
     {
+        QFETCH(bool, reachable);
+        QFETCH(QString, summary);
+        QFETCH(QString, failure);
         QTemporaryDir dir;
-        server.fail("/tile/1/0/1", TileHttpServer::Failure::NotFound);
+        QString service = server.urlTemplate();
+        if (!reachable) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            service = QString("http://127.0.0.1:%1/tile/{z}/{y}/{x}").arg(closed.serverPort());
+        }
+        server.fail("/tile/1/1/0", TileHttpServer::Failure::NotFound);
+        server.fail("/tile/1/0/1", TileHttpServer::Failure::ServerError);
         const Run result = run({"--download", "80,-80,170,-170", "--zoom", "1", "--out", dir.path(),
-                                "--service", server.urlTemplate()});
+                                "--service", service});
+        server.fail("/tile/1/1/0", TileHttpServer::Failure::None);
         server.fail("/tile/1/0/1", TileHttpServer::Failure::None);
         QCOMPARE(result.code, 1);
-        QVERIFY(
-            result.out.endsWith("fetched 4, already present 0, failed 1 (" + dir.path() + ")\n"));
+        QVERIFY2(result.out.endsWith(summary + " (" + dir.path() + ")\n"), qPrintable(result.out));
+        QVERIFY2(result.err.startsWith("PelagrinPrep: " + failure), qPrintable(result.err));
+        QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY(!result.err.contains("Download Complete"));
+        if (reachable) {
+            QVERIFY2(result.err.contains("Not Found"), qPrintable(result.err));
+        } else {
+            QVERIFY2(result.err.contains("refused"), qPrintable(result.err));
+        }
     }
 
     void badCommandLines_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("three numbers")
-            << QStringList{"--download", "62,58,-175", "--zoom", "2", "--out", "x"}
-            << "--download needs NORTH,SOUTH,EAST,WEST";
+        QTest::newRow("three numbers") << QStringList{"--download", "62,58,-175", "--zoom", "2"}
+                                       << "--download needs NORTH,SOUTH,EAST,WEST";
+        QTest::newRow("a word") << QStringList{"--download", "62,58,-175,west", "--zoom", "2"}
+                                << "--download needs NORTH,SOUTH,EAST,WEST";
+        QTest::newRow("north below south")
+            << QStringList{"--download", "52,66,-157,162", "--zoom", "4-6"}
+            << "the box cannot be downloaded: NORTH (52) lies south of SOUTH (66)";
         QTest::newRow("latitude beyond 90")
-            << QStringList{"--download", "95,58,-175,172", "--zoom", "2", "--out", "x"}
-            << "--download needs NORTH,SOUTH,EAST,WEST";
+            << QStringList{"--download", "95,58,-175,172", "--zoom", "2"}
+            << "the box cannot be downloaded: NORTH and SOUTH must lie between -90 and 90";
+        QTest::newRow("longitude beyond 180")
+            << QStringList{"--download", "62,58,-175,190", "--zoom", "2"}
+            << "the box cannot be downloaded: EAST and WEST must lie between -180 and 180";
+        QTest::newRow("not a number") << QStringList{"--download", "nan,58,-175,172", "--zoom", "2"}
+                                      << "the box cannot be downloaded: a side of the box is not";
         QTest::newRow("zoom backwards")
-            << QStringList{"--download", "62,58,-175,172", "--zoom", "5-3", "--out", "x"}
+            << QStringList{"--download", "62,58,-175,172", "--zoom", "5-3"}
             << "--zoom needs MIN-MAX";
         QTest::newRow("zoom too deep")
-            << QStringList{"--download", "62,58,-175,172", "--zoom", "3-25", "--out", "x"}
+            << QStringList{"--download", "62,58,-175,172", "--zoom", "3-25"}
             << "--zoom needs MIN-MAX";
-        QTest::newRow("no folder") << QStringList{"--download", "62,58,-175,172", "--zoom", "3"}
-                                   << "--out needs the tile folder";
         QTest::newRow("service without place holders")
-            << QStringList{"--download", "62,58,-175,172",        "--zoom", "3", "--out", "x",
-                           "--service",  "http://127.0.0.1/tiles"}
+            << QStringList{"--download", "62,58,-175,172", "--zoom",
+                           "3",          "--service",      "http://127.0.0.1/tiles"}
             << "is not an http(s) URL with {z}, {y} and {x}";
     }
 
+    // One line on stderr, status 2, and nothing downloaded: no request, no folder.
     void badCommandLines()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const Run result = run(arguments);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("tiles");
+        server.clearRequests();
+        if (!arguments.contains("--service")) {
+            arguments << "--service" << server.urlTemplate();
+        }
+        const Run result = run(arguments + QStringList{"--out", out});
         QCOMPARE(result.code, 2);
         QVERIFY(result.out.isEmpty());
         QVERIFY2(result.err.startsWith("PelagrinPrep: ") && result.err.contains(message),
                  qPrintable(result.err));
         QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY(server.requestedPaths().isEmpty());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    void noFolder()
+    {
+        const Run result = run({"--download", "62,58,-175,172", "--zoom", "3"});
+        QCOMPARE(result.code, 2);
+        QCOMPARE(result.err, QString("PelagrinPrep: --out needs the tile folder\n"));
     }
 
     void helpListsTheDownload()

@@ -1,6 +1,7 @@
 #include "LandPolygons.h"
 #include "PrepStartup.h"
 #include "TileHttpServer.h"
+#include "TileServiceStatus.h"
 #include "UsgsTileProvider.h"
 #include "WorldTileRenderer.h"
 
@@ -12,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,10 +46,45 @@ private slots:
         QVERIFY(server.listen());
     }
 
+    // The tool's window with the browser open (the start chooser's button pressed).
+    QQuickWindow* openBrowser(PrepStartup& startup, QQmlApplicationEngine& engine)
+    {
+        if (!startup.load(engine, QFileInfo(PELAGRIN_PREP_EXECUTABLE).absolutePath())) {
+            return nullptr;
+        }
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!QTest::qWaitForWindowExposed(window)) {
+            return nullptr;
+        }
+        QObject* start = window->findChild<QObject*>("startWindow");
+        if (!QTest::qWaitFor([start] { return start->property("opened").toBool(); })) {
+            return nullptr;
+        }
+        QMetaObject::invokeMethod(window->findChild<QQuickItem*>("startButton"), "clicked");
+        const bool browsing =
+            QTest::qWaitFor([window] { return window->findChild<QQuickItem*>("mapBrowser"); });
+        return browsing ? window : nullptr;
+    }
+
+    static QString closedPortService()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        return QString("http://127.0.0.1:%1/tile/{z}/{y}/{x}").arg(closed.serverPort());
+    }
+
+    static QList<QWindow*> visibleWindows()
+    {
+        QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+        windows.removeIf([](QWindow* window) { return !window->isVisible(); });
+        return windows;
+    }
+
     // A tile the service cannot give shows as a transparent square; others as sent.
     void tilesForBrowsing()
     {
-        UsgsTileProvider provider{TileService(server.urlTemplate())};
+        TileServiceStatus status;
+        UsgsTileProvider provider{TileService(server.urlTemplate()), status};
         server.fail("/tile/3/2/1", TileHttpServer::Failure::NotFound);
         for (const QString id : {"3/2/1", "3/2/2"}) {
             std::unique_ptr<QQuickImageResponse> response(
@@ -65,6 +102,111 @@ private slots:
             }
         }
         server.fail("/tile/3/2/1", TileHttpServer::Failure::None);
+        QVERIFY(status.reachable()); // a 404 is an answer
+    }
+
+    // Whether the service answers follows the latest tile: refused, then answered again.
+    void theServiceStatusFollowsTheAnswers()
+    {
+        TileServiceStatus status;
+        QSignalSpy changes(&status, &TileServiceStatus::reachableChanged);
+        for (const QString& service : {closedPortService(), server.urlTemplate()}) {
+            UsgsTileProvider provider{TileService(service), status};
+            std::unique_ptr<QQuickImageResponse> response(
+                provider.requestImageResponse("3/2/2", QSize()));
+            QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+            QVERIFY(finished.wait(10000));
+            QTRY_COMPARE(changes.count(), service == server.urlTemplate() ? 2 : 1);
+            QCOMPARE(status.reachable(), service == server.urlTemplate());
+        }
+        QVERIFY(status.message().isEmpty());
+    }
+
+    // A service that cannot be reached: a message over the map says so and why.
+    void anUnreachableServiceIsToldOverTheMap()
+    {
+        PrepStartup startup{TileService(closedPortService())};
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = openBrowser(startup, engine);
+        QVERIFY(window);
+        QQuickItem* message = window->findChild<QQuickItem*>("serviceMessage");
+        QTRY_VERIFY(message->isVisible());
+        const QString text = message->property("text").toString();
+        QVERIFY2(
+            text.startsWith("The tile service 127.0.0.1 cannot be reached: Connection refused"),
+            qPrintable(text));
+        // On the map, in front of it.
+        QQuickItem* map = window->findChild<QQuickItem*>("browserView");
+        const QRectF onMap = message->mapRectToItem(map, message->boundingRect());
+        QVERIFY(QRectF(0, 0, map->width(), map->height()).contains(onMap));
+        QVERIFY(message->parentItem()->z() > map->z());
+        window->grabWindow().save(PELAGRIN_BINARY_DIR "/prep-unreachable.png");
+    }
+
+    // Tiles that fail make the end say how many and why the first did; a box with NORTH
+    // south of SOUTH is refused with its reason, and nothing is made.
+    void aDownloadWithFailuresAndARefusedBox()
+    {
+        PrepStartup startup{TileService(server.urlTemplate())};
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = openBrowser(startup, engine);
+        QVERIFY(window);
+        QQuickItem* browser = window->findChild<QQuickItem*>("mapBrowser");
+        window->setProperty("levels", 0);
+        QTemporaryDir dir;
+        server.fail("/tile/0/0/0", TileHttpServer::Failure::ServerError);
+        QMetaObject::invokeMethod(browser, "download",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(dir.path()).toString()));
+        server.fail("/tile/0/0/0", TileHttpServer::Failure::None);
+        const int total = startup.tileManager().fetched() + 1;
+        QCOMPARE(startup.tileManager().failed(), 1);
+        QObject* completion = window->findChild<QObject*>("completionDialog");
+        QTRY_VERIFY(completion->property("opened").toBool());
+        QCOMPARE(completion->property("title").toString(),
+                 QString("Download finished with 1 of %1 tiles failed").arg(total));
+        const QString text =
+            window->findChild<QQuickItem*>("completionText")->property("text").toString();
+        QVERIFY2(text.contains("osm_100-l-3-0-0-0.png") && text.contains("Internal Server Error"),
+                 qPrintable(text));
+        window->grabWindow().save(PELAGRIN_BINARY_DIR "/prep-failed-tiles.png");
+        QMetaObject::invokeMethod(completion, "close");
+
+        server.clearRequests();
+        startup.tileManager().downloadTiles(50, 60, -150, -160, 5, 6, dir.filePath("refused"));
+        QObject* refusal = window->findChild<QObject*>("refusalDialog");
+        QTRY_VERIFY(refusal->property("opened").toBool());
+        QCOMPARE(window->findChild<QQuickItem*>("refusalText")->property("text").toString(),
+                 QString("Nothing was downloaded: NORTH (50) lies south of SOUTH (60)."));
+        QVERIFY(!completion->property("visible").toBool());
+        QVERIFY(server.requestedPaths().isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath("refused")));
+    }
+
+    // The tool is one window: the start chooser and the help open inside it, and the help
+    // holds no placeholder entry.
+    void oneWindowWithItsHelp()
+    {
+        PrepStartup startup{TileService(server.urlTemplate())};
+        QQmlApplicationEngine engine;
+        QVERIFY(startup.load(engine, QFileInfo(PELAGRIN_PREP_EXECUTABLE).absolutePath()));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* start = window->findChild<QObject*>("startWindow");
+        QTRY_VERIFY(start->property("opened").toBool());
+        QCOMPARE(visibleWindows(), QList<QWindow*>{window});
+
+        QObject* help = window->findChild<QObject*>("helpDialog");
+        QMetaObject::invokeMethod(help, "open");
+        QTRY_VERIFY(help->property("opened").toBool());
+        QCOMPARE(visibleWindows(), QList<QWindow*>{window});
+        const QList<QQuickItem*> texts = help->findChildren<QQuickItem*>("helpText");
+        QVERIFY(!texts.isEmpty());
+        for (const QQuickItem* text : texts) {
+            const QString shown = text->property("text").toString();
+            for (const char* placeholder : {"Placeholder", "TODO", "Lorem", "Item"}) {
+                QVERIFY2(!shown.contains(placeholder, Qt::CaseInsensitive), qPrintable(shown));
+            }
+        }
     }
 
     void browseThenDownloadTheView()
@@ -77,13 +219,12 @@ private slots:
         QQuickItem* zoomLabel = window->findChild<QQuickItem*>("zoomLabel");
         QCOMPARE(zoomLabel->property("text").toString(), QString("Zoom: N/A"));
 
-        // The start window's button opens the browser, over Fairbanks at zoom 10.
-        QWindow* start = nullptr;
-        QTRY_VERIFY((start = window->findChild<QWindow*>("startWindow")) && start->isVisible());
-        QQuickItem* startButton = start->findChild<QQuickItem*>("startButton");
-        QMetaObject::invokeMethod(startButton, "clicked");
+        // The start chooser's button opens the browser, over Fairbanks at zoom 10.
+        QObject* start = window->findChild<QObject*>("startWindow");
+        QTRY_VERIFY(start->property("opened").toBool());
+        QMetaObject::invokeMethod(window->findChild<QQuickItem*>("startButton"), "clicked");
         QTRY_VERIFY(window->findChild<QQuickItem*>("mapBrowser"));
-        QVERIFY(!start->isVisible());
+        QTRY_VERIFY(!start->property("visible").toBool());
         QQuickItem* browser = window->findChild<QQuickItem*>("mapBrowser");
         QTRY_COMPARE(zoomLabel->property("text").toString(), QString("Zoom: 10"));
         QTRY_VERIFY(server.requestedPaths().contains("/tile/10/267/91"));
@@ -120,9 +261,11 @@ private slots:
         QVERIFY(total > 4);
         QCOMPARE(startup.tileManager().failed(), 0);
         QCOMPARE(progressTexts.last(), QString("Downloading tile %1 of %1").arg(total));
+        QVERIFY(!window->findChild<QQuickItem*>("serviceMessage")->isVisible());
         QVERIFY(grabbed);
         QObject* completion = window->findChild<QObject*>("completionDialog");
         QTRY_VERIFY(completion->property("opened").toBool());
+        QCOMPARE(completion->property("title").toString(), QString("Download Complete"));
         QCOMPARE(window->findChild<QQuickItem*>("completionText")->property("text").toString(),
                  QString("Tiles have been successfully downloaded for Pelagrin."));
         QVERIFY(!window->findChild<QObject*>("progressDialog")->property("visible").toBool());

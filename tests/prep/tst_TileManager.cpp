@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,7 +126,12 @@ private slots:
         QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         files.sort();
         QCOMPARE(files, QStringList({"osm_100-l-3-0-0-0.png", "osm_100-l-3-1-1-1.png"}));
-        QVERIFY(manager->completionText().startsWith("3 of 5 tiles could not be downloaded"));
+        // The first failure in the order of the download, with the service's reason.
+        QCOMPARE(manager->completionTitle(), QString("Download finished with 3 of 5 tiles failed"));
+        QVERIFY2(manager->firstFailure().startsWith("osm_100-l-3-1-0-0.png: ") &&
+                     manager->firstFailure().contains("Not Found"),
+                 qPrintable(manager->firstFailure()));
+        QVERIFY(manager->completionText().contains(manager->firstFailure()));
 
         // The next run fetches only the missing ones.
         server.clearRequests();
@@ -136,6 +142,58 @@ private slots:
         QCOMPARE(server.requestedPaths(),
                  QStringList({"/tile/1/0/0", "/tile/1/1/0", "/tile/1/0/1"}));
         QCOMPARE(manager->failed(), 0);
+        QCOMPARE(manager->completionTitle(), QString("Download Complete"));
+        QVERIFY(manager->firstFailure().isEmpty());
+    }
+
+    // A service that cannot be reached fails every tile, and says why.
+    void anUnreachableServiceFailsEveryTile()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        TileManager unreachable{
+            TileService(QString("http://127.0.0.1:%1/tile/{z}/{y}/{x}").arg(port))};
+        QTemporaryDir dir;
+        unreachable.downloadTiles(58, 57, -169, -170, 2, 2, dir.path());
+        QCOMPARE(unreachable.failed(), 2);
+        QCOMPARE(unreachable.completionTitle(),
+                 QString("Download finished with 2 of 2 tiles failed"));
+        QVERIFY2(unreachable.firstFailure().startsWith("osm_100-l-3-0-0-0.png: ") &&
+                     unreachable.firstFailure().contains("refused"),
+                 qPrintable(unreachable.firstFailure()));
+    }
+
+    void boxesThatAreRefused_data()
+    {
+        QTest::addColumn<QList<double>>("box"); // north, south, east, west
+        QTest::addColumn<QString>("reason");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("north below south")
+            << QList<double>{52, 66, -157, 162} << "NORTH (52) lies south of SOUTH (66)";
+        QTest::newRow("latitude beyond 90") << QList<double>{95, 58, -175, 172} << "-90 and 90";
+        QTest::newRow("longitude beyond 180") << QList<double>{62, 58, 181, 172} << "-180 and 180";
+        QTest::newRow("not a number") << QList<double>{62, nan, -175, 172} << "not a number";
+    }
+
+    // Nothing is asked for, no folder is made, and the reason is told.
+    void boxesThatAreRefused()
+    {
+        QFETCH(QList<double>, box);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QSignalSpy refused(manager.get(), &TileManager::downloadRefused);
+        QSignalSpy progress(manager.get(), &TileManager::downloadProgress);
+        QSignalSpy finished(manager.get(), &TileManager::downloadFinished);
+        manager->downloadTiles(box[0], box[1], box[2], box[3], 2, 3, dir.filePath("tiles"));
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.first().first().toString().contains(reason),
+                 qPrintable(refused.first().first().toString()));
+        QCOMPARE(progress.count(), 0);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(server.requestedPaths().isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath("tiles")));
     }
 
     void aFolderThatCannotBeMadeFailsEveryTile()
@@ -148,6 +206,7 @@ private slots:
         manager->downloadTiles(58, 57, -169, -170, 2, 2, dir.filePath("file/tiles"));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(manager->failed(), 2);
+        QVERIFY(manager->firstFailure().endsWith("cannot be created"));
         QVERIFY(server.requestedPaths().isEmpty());
     }
 };

@@ -67,6 +67,10 @@ void TileHttpServer::answer(QTcpSocket* socket)
         status = "404 Not Found";
         type = "text/plain";
         body = "no such tile";
+    } else if (failure == Failure::ServerError) {
+        status = "500 Internal Server Error";
+        type = "text/plain";
+        body = "the tile service is failing";
     } else if (failure == Failure::HtmlPage) {
         type = "text/html";
         body = "<html><body>Service busy</body></html>";

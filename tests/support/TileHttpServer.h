@@ -7,7 +7,7 @@
 
 // A small HTTP server on loopback for the tile tool's tests: answers GET requests for
 // "/tile/{z}/{y}/{x}" with what a function gives for that tile (a PNG by default), and
-// can fail chosen paths: 404, an HTML page with status 200, or a transfer cut short.
+// can fail chosen paths: 404, 500, an HTML page with status 200, or a transfer cut short.
 // Records every path asked for and its User-Agent.
 class TileHttpServer : public QObject
 {
@@ -18,6 +18,7 @@ public:
     {
         None,
         NotFound,
+        ServerError,
         HtmlPage,
         CutShort
     };

@@ -30,6 +30,7 @@ bool ReplaySink::listenTcp(quint16 port, QString* error)
         while (QTcpSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
             m_clients << client;
+            emit clientConnected();
         }
     });
     return true;
@@ -71,4 +72,15 @@ int ReplaySink::tcpClientCount() const
         count += client ? 1 : 0;
     }
     return count;
+}
+
+void ReplaySink::finishWriting()
+{
+    constexpr int patienceMs = 3000;
+    for (const QPointer<QTcpSocket>& client : std::as_const(m_clients)) {
+        while (client && client->bytesToWrite() > 0 && client->waitForBytesWritten(patienceMs)) {
+        }
+    }
+    while (m_serial && m_serial->bytesToWrite() > 0 && m_serial->waitForBytesWritten(patienceMs)) {
+    }
 }

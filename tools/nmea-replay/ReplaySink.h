@@ -26,6 +26,12 @@ public:
     // One datagram per batch; the same bytes to every TCP client and the serial device.
     void send(const QByteArray& bytes);
     int tcpClientCount() const;
+    // Blocks until what was sent has left for the TCP clients and the serial device (for
+    // a few seconds at most), so that the replay can end right after its last batch.
+    void finishWriting();
+
+signals:
+    void clientConnected();
 
 private:
     QUdpSocket* m_udp = nullptr;

@@ -1,7 +1,8 @@
 // nmea-replay: plays NMEA 0183 sentences, from a log file or from a built-in
 // synthetic cruise stamped with the current time, to a UDP port, as a TCP server,
 // or into a serial device or pseudo-terminal, at real time or faster.
-#include "NmeaSentenceWriter.h"
+#include "ReplayPace.h"
+#include "ReplayPlayer.h"
 #include "ReplayScript.h"
 #include "ReplaySink.h"
 
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
-#include <QTimer>
 
 namespace {
 
@@ -66,17 +66,19 @@ int main(int argc, char* argv[])
                                     QStringLiteral("DEVICE"));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Serial speed (4800)."),
                                   QStringLiteral("BAUD"), QStringLiteral("4800"));
-    const QCommandLineOption rate(QStringLiteral("rate"),
-                                  QStringLiteral("Play RATE times faster than real time (1)."),
-                                  QStringLiteral("RATE"), QStringLiteral("1"));
+    const QCommandLineOption rate(
+        QStringLiteral("rate"),
+        QStringLiteral("Play RATE times faster than real time: a positive number (1)."),
+        QStringLiteral("RATE"), QStringLiteral("1"));
     const QCommandLineOption loop(QStringLiteral("loop"),
                                   QStringLiteral("Start again at the end."));
     const QCommandLineOption restamp(
         QStringLiteral("restamp"),
         QStringLiteral("Stamp the log's sentences with the current time."));
-    const QCommandLineOption limit(QStringLiteral("limit"),
-                                   QStringLiteral("Stop after N seconds of data."),
-                                   QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption limit(
+        QStringLiteral("limit"),
+        QStringLiteral("Stop once N seconds of data are sent: a whole number (0: no limit)."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption talker(
         QStringLiteral("talker"), QStringLiteral("Synthetic cruise talker: GP, GN or mixed (GP)."),
         QStringLiteral("TALKER"), QStringLiteral("GP"));
@@ -89,9 +91,14 @@ int main(int argc, char* argv[])
     parser.addOptions({udp, tcp, serial, baud, rate, loop, restamp, limit, talker, write, wait});
     parser.process(app);
 
-    const int seconds = parser.value(limit).toInt();
-    ReplayScript script;
     QString error;
+    const std::optional<ReplayPace> pace =
+        ReplayPace::parse(parser.value(rate), parser.value(limit), &error);
+    if (!pace) {
+        return fail(error);
+    }
+    const int seconds = pace->limitSeconds();
+    ReplayScript script;
     const bool fromLog = !parser.positionalArguments().isEmpty();
     if (fromLog) {
         if (!script.loadLog(parser.positionalArguments().first(), &error)) {
@@ -132,41 +139,13 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("give --udp, --tcp-server or --serial (see --help)"));
     }
 
-    const double speedUp = qMax(0.01, parser.value(rate).toDouble());
-    const bool restampLog = fromLog && parser.isSet(restamp);
-    const bool repeat = parser.isSet(loop);
-    const bool waitForClient = parser.isSet(tcp) && parser.isSet(wait);
-    int next = 0;
-    int played = 0;
-    QTimer timer;
-    timer.setInterval(static_cast<int>(1000.0 / speedUp));
-    QObject::connect(&timer, &QTimer::timeout, &app, [&] {
-        if (waitForClient && sink.tcpClientCount() == 0) {
-            return;
-        }
-        if (next >= script.size()) {
-            if (!repeat) {
-                QCoreApplication::quit();
-                return;
-            }
-            next = 0;
-        }
-        QByteArray bytes;
-        for (const QString& sentence : script.batch(next)) {
-            const QString text =
-                restampLog
-                    ? NmeaSentenceWriter::restamped(sentence, QDateTime::currentDateTimeUtc())
-                    : sentence;
-            bytes += text.toLatin1() + "\r\n";
-        }
-        sink.send(bytes);
-        out() << bytes << Qt::flush;
-        ++next;
-        if (seconds > 0 && ++played >= seconds) {
-            QTimer::singleShot(200, &app, &QCoreApplication::quit);
-            timer.stop();
-        }
-    });
-    timer.start();
+    ReplayPlayer::Options play;
+    play.restamp = fromLog && parser.isSet(restamp);
+    play.loop = parser.isSet(loop);
+    play.waitForClient = parser.isSet(tcp) && parser.isSet(wait);
+    ReplayPlayer player(script, sink, *pace, play, out());
+    QObject::connect(&player, &ReplayPlayer::finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    player.start();
     return QCoreApplication::exec();
 }
