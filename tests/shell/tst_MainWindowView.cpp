@@ -621,6 +621,72 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
+    // A value typed into a Settings field and left by Cancel or Escape is gone: the next
+    // opening shows the stored value, and a plain OK after it stores nothing new.
+    void typedSettingIsDroppedByCancelOrEscape_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void typedSettingIsDroppedByCancelOrEscape()
+    {
+        QFETCH(bool, byEscape);
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        AppSettings& settings = w.startup.core()->settings();
+        const int stored = settings.trackLogInterval();
+        QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
+        QVERIFY(dialog);
+        const auto clickItem = [&w](QQuickItem* item) {
+            QVERIFY(item);
+            QTest::mouseClick(
+                w.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        const auto visibleButton = [&w](const QString& text) -> QQuickItem* {
+            for (QQuickItem* button : w.window->contentItem()->findChildren<QQuickItem*>()) {
+                if (button->property("text").toString() == text && button->isVisible()) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        const auto openOnTheMiscellaneousTab = [&] {
+            clickItem(w.item("settingsButton"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            clickItem(visibleButton("Miscellaneous"));
+            QTRY_VERIFY(w.item("trackLogField")->isVisible());
+        };
+        QQuickItem* field = w.item("trackLogField");
+        QVERIFY(field);
+
+        openOnTheMiscellaneousTab();
+        clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+        typeInto(w.window, "47");
+        QTRY_COMPARE(field->property("text").toString(), QString("47"));
+        if (byEscape) {
+            QTest::keyClick(w.window, Qt::Key_Escape);
+        } else {
+            clickItem(visibleButton("Cancel"));
+        }
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(settings.trackLogInterval(), stored);
+
+        openOnTheMiscellaneousTab();
+        QCOMPARE(field->property("text").toString(), QString::number(stored));
+        clickItem(visibleButton("OK"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(settings.trackLogInterval(), stored);
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
     void tilesChoiceSwitchesTheMapViewAtOnce()
     {
         RunningWindow w;
