@@ -161,7 +161,7 @@ ApplicationWindow {
 
     HelpDialog {
         id: helpDialog
-        helpTexts: mainWindow.helpFieldsJson
+        objectName: "helpDialog"
         x: (mainWindow.width - width) / 2
         y: 40
     }
