@@ -460,6 +460,11 @@ private slots:
         QObject* grid = w.window->findChild<QObject*>("gridDataDialog");
         QTRY_VERIFY(grid->property("opened").toBool());
         QCOMPARE(w.startup.core()->grid().count(), 2);
+        // The column names stand above the rows.
+        QQuickItem* header = w.item("gridHeaderText");
+        QVERIFY(header && header->isVisible());
+        QCOMPARE(header->property("text").toString(), w.startup.core()->grid().header());
+        QVERIFY(header->property("text").toString().contains("Spec"));
         w.window->grabWindow().save(
             QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
     }
