@@ -692,6 +692,53 @@ private slots:
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
+    // Exit and closing the window ask first while an observation is keyed and not stored;
+    // "Keep Entering" goes back to it, "Exit" leaves. Without one, Exit leaves at once.
+    void exitAsksWhileAnObservationIsKeyed()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        // The program's own end is not run here: the request to end is counted.
+        QObject::disconnect(&w.engine, &QQmlEngine::quit, nullptr, nullptr);
+        QSignalSpy quits(&w.engine, &QQmlEngine::quit);
+        QObject* confirm = w.window->findChild<QObject*>("exitConfirmDialog");
+        QVERIFY(confirm);
+        const auto clickItem = [&w](QQuickItem* item) {
+            QVERIFY(item);
+            QTest::mouseClick(
+                w.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // NOFU, not stored
+        QTRY_COMPARE(w.species(), QString("NOFU"));
+        clickItem(w.item("exitButton"));
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QCOMPARE(quits.count(), 0);
+        clickItem(w.item("keepEnteringButton"));
+        QTRY_VERIFY(!confirm->property("visible").toBool());
+        QCOMPARE(quits.count(), 0);
+        QCOMPARE(w.species(), QString("NOFU"));
+
+        w.window->close(); // the window's own close button
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QVERIFY(w.window->isVisible());
+        clickItem(w.item("exitConfirmButton"));
+        QTRY_COMPARE(quits.count(), 1);
+
+        // Stored: nothing is lost, Exit leaves at once.
+        w.window->setProperty("exitConfirmed", false);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(w.species(), QString());
+        clickItem(w.item("exitButton"));
+        QTRY_COMPARE(quits.count(), 2);
+        QVERIFY(!confirm->property("visible").toBool());
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
     void tilesChoiceSwitchesTheMapViewAtOnce()
     {
         RunningWindow w;
