@@ -247,6 +247,30 @@ private slots:
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
+    // A flock id made from the observation's date and time shows whole in its field,
+    // and the field stays inside the form's column.
+    void flockIdFieldShowsTheWholeId()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // stamps the observation
+        QTest::keyClick(w.window, Qt::Key_F, Qt::ControlModifier); // flock on
+        QQuickItem* field = w.field("flockIdInput");
+        QVERIFY(field && field->isVisible());
+        QTRY_VERIFY(field->property("text").toString().size() >= 19);
+        QVERIFY2(field->property("contentWidth").toReal() +
+                         field->property("leftPadding").toReal() +
+                         field->property("rightPadding").toReal() <=
+                     field->width(),
+                 qPrintable(field->property("text").toString()));
+        QQuickItem* form = w.item("mainUserFields");
+        QVERIFY(field->mapToScene(QPointF(field->width(), 0)).x() <=
+                form->mapToScene(QPointF(form->width(), 0)).x());
+    }
+
     // A database that refuses the row: the status line shows the error in red and the
     // form keeps the sighting; Return stores it once the database takes it.
     void aRefusedSaveShowsInTheStatusLine()
