@@ -125,7 +125,9 @@ QStringList HotkeyGlossary::lines(const HotkeyTable& table)
         for (const QString& action : entry.actions) {
             words << describe(action);
         }
-        others << entry.key + QStringLiteral(": ") + words.join(QStringLiteral(", then "));
+        others << entry.key + QStringLiteral(": ") +
+                      (words.isEmpty() ? QStringLiteral("does nothing")
+                                       : words.join(QStringLiteral(", then ")));
     }
     QStringList result;
     if (letters) {

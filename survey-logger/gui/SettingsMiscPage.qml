@@ -29,6 +29,7 @@ ColumnLayout {
         }
         Label { text: "Timer sound" }
         CheckBox {
+            objectName: "timerSoundCheckBox"
             text: "enabled"
             checked: settingsEditor.playTimerSound
             onToggled: settingsEditor.playTimerSound = checked

@@ -49,6 +49,8 @@ private slots:
         QTest::newRow("several actions in order")
             << QByteArray(R"({"F5": ["bin: 1", "age: Adult"]})")
             << QStringList({"F5: distance bin 1, then age Adult"});
+        QTest::newRow("no action")
+            << QByteArray(R"({"F4": []})") << QStringList({"F4: does nothing"});
         QTest::newRow("unknown action")
             << QByteArray(R"({"F3": "dance"})")
             << QStringList({"F3: does nothing (\"dance\" is not an action Pelagrin knows)"});

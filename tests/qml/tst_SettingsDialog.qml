@@ -118,6 +118,19 @@ Item {
             appSettings.trackLogInterval = before
         }
 
+        function test_cancelledCheckBoxIsUnticked() {
+            const before = appSettings.playTimerSound
+            openAt(2)
+            const box = findChild(dialog.contentItem, "timerSoundCheckBox")
+            mouseClick(box)
+            compare(box.checked, !before)
+            dialog.reject()
+            openAt(2)
+            compare(box.checked, before)
+            dialog.accept()
+            compare(appSettings.playTimerSound, before)
+        }
+
         function test_serialPanelShowsForTheSerialSource() {
             openAt(2)
             const serial = findChild(dialog.contentItem, "serialChoice")
