@@ -1,5 +1,6 @@
 #include "EntryConfiguration.h"
 
+#include "HotkeyGlossary.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 
@@ -141,6 +142,24 @@ void EntryConfiguration::loadAll()
     makeShortcuts();
     parseJson();
     parseHelpJson();
+    warnOfHotkeysFillingHiddenFields();
+}
+
+void EntryConfiguration::warnOfHotkeysFillingHiddenFields()
+{
+    // A hidden field still takes the hotkey's value and stores it, unseen by the observer.
+    const QStringList hidden =
+        HotkeyGlossary::hotkeysFillingHiddenFields(m_hotkeys, m_optionalFields);
+    if (!hidden.isEmpty()) {
+        m_log.logger(QStringLiteral("WARNING"),
+                     QStringLiteral("hotkeys fill fields that the optional-fields file hides: ") +
+                         hidden.join(QStringLiteral(", ")));
+    }
+}
+
+QStringList EntryConfiguration::hotkeyHelp() const
+{
+    return HotkeyGlossary::lines(m_hotkeys);
 }
 
 void EntryConfiguration::loadSpeciesFiles()
@@ -268,6 +287,7 @@ void EntryConfiguration::parseHelpJson()
     } else {
         help = document.object().toVariantMap();
     }
+    m_generalHelp = help.value(QStringLiteral("help")).toString();
     for (auto it = hotkeyHelp.cbegin(); it != hotkeyHelp.cend(); ++it) {
         const QString fileText = help.value(it.key()).toString();
         help.insert(it.key(), fileText.isEmpty()

@@ -23,6 +23,10 @@ class EntryConfiguration : public QObject
     Q_PROPERTY(
         QVariantMap optionalFieldsJson READ optionalFieldsJson NOTIFY optionalFieldsJsonChanged)
     Q_PROPERTY(QVariantMap helpFieldsJson READ helpFieldsJson NOTIFY helpFieldsJsonChanged)
+    // The help file's general help alone, without the hotkeys merged into it.
+    Q_PROPERTY(QString generalHelp READ generalHelp NOTIFY helpFieldsJsonChanged)
+    // The hotkeys in the observers' words, one line each (the hot-keys help).
+    Q_PROPERTY(QStringList hotkeyHelp READ hotkeyHelp NOTIFY shortcutsChanged)
     Q_PROPERTY(QStringList shortcutKeys READ shortcutKeys NOTIFY shortcutsChanged)
     Q_PROPERTY(bool hotkeysLoaded READ hotkeysLoaded NOTIFY shortcutsChanged)
     Q_PROPERTY(ChoiceListModel* primaryBehaviorList READ primaryBehaviorList CONSTANT)
@@ -48,6 +52,8 @@ public:
 
     QVariantMap optionalFieldsJson() const { return m_optionalFields; }
     QVariantMap helpFieldsJson() const { return m_helpFields; }
+    QString generalHelp() const { return m_generalHelp; }
+    QStringList hotkeyHelp() const;
     QStringList shortcutKeys() const { return m_hotkeys.keys(); }
     bool hotkeysLoaded() const { return !m_hotkeys.isEmpty(); }
     const HotkeyTable& hotkeys() const { return m_hotkeys; }
@@ -76,7 +82,8 @@ public:
     bool offers(const QString& field, const QString& text) const;
 
     // Everything, in start-up order: species files, user lists, fixed lists,
-    // hotkeys, optional fields, help texts.
+    // hotkeys, optional fields, help texts; then one warning naming the hotkeys that
+    // fill fields the optional fields hide.
     Q_INVOKABLE void loadAll();
     Q_INVOKABLE void loadSpeciesFiles();
     Q_INVOKABLE void populateUserDefinedModels();
@@ -97,6 +104,7 @@ signals:
 
 private:
     void followPath(FileIO& reader, const QString& path);
+    void warnOfHotkeysFillingHiddenFields();
     void fillUserList(const QJsonValue& lists, const char* member, ChoiceListModel& model,
                       const QString& failure);
     void error(const QString& message);
@@ -108,6 +116,7 @@ private:
     HotkeyTable m_hotkeys;
     QVariantMap m_optionalFields;
     QVariantMap m_helpFields;
+    QString m_generalHelp;
     QVariantMap m_speciesCodeMap;
     QJsonValue m_speciesValidationList{QJsonArray()};
     QSet<QString> m_validationCodes; // the text entries of the validation list

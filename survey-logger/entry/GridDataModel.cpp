@@ -12,49 +12,50 @@ struct GridCell
 {
     const char* column;
     int width;
-    const char* option; // optional-field key; empty: always shown
+    const char* option;  // optional-field key; empty: always shown
+    const char* heading; // the column's name above it, short enough for its width
 };
 
 // The 36 cells of a grid row's text, in order.
 const QList<GridCell>& gridCells()
 {
     static const QList<GridCell> cells = {
-        {"record", 4, ""},
-        {"trip_id", 5, "trip_id"},
-        {"transect", 4, "transect"},
-        {"tx_width", 5, "tx_width"},
-        {"latitude_wgs84", 7, ""},
-        {"longitude_wgs84", 9, ""},
-        {"on_off_transect", 3, ""},
-        {"type", 4, ""},
-        {"species", 4, ""},
-        {"count", 4, ""},
-        {"behavior", 16, "behavior_primary"},
-        {"behavior_secondary", 16, "behavior_secondary"},
-        {"age", 8, "age"},
-        {"sex", 8, "sex"},
-        {"plumage", 8, "plumage"},
-        {"distance", 4, "distance"},
-        {"angle", 3, "angle"},
-        {"bin", 8, "bin"},
-        {"user_select_1", 16, "user_select_1"},
-        {"user_select_2", 16, "user_select_2"},
-        {"user_text", 16, "user_text"},
-        {"user_numeric", 4, "user_numeric"},
-        {"port_observer", 3, "port_observer"},
-        {"starboard_observer", 3, "starboard_observer"},
-        {"port_condition", 1, "port_condition"},
-        {"starboard_condition", 1, "starboard_condition"},
-        {"beaufort", 2, "beaufort"},
-        {"weather", 16, "weather"},
-        {"cloud_cover", 2, "cloud_cover"},
-        {"fog_conc", 2, "fog_conc"},
-        {"ice_type", 2, "ice_type"},
-        {"ice_conc", 2, "ice_conc"},
-        {"obs_side_io", 10, "obs_side_io"},
-        {"obs_side_ps", 10, "obs_side_ps"},
-        {"comments", 20, "comments"},
-        {"flock_id", 35, "flock_id"},
+        {"record", 4, "", "Rec"},
+        {"trip_id", 5, "trip_id", "Trip"},
+        {"transect", 4, "transect", "Tsct"},
+        {"tx_width", 5, "tx_width", "TxWid"},
+        {"latitude_wgs84", 7, "", "Lat"},
+        {"longitude_wgs84", 9, "", "Lon"},
+        {"on_off_transect", 3, "", "On"},
+        {"type", 4, "", "Type"},
+        {"species", 4, "", "Spec"},
+        {"count", 4, "", "Cnt"},
+        {"behavior", 16, "behavior_primary", "Behavior"},
+        {"behavior_secondary", 16, "behavior_secondary", "Behavior 2"},
+        {"age", 8, "age", "Age"},
+        {"sex", 8, "sex", "Sex"},
+        {"plumage", 8, "plumage", "Plumage"},
+        {"distance", 4, "distance", "Dist"},
+        {"angle", 3, "angle", "Ang"},
+        {"bin", 8, "bin", "Bin"},
+        {"user_select_1", 16, "user_select_1", "User select 1"},
+        {"user_select_2", 16, "user_select_2", "User select 2"},
+        {"user_text", 16, "user_text", "User text"},
+        {"user_numeric", 4, "user_numeric", "UNum"},
+        {"port_observer", 3, "port_observer", "PO"},
+        {"starboard_observer", 3, "starboard_observer", "SO"},
+        {"port_condition", 1, "port_condition", "P"},
+        {"starboard_condition", 1, "starboard_condition", "S"},
+        {"beaufort", 2, "beaufort", "Bf"},
+        {"weather", 16, "weather", "Weather"},
+        {"cloud_cover", 2, "cloud_cover", "CC"},
+        {"fog_conc", 2, "fog_conc", "FC"},
+        {"ice_type", 2, "ice_type", "IT"},
+        {"ice_conc", 2, "ice_conc", "IC"},
+        {"obs_side_io", 10, "obs_side_io", "Side I/O"},
+        {"obs_side_ps", 10, "obs_side_ps", "Side P/S"},
+        {"comments", 20, "comments", "Comments"},
+        {"flock_id", 35, "flock_id", "Flock ID"},
     };
     return cells;
 }
@@ -170,6 +171,17 @@ QString GridDataModel::leftPadTrim(const QVariant& value, int length, const QStr
         return QString(length, QLatin1Char(' '));
     }
     return text.left(length).rightJustified(length, QLatin1Char(' '));
+}
+
+QString GridDataModel::header() const
+{
+    QStringList cells{QStringLiteral("Date").leftJustified(dateWidth),
+                      QStringLiteral("Time").leftJustified(timeWidth)};
+    for (const GridCell& cell : gridCells()) {
+        cells << leftPadTrim(QString::fromLatin1(cell.heading), cell.width,
+                             QString::fromLatin1(cell.option), m_optionalFields);
+    }
+    return cells.join(QStringLiteral("  "));
 }
 
 QString GridDataModel::values(const QVariantList& columns) const

@@ -24,10 +24,16 @@ class GridDataModel : public QAbstractListModel
     Q_PROPERTY(QStringList dates READ dates NOTIFY datesChanged)
     Q_PROPERTY(QVariantMap optionalFields READ optionalFields WRITE setOptionalFields NOTIFY
                    optionalFieldsChanged)
+    // The column names above the rows, cell for cell as the rows' date, time and values
+    // (a hidden column is left out of both).
+    Q_PROPERTY(QString header READ header NOTIFY optionalFieldsChanged)
 
 public:
     // The date chooser's entry that lists every row.
     static QString allDates() { return QStringLiteral("all dates"); }
+    // The widths of the date and time that start each row's text.
+    static constexpr int dateWidth = 10;
+    static constexpr int timeWidth = 8;
 
     explicit GridDataModel(ObservationDatabase& database, QObject* parent = nullptr);
 
@@ -39,6 +45,7 @@ public:
     QVariantList selectedRows() const;
     QStringList dates() const { return m_dates; }
     QVariantMap optionalFields() const { return m_optionalFields; }
+    QString header() const;
     void setOptionalFields(const QVariantMap& fields);
 
     // One cell of the grid text: empty when the option key is switched off, l spaces

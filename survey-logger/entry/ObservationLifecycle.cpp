@@ -45,6 +45,12 @@ bool ObservationLifecycle::started() const
            !form.lon().isEmpty();
 }
 
+bool ObservationLifecycle::hasUnstoredObservation() const
+{
+    const ObservationForm& form = m_parts.userFields;
+    return started() || !form.species().isEmpty() || !form.comments().isEmpty();
+}
+
 QDateTime ObservationLifecycle::freeMoment(QDateTime moment) const
 {
     // A failed look-up ends the search without a log entry: storing checks the second

@@ -59,6 +59,10 @@ public:
     // until it is stored by another submission or cleared.
     bool saveFailed() const { return m_saveFailed; }
 
+    // An observation is being keyed: it was started (stamped) or has a species or a
+    // comment, and is not stored yet. Leaving the program now would lose it.
+    Q_INVOKABLE bool hasUnstoredObservation() const;
+
     Q_INVOKABLE void setLatLonTsShortcut();
     Q_INVOKABLE void setLatLonTsComboBox();
     // Stores the observation of the main forms as a new one; false when it could not

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// "Choose Records": every stored row of the chosen date (or of all dates); OK opens
-// the selected rows in the batch edit dialog.
+// "Choose Records": every stored row of the chosen date (or of all dates) under a
+// header of column names; OK opens the selected rows in the batch edit dialog.
 Dialog {
     id: dialog
     objectName: "gridDataDialog"
@@ -27,6 +27,22 @@ Dialog {
             model: gridDataModel
             boundsBehavior: Flickable.StopAtBounds
             delegate: GridDataDelegate {}
+            // The column names, kept in view above the rows while they scroll.
+            headerPositioning: ListView.OverlayHeader
+            header: Rectangle {
+                objectName: "gridHeader"
+                width: 2000
+                height: 18
+                z: 2
+                color: "darkgrey"
+                Text {
+                    objectName: "gridHeaderText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: gridDataModel.header
+                    font.family: "Courier New"
+                    font.pointSize: 9
+                }
+            }
         }
     }
 

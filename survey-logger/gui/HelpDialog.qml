@@ -1,17 +1,21 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// The hot-keys help: general help and the species hotkeys, from the help texts.
+// The hot-keys help: the help file's general help, then every hotkey in plain words,
+// one line each. Not modal, so that it can stay open beside the forms; Escape or its
+// Close button closes it, a click elsewhere does not.
 Dialog {
     id: dialog
 
-    property var helpTexts: ({})
+    property string generalHelp: entryConfiguration.generalHelp
+    property var hotkeyLines: entryConfiguration.hotkeyHelp
 
     title: "Hot Keys"
     width: 500
     height: 600
     modal: false
-    closePolicy: Popup.NoAutoClose
+    focus: true
+    closePolicy: Popup.CloseOnEscape
 
     header: Label {
         text: dialog.title
@@ -37,8 +41,9 @@ Dialog {
             width: dialog.width - 50
             wrapMode: Text.WordWrap
             font.pointSize: 10
-            text: (dialog.helpTexts["help"] || "No general help shortcuts defined") + "\n\n" +
-                  (dialog.helpTexts["species"] || "No species shortcuts defined")
+            text: (dialog.generalHelp || "No general help shortcuts defined") + "\n\n" +
+                  (dialog.hotkeyLines.length > 0 ? dialog.hotkeyLines.join("\n")
+                                                 : "No hotkeys defined")
         }
     }
 

@@ -15,6 +15,7 @@ ToolBar {
     signal esasExportRequested()
     signal clearDataRequested()
     signal downloadTilesRequested()
+    signal exitRequested()
     // The review grid for the chosen date (or all dates) is wanted.
     signal editDataRequested(string date)
 
@@ -105,8 +106,9 @@ ToolBar {
         }
 
         PelagrinToolButton {
+            objectName: "exitButton"
             text: "Exit"
-            onClicked: Qt.quit()
+            onClicked: toolBar.exitRequested()
         }
     }
 }

@@ -14,11 +14,11 @@ GridLayout {
             Layout.columnSpan: 2
             spacing: 10
             Label { text: "Buffer " + (index + 1) + " radius (m)"; Layout.preferredWidth: 200 }
-            TextField {
+            SettingsNumberField {
                 objectName: "bufferField" + (index + 1)
                 Layout.preferredWidth: 85
-                Component.onCompleted: text = String(settingsEditor.bufferRadii[index])
-                onTextEdited: settingsEditor.editBufferRadius(index, text)
+                value: settingsEditor.bufferRadii[index]
+                onEdited: text => settingsEditor.editBufferRadius(index, text)
             }
         }
     }

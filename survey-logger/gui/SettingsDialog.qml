@@ -5,8 +5,9 @@ import QtQuick.Layouts
 
 // "Settings": configuration files, export folder, basemap, survey areas, buffers,
 // track log, countdown, map track, markers and the GPS source. Pickers and the two
-// choices take effect at once; the fields are applied by OK. The edited values live
-// in the core's settingsEditor.
+// choices take effect at once; the fields and check boxes are applied by OK, and
+// dropped when the dialog is left any other way (Cancel, Escape). The edited values
+// live in the core's settingsEditor.
 Dialog {
     id: dialog
     objectName: "settingsDialog"
@@ -20,6 +21,9 @@ Dialog {
     property alias tabBar: tabBar
 
     onAccepted: settingsEditor.apply()
+    onRejected: settingsEditor.discardEdits()
+    // Whatever way the dialog was last left without OK, it opens on the stored values.
+    onAboutToShow: settingsEditor.discardEdits()
 
     // One picker for every file or folder: which one, and what it is for.
     property string pickerTarget: ""

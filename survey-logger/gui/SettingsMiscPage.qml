@@ -14,21 +14,22 @@ ColumnLayout {
         columnSpacing: 10
 
         Label { text: "Track Log Capture Rate (1 pt/x seconds)" }
-        TextField {
+        SettingsNumberField {
             objectName: "trackLogField"
             Layout.preferredWidth: 35
-            Component.onCompleted: text = String(settingsEditor.trackLogInterval)
-            onTextEdited: settingsEditor.editTrackLogInterval(text)
+            value: settingsEditor.trackLogInterval
+            onEdited: text => settingsEditor.editTrackLogInterval(text)
         }
         Label { text: "Timer duraction (seconds)" }
-        TextField {
+        SettingsNumberField {
             objectName: "timerField"
             Layout.preferredWidth: 85
-            Component.onCompleted: text = String(settingsEditor.startTimerSeconds)
-            onTextEdited: settingsEditor.editStartTimerSeconds(text)
+            value: settingsEditor.startTimerSeconds
+            onEdited: text => settingsEditor.editStartTimerSeconds(text)
         }
         Label { text: "Timer sound" }
         CheckBox {
+            objectName: "timerSoundCheckBox"
             text: "enabled"
             checked: settingsEditor.playTimerSound
             onToggled: settingsEditor.playTimerSound = checked
@@ -57,11 +58,11 @@ ColumnLayout {
             onToggled: settingsEditor.drawMapTrack = checked
         }
         Label { text: "Maximum marker size (0 hides markers)" }
-        TextField {
+        SettingsNumberField {
             objectName: "markerSizeField"
             Layout.preferredWidth: 85
-            Component.onCompleted: text = String(settingsEditor.maxMarkerSize)
-            onTextEdited: settingsEditor.editMaxMarkerSize(text)
+            value: settingsEditor.maxMarkerSize
+            onEdited: text => settingsEditor.editMaxMarkerSize(text)
         }
         Label { text: "Select Location Source"; font.bold: true }
         Item { width: 1; height: 1 }

@@ -378,10 +378,12 @@ GridLayout {
         spacing: 4
         visible: view.shown("flock_id")
         Text { text: "Flock ID"; anchors.verticalCenter: parent.verticalCenter }
+        // Wide enough for a whole flock id made from a date and time.
+        TextMetrics { id: flockIdMetrics; font: flockIdInput.font; text: "0000-00-00_00:00:00" }
         TinyTextField {
             id: flockIdInput
             objectName: "flockIdInput"
-            fieldWidth: 85
+            fieldWidth: Math.ceil(flockIdMetrics.advanceWidth) + leftPadding + rightPadding + 4
             backgroundOverride: "pink"
             text: view.form.flockId
             onTextEdited: view.form.flockId = text

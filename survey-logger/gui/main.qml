@@ -38,6 +38,22 @@ ApplicationWindow {
     onWidthChanged: appSettings.width = width
     onHeightChanged: appSettings.height = height
 
+    // Leaving while an observation is keyed and not stored asks first; otherwise the
+    // program ends at once.
+    property bool exitConfirmed: false
+    function requestExit() {
+        if (!exitConfirmed && observationLifecycle.hasUnstoredObservation())
+            exitConfirmDialog.open()
+        else
+            Qt.quit()
+    }
+    onClosing: close => {
+        if (!exitConfirmed && observationLifecycle.hasUnstoredObservation()) {
+            close.accepted = false
+            exitConfirmDialog.open()
+        }
+    }
+
     SerialPortManager { id: serialPort }
     UdpTcpHandler { id: udpTcpBind }
     PelagrinPrepHandler { id: pelagrinPrep }
@@ -99,6 +115,7 @@ ApplicationWindow {
         onClearDataRequested: clearDataDialog.open()
         onDownloadTilesRequested: pelagrinPrep.launchPelagrinPrep()
         onEditDataRequested: date => mainWindow.chooseRecords(date)
+        onExitRequested: mainWindow.requestExit()
     }
 
     RowLayout {
@@ -161,7 +178,7 @@ ApplicationWindow {
 
     HelpDialog {
         id: helpDialog
-        helpTexts: mainWindow.helpFieldsJson
+        objectName: "helpDialog"
         x: (mainWindow.width - width) / 2
         y: 40
     }
@@ -225,6 +242,15 @@ ApplicationWindow {
         height: Math.min(mainWindow.height - 20, mainWindow.fontSize * 75)
         anchors.centerIn: parent
         fontSize: mainWindow.fontSize
+    }
+
+    ExitConfirmDialog {
+        id: exitConfirmDialog
+        anchors.centerIn: parent
+        onExitConfirmed: {
+            mainWindow.exitConfirmed = true
+            Qt.quit()
+        }
     }
 
     Dialog {

@@ -109,6 +109,11 @@ void SettingsEditor::fill()
                                           : NetworkStream;
     m_serialPanelShown = m_source == SerialGps;
     m_networkPanelShown = m_source == NetworkStream;
+    fillPending();
+}
+
+void SettingsEditor::fillPending()
+{
     m_playTimerSound = m_settings.playTimerSound();
     m_drawMapTrack = m_settings.drawMapTrack();
     m_trackLogInterval = m_settings.trackLogInterval();
@@ -285,6 +290,14 @@ void SettingsEditor::apply()
     // next start; the lists are rebuilt now.
     m_configuration.populateUserDefinedModels();
     m_configuration.populateOtherModels();
+}
+
+void SettingsEditor::discardEdits()
+{
+    fillPending();
+    emit checkBoxesChanged();
+    emit pendingChanged();
+    emit editsDiscarded();
 }
 
 void SettingsEditor::applyFiles()

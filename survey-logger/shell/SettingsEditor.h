@@ -11,11 +11,12 @@ class MapConfiguration;
 class SerialPortManager;
 class UdpTcpHandler;
 
-// What the Settings dialog edits. Filled once from the settings when it is made,
-// never refilled: it holds what was last entered, applied or not. Pickers, the
-// basemap choice and the location-source choice take effect at once; the numeric
-// fields keep pending values (each changed only by acceptable input) and apply()
-// writes everything, in its fixed order, when the user presses OK.
+// What the Settings dialog edits. Pickers, the basemap choice and the location-source
+// choice take effect at once; the numeric fields keep pending values (each changed
+// only by acceptable input) and the check boxes pending states, which apply() writes
+// with everything else, in its fixed order, when the user presses OK. What the dialog
+// left without OK is dropped by discardEdits(): the pending values and check boxes go
+// back to the stored settings.
 class SettingsEditor : public QObject
 {
     Q_OBJECT
@@ -129,6 +130,9 @@ public:
 
     // OK: everything the dialog holds, in order.
     Q_INVOKABLE void apply();
+    // Cancel, Escape or any other way out without OK: the pending values and check boxes
+    // are the stored settings again. Pickers and choices keep what they did at once.
+    Q_INVOKABLE void discardEdits();
 
 signals:
     void pathsChanged();
@@ -136,9 +140,12 @@ signals:
     void locationSourceChanged();
     void checkBoxesChanged();
     void pendingChanged();
+    // The pending values were put back: the fields show them again.
+    void editsDiscarded();
 
 private:
     void fill();
+    void fillPending();
     void setPath(Picker picker, const QString& path);
     void applyFiles();
     void applyMap();

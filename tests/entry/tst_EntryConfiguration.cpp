@@ -1,3 +1,4 @@
+#include "entry/HotkeyGlossary.h"
 #include "EntryFixture.h"
 
 #include <QSignalSpy>
@@ -24,6 +25,62 @@ private slots:
         QVERIFY(f.configuration.validationListContains("NOFU", &error));
         QVERIFY(
             f.configuration.helpFieldsJson().value("species").toString().contains("Ctrl+1:NOFU"));
+        // Every field the sample's hotkeys fill is shown by its optional fields.
+        QCOMPARE(f.guard.messages("WARNING"), QStringList());
+    }
+
+    void hotkeysInPlainWords_data()
+    {
+        QTest::addColumn<QByteArray>("hotkeys");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("typing keys summed up first")
+            << QByteArray(R"({"Return": "submit", "A": "", "B": "", "7": ""})")
+            << QStringList({"Letter keys: type the species code", "Digit keys: type the count",
+                            "Return: store the observation"});
+        QTest::newRow("values")
+            << QByteArray(R"({"Ctrl+1": "species: NOFU", "F1": "primaryBehavior: Sitting: on water",
+                             "F9": "bin: OFF-TX", "F2": "userSelectTwo: kelp"})")
+            << QStringList({"Ctrl+1: species NOFU", "F1: primary behaviour Sitting: on water",
+                            "F9: distance bin OFF-TX", "F2: second user list kelp"});
+        QTest::newRow("toggles and focus")
+            << QByteArray(R"({"Ctrl+I": "obsSideIOToggle", "Ctrl+O": "observerFocus"})")
+            << QStringList(
+                   {"Ctrl+I: toggle inshore/offshore", "Ctrl+O: go to the port observer field"});
+        QTest::newRow("several actions in order")
+            << QByteArray(R"({"F5": ["bin: 1", "age: Adult"]})")
+            << QStringList({"F5: distance bin 1, then age Adult"});
+        QTest::newRow("no action")
+            << QByteArray(R"({"F4": []})") << QStringList({"F4: does nothing"});
+        QTest::newRow("unknown action")
+            << QByteArray(R"({"F3": "dance"})")
+            << QStringList({"F3: does nothing (\"dance\" is not an action Pelagrin knows)"});
+    }
+
+    void hotkeysInPlainWords()
+    {
+        QFETCH(QByteArray, hotkeys);
+        QFETCH(QStringList, lines);
+        EntryFixture f;
+        f.write("hotkeys", hotkeys);
+        f.configuration.makeShortcuts();
+        QCOMPARE(f.configuration.hotkeyHelp(), lines);
+    }
+
+    // A hotkey that fills a field the optional fields hide is named once at start-up, with
+    // the field, in one warning; keys that only type or move the focus are not.
+    void hotkeysFillingHiddenFieldsAreNamedOnce()
+    {
+        EntryFixture f;
+        f.writeSampleConfiguration();
+        f.write("hotkeys", R"({"A": "", "F11": "age: Juvenile", "F12": "sex: Unknown",
+                              "Ctrl+P": "obsSidePSToggle", "Ctrl+D": "distanceFocus",
+                              "Ctrl+1": "species: NOFU"})");
+        f.write("optionalFields", R"({"age": true, "obs_side_ps": false, "distance": false})");
+        f.configuration.loadAll();
+        QCOMPARE(f.guard.messages("WARNING"),
+                 QStringList({"hotkeys fill fields that the optional-fields file hides: "
+                              "F12 fills sex, Ctrl+P fills obs_side_ps"}));
+        QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
     void hotkeysKeepFileOrderAndLists()

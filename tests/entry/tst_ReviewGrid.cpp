@@ -146,6 +146,42 @@ private slots:
         QVERIFY(!values.contains("kelp"));
     }
 
+    // The header names each column right above its values: a value ends where its
+    // column's name ends, and a hidden column is gone from both.
+    void headerStandsAboveItsColumns()
+    {
+        GridFixture f;
+        f.insert(f.today, "10:00:00",
+                 {{"species", "NOFU"},
+                  {"count", "12"},
+                  {"sex", "Male"},
+                  {"comments", "kelp"},
+                  {"flock_id", "F1"}});
+        f.grid().setOptionalFields({{"comments", false}, {"sex", true}});
+        f.grid().getAllData(f.today);
+        const QHash<int, QByteArray> roles = f.grid().roleNames();
+        const QModelIndex row = f.grid().index(0);
+        const QString text = f.grid().data(row, roles.key("date")).toString() + "  " +
+                             f.grid().data(row, roles.key("time")).toString() + "  " +
+                             f.grid().data(row, roles.key("values")).toString();
+        const QString header = f.grid().header();
+        QCOMPARE(header.size(), text.size());
+        QVERIFY(header.startsWith("Date        Time"));
+        const auto endOf = [](const QString& line, const QString& word) {
+            return line.indexOf(word) + word.size();
+        };
+        QCOMPARE(endOf(header, "Spec"), endOf(text, "NOFU"));
+        QCOMPARE(endOf(header, "Cnt"), endOf(text, "  12"));
+        QCOMPARE(endOf(header, "Sex"), endOf(text, "Male"));
+        QCOMPARE(endOf(header, "Flock ID"), endOf(text, "F1"));
+        QVERIFY(!header.contains("Comments"));
+
+        QSignalSpy headerChanged(&f.grid(), &GridDataModel::optionalFieldsChanged);
+        f.grid().setOptionalFields({{"comments", true}, {"sex", true}});
+        QCOMPARE(headerChanged.count(), 1);
+        QVERIFY(f.grid().header().contains("Comments"));
+    }
+
     void datesAndAllDates()
     {
         GridFixture f;

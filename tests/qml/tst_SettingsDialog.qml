@@ -3,7 +3,7 @@ import QtTest
 import "qrc:/gui"
 
 // The real Settings dialog over the real core: pickers and the basemap choice take
-// effect at once and survive Cancel; typed values wait for OK.
+// effect at once and survive Cancel; typed values wait for OK and Cancel drops them.
 Item {
     id: root
     width: 900
@@ -86,7 +86,7 @@ Item {
             compare(soundRequests.count, 1)
         }
 
-        function test_typedValuesWaitForOk() {
+        function test_typedValuesWaitForOkAndCancelDropsThem() {
             const before = appSettings.trackLogInterval
             openAt(2)
             const field = findChild(dialog.contentItem, "trackLogField")
@@ -99,12 +99,36 @@ Item {
             compare(appSettings.trackLogInterval, before)
 
             openAt(2)
-            compare(field.text, "25") // not refilled: what was typed is still there
+            compare(field.text, String(before)) // what was cancelled is gone
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_5)
+            dialog.accept()
+            compare(appSettings.trackLogInterval, 25)
+
+            openAt(2)
             field.forceActiveFocus()
             field.selectAll()
             keyClick(Qt.Key_Backspace) // an empty field keeps the last acceptable value
             dialog.accept()
             compare(appSettings.trackLogInterval, 25)
+            openAt(2)
+            compare(field.text, "25")
+            appSettings.trackLogInterval = before
+        }
+
+        function test_cancelledCheckBoxIsUnticked() {
+            const before = appSettings.playTimerSound
+            openAt(2)
+            const box = findChild(dialog.contentItem, "timerSoundCheckBox")
+            mouseClick(box)
+            compare(box.checked, !before)
+            dialog.reject()
+            openAt(2)
+            compare(box.checked, before)
+            dialog.accept()
+            compare(appSettings.playTimerSound, before)
         }
 
         function test_serialPanelShowsForTheSerialSource() {

@@ -247,6 +247,30 @@ private slots:
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
+    // A flock id made from the observation's date and time shows whole in its field,
+    // and the field stays inside the form's column.
+    void flockIdFieldShowsTheWholeId()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // stamps the observation
+        QTest::keyClick(w.window, Qt::Key_F, Qt::ControlModifier); // flock on
+        QQuickItem* field = w.field("flockIdInput");
+        QVERIFY(field && field->isVisible());
+        QTRY_VERIFY(field->property("text").toString().size() >= 19);
+        QVERIFY2(field->property("contentWidth").toReal() +
+                         field->property("leftPadding").toReal() +
+                         field->property("rightPadding").toReal() <=
+                     field->width(),
+                 qPrintable(field->property("text").toString()));
+        QQuickItem* form = w.item("mainUserFields");
+        QVERIFY(field->mapToScene(QPointF(field->width(), 0)).x() <=
+                form->mapToScene(QPointF(form->width(), 0)).x());
+    }
+
     // A database that refuses the row: the status line shows the error in red and the
     // form keeps the sighting; Return stores it once the database takes it.
     void aRefusedSaveShowsInTheStatusLine()
@@ -460,6 +484,11 @@ private slots:
         QObject* grid = w.window->findChild<QObject*>("gridDataDialog");
         QTRY_VERIFY(grid->property("opened").toBool());
         QCOMPARE(w.startup.core()->grid().count(), 2);
+        // The column names stand above the rows.
+        QQuickItem* header = w.item("gridHeaderText");
+        QVERIFY(header && header->isVisible());
+        QCOMPARE(header->property("text").toString(), w.startup.core()->grid().header());
+        QVERIFY(header->property("text").toString().contains("Spec"));
         w.window->grabWindow().save(
             QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
     }
@@ -619,6 +648,119 @@ private slots:
         }
         clickItem(cancel);
         QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // A value typed into a Settings field and left by Cancel or Escape is gone: the next
+    // opening shows the stored value, and a plain OK after it stores nothing new.
+    void typedSettingIsDroppedByCancelOrEscape_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void typedSettingIsDroppedByCancelOrEscape()
+    {
+        QFETCH(bool, byEscape);
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        AppSettings& settings = w.startup.core()->settings();
+        const int stored = settings.trackLogInterval();
+        QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
+        QVERIFY(dialog);
+        const auto clickItem = [&w](QQuickItem* item) {
+            QVERIFY(item);
+            QTest::mouseClick(
+                w.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        const auto visibleButton = [&w](const QString& text) -> QQuickItem* {
+            for (QQuickItem* button : w.window->contentItem()->findChildren<QQuickItem*>()) {
+                if (button->property("text").toString() == text && button->isVisible()) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        const auto openOnTheMiscellaneousTab = [&] {
+            clickItem(w.item("settingsButton"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            clickItem(visibleButton("Miscellaneous"));
+            QTRY_VERIFY(w.item("trackLogField")->isVisible());
+        };
+        QQuickItem* field = w.item("trackLogField");
+        QVERIFY(field);
+
+        openOnTheMiscellaneousTab();
+        clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+        typeInto(w.window, "47");
+        QTRY_COMPARE(field->property("text").toString(), QString("47"));
+        if (byEscape) {
+            QTest::keyClick(w.window, Qt::Key_Escape);
+        } else {
+            clickItem(visibleButton("Cancel"));
+        }
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(settings.trackLogInterval(), stored);
+
+        openOnTheMiscellaneousTab();
+        QCOMPARE(field->property("text").toString(), QString::number(stored));
+        clickItem(visibleButton("OK"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(settings.trackLogInterval(), stored);
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    // Exit and closing the window ask first while an observation is keyed and not stored;
+    // "Keep Entering" goes back to it, "Exit" leaves. Without one, Exit leaves at once.
+    void exitAsksWhileAnObservationIsKeyed()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        // The program's own end is not run here: the request to end is counted.
+        QObject::disconnect(&w.engine, &QQmlEngine::quit, nullptr, nullptr);
+        QSignalSpy quits(&w.engine, &QQmlEngine::quit);
+        QObject* confirm = w.window->findChild<QObject*>("exitConfirmDialog");
+        QVERIFY(confirm);
+        const auto clickItem = [&w](QQuickItem* item) {
+            QVERIFY(item);
+            QTest::mouseClick(
+                w.window, Qt::LeftButton, {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // NOFU, not stored
+        QTRY_COMPARE(w.species(), QString("NOFU"));
+        clickItem(w.item("exitButton"));
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QCOMPARE(quits.count(), 0);
+        clickItem(w.item("keepEnteringButton"));
+        QTRY_VERIFY(!confirm->property("visible").toBool());
+        QCOMPARE(quits.count(), 0);
+        QCOMPARE(w.species(), QString("NOFU"));
+
+        w.window->close(); // the window's own close button
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QVERIFY(w.window->isVisible());
+        clickItem(w.item("exitConfirmButton"));
+        QTRY_COMPARE(quits.count(), 1);
+
+        // Stored: nothing is lost, Exit leaves at once.
+        w.window->setProperty("exitConfirmed", false);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(w.species(), QString());
+        clickItem(w.item("exitButton"));
+        QTRY_COMPARE(quits.count(), 2);
+        QVERIFY(!confirm->property("visible").toBool());
+        QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
     void tilesChoiceSwitchesTheMapViewAtOnce()

@@ -262,14 +262,35 @@ private slots:
         QVERIFY(!settings.serialGPS());
     }
 
-    void cancelledEditsStayForTheNextOpening()
+    // Leaving the dialog without OK drops the typed values and the ticked boxes; what the
+    // pickers did stays, and a later OK writes the stored values back unchanged.
+    void discardedEditsAreNotAppliedByTheNextOk()
     {
-        // The editor is filled once: what was typed and not applied is still there.
         CoreFixture f;
+        f.core.runStartupWork();
         SettingsEditor& editor = f.core.settingsEditor();
+        AppSettings& settings = f.core.settings();
+        const int interval = settings.trackLogInterval();
+        const int ring = settings.bufferTwoRadius();
+        const bool sound = settings.playTimerSound();
         QVERIFY(editor.editTrackLogInterval("42"));
-        QCOMPARE(editor.trackLogInterval(), 42);
-        QVERIFY(f.core.settings().trackLogInterval() != 42);
+        QVERIFY(editor.editBufferRadius(1, "999"));
+        editor.setPlayTimerSound(!sound);
+        editor.pick("HotkeysFile", "file:///cruise/hotkeys.json");
+        QSignalSpy refilled(&editor, &SettingsEditor::editsDiscarded);
+
+        editor.discardEdits();
+        QCOMPARE(refilled.count(), 1);
+        QCOMPARE(editor.trackLogInterval(), interval);
+        QCOMPARE(editor.bufferRadii().at(1).toInt(), ring);
+        QCOMPARE(editor.playTimerSound(), sound);
+        QCOMPARE(editor.shortcutsFile(), QString("/cruise/hotkeys.json"));
+
+        editor.apply();
+        QCOMPARE(settings.trackLogInterval(), interval);
+        QCOMPARE(settings.bufferTwoRadius(), ring);
+        QCOMPARE(settings.playTimerSound(), sound);
+        QCOMPARE(settings.shortcutsFilename(), QString("/cruise/hotkeys.json"));
     }
 };
 
