@@ -80,8 +80,10 @@ int main(int argc, char* argv[])
     QList<double> gisMs;
     QList<double> ogrMs;
     for (int round = 0; round < 3; ++round) {
-        ogrMs << ogr2ogr(ogr2ogrPath, csvFile, dir.filePath(QStringLiteral("ogr%1.gpkg").arg(round)));
-        gisMs << gisExport(connection.filePath(), dir.filePath(QStringLiteral("gis%1.gpkg").arg(round)));
+        ogrMs << ogr2ogr(ogr2ogrPath, csvFile,
+                         dir.filePath(QStringLiteral("ogr%1.gpkg").arg(round)));
+        gisMs << gisExport(connection.filePath(),
+                           dir.filePath(QStringLiteral("gis%1.gpkg").arg(round)));
     }
     out << "GeoPackage export of the 60-day cruise (" << rows
         << " rows): " << QString::number(median(gisMs), 'f', 0)

@@ -35,8 +35,8 @@ double Geodesy::courseBetween(const Point& from, const Point& to)
     double metres = 0;
     double courseAtStart = 0;
     double courseAtEnd = 0;
-    wgs84().Inverse(from.latitude, from.longitude, to.latitude, to.longitude, metres,
-                    courseAtStart, courseAtEnd);
+    wgs84().Inverse(from.latitude, from.longitude, to.latitude, to.longitude, metres, courseAtStart,
+                    courseAtEnd);
     const double course = std::fmod(courseAtStart + 360.0, 360.0);
     return course >= 360.0 ? 0.0 : course;
 }
@@ -44,8 +44,7 @@ double Geodesy::courseBetween(const Point& from, const Point& to)
 Geodesy::Point Geodesy::destination(const Point& from, double courseDegrees, double metres)
 {
     Point to;
-    wgs84().Direct(from.latitude, from.longitude, courseDegrees, metres, to.latitude,
-                   to.longitude);
+    wgs84().Direct(from.latitude, from.longitude, courseDegrees, metres, to.latitude, to.longitude);
     to.longitude = normalised(to.longitude);
     return to;
 }

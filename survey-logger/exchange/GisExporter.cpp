@@ -7,8 +7,8 @@
 #include "GisFields.h"
 #include "GisWriter.h"
 #include "ShipCourse.h"
-#include "TrackLines.h"
 #include "store/SqliteStatement.h"
+#include "TrackLines.h"
 
 #include <memory>
 #include <QDateTime>
@@ -101,10 +101,10 @@ StoreResult GisExporter::write(const QString& databaseFile, const QString& outFi
     run.summary = summary;
     run.writer = &writer;
     const bool gpx = m_options.format.isGpx();
-    for (const QString& name : {gpx ? QStringLiteral("waypoints") : QStringLiteral("observations"),
-                                QStringLiteral("sightings"),
-                                gpx ? QStringLiteral("tracks") : QStringLiteral("track"),
-                                QStringLiteral("effort")}) {
+    for (const QString& name :
+         {gpx ? QStringLiteral("waypoints") : QStringLiteral("observations"),
+          QStringLiteral("sightings"), gpx ? QStringLiteral("tracks") : QStringLiteral("track"),
+          QStringLiteral("effort")}) {
         summary->layers.append({name, 0});
         run.layers << -1;
     }
@@ -159,8 +159,8 @@ StoreResult GisExporter::makeLayer(Run& run, int layer) const
                                            : layer == Effort ? effortFields()
                                            : gpx             ? waypointFields()
                                                              : GisFields::observationFields();
-    const GisWriter::Shape shape = layer == Track || layer == Effort ? GisWriter::Shape::Lines
-                                                                     : GisWriter::Shape::Points;
+    const GisWriter::Shape shape =
+        layer == Track || layer == Effort ? GisWriter::Shape::Lines : GisWriter::Shape::Points;
     const StoreValue<int> made =
         run.writer->addLayer(run.summary->layers.at(layer).name, shape, fields);
     if (made.ok()) {
@@ -177,10 +177,9 @@ StoreResult GisExporter::readTrack(const QString& databaseFile, Run& run,
         run.track = std::make_unique<TrackLines>(m_options.maxLegSeconds);
         run.course = std::make_unique<ShipCourse>(m_options.maxLegSeconds);
         run.effort.clear();
-        run.bins->setLegSink([&run](const EsasBins::Fix& from, const EsasBins::Fix& to,
-                                    const QString& trackKey, double km) {
-            run.effort.addLeg(vertexOf(from), vertexOf(to), trackKey, km);
-        });
+        run.bins->setLegSink(
+            [&run](const EsasBins::Fix& from, const EsasBins::Fix& to, const QString& trackKey,
+                   double km) { run.effort.addLeg(vertexOf(from), vertexOf(to), trackKey, km); });
     };
     reset();
     const auto visit = [this, &run](const EsasRow& row) {
@@ -217,8 +216,12 @@ StoreResult GisExporter::writeTrack(Run& run) const
         const qint64 end = line.parts.last().last().utc;
         const QList<QVariant> values =
             gpx ? QList<QVariant>{QStringLiteral("%1 %2 %3").arg(line.date, line.transect, effort)}
-                : QList<QVariant>{QDate::fromString(line.date, Qt::ISODate), line.transect, effort,
-                                  line.fixes, utcMoment(start), utcMoment(end)};
+                : QList<QVariant>{QDate::fromString(line.date, Qt::ISODate),
+                                  line.transect,
+                                  effort,
+                                  line.fixes,
+                                  utcMoment(start),
+                                  utcMoment(end)};
         const StoreResult written = run.writer->addLines(run.layers.at(Track), line.parts, values);
         if (!written.ok()) {
             return written;
@@ -247,16 +250,17 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
                                            const Progress& progress) const
 {
     Connection connection;
-    if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &connection.handle,
-                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &connection.handle, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
         return StoreResult::failure(QStringLiteral("cannot open ") + databaseFile);
     }
     sqlite3_busy_timeout(connection.handle, 5000);
-    SqliteStatement rows(connection.handle,
-                         QStringLiteral("SELECT ") + GisFields::selectList() +
-                             QStringLiteral(" FROM observations WHERE type = 'USER'") +
-                             (m_options.date.isEmpty() ? QString() : QStringLiteral(" AND date = ?1")) +
-                             QStringLiteral(" ORDER BY date, time"));
+    SqliteStatement rows(
+        connection.handle,
+        QStringLiteral("SELECT ") + GisFields::selectList() +
+            QStringLiteral(" FROM observations WHERE type = 'USER'") +
+            (m_options.date.isEmpty() ? QString() : QStringLiteral(" AND date = ?1")) +
+            QStringLiteral(" ORDER BY date, time"));
     if (!rows.ok()) {
         return StoreResult::failure(QStringLiteral("cannot read ") + databaseFile +
                                     QStringLiteral(": ") + rows.error());
@@ -273,8 +277,8 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
         GisFields::setComputed(row, course);
         if (!row.leftOut.isEmpty()) {
             if (run.summary->leftOut.size() < shownLeftOut) {
-                run.summary->leftOut << row.label + QStringLiteral(": ") +
-                                            row.leftOut.join(QStringLiteral(", "));
+                run.summary->leftOut
+                    << row.label + QStringLiteral(": ") + row.leftOut.join(QStringLiteral(", "));
             }
             ++run.summary->leftOutCount;
         }
@@ -294,9 +298,9 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
             if (!course) {
                 ++run.summary->withoutCourse;
             } else {
-                const Geodesy::Point animal = Geodesy::destination(
-                    {row.position->latitude, row.position->longitude}, *course + *row.angle,
-                    *row.distance);
+                const Geodesy::Point animal =
+                    Geodesy::destination({row.position->latitude, row.position->longitude},
+                                         *course + *row.angle, *row.distance);
                 run.sightings.append({GisWriter::Point{animal.latitude, animal.longitude}, values});
                 run.count(Sightings);
             }
@@ -308,10 +312,10 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
     if (progress) {
         progress(2 * run.rows, 2 * run.rows);
     }
-    return rows.error().isEmpty() ? StoreResult()
-                                  : StoreResult::failure(QStringLiteral("cannot read ") +
-                                                         databaseFile + QStringLiteral(": ") +
-                                                         rows.error());
+    return rows.error().isEmpty()
+               ? StoreResult()
+               : StoreResult::failure(QStringLiteral("cannot read ") + databaseFile +
+                                      QStringLiteral(": ") + rows.error());
 }
 
 QString GisExporter::describe(const Summary& summary)

@@ -24,7 +24,7 @@ public:
     struct Options
     {
         GisFormat format;
-        QString date;             // yyyy-MM-dd: that local day only; empty: every day
+        QString date;              // yyyy-MM-dd: that local day only; empty: every day
         qint64 maxLegSeconds = 60; // fixes further apart are a gap, not a leg
     };
     struct Layer
@@ -38,7 +38,7 @@ public:
         QList<Layer> layers;
         double effortKm = 0;
         int withoutCourse = 0; // sightings with angle and distance but no course to turn them
-        QStringList leftOut;    // values that did not fit their field, by row
+        QStringList leftOut;   // values that did not fit their field, by row
         int leftOutCount = 0;
     };
     // done of total steps so far.

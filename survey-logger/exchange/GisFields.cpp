@@ -179,8 +179,8 @@ GisFields::Row GisFields::rowOf(const SqliteStatement& row)
         const std::optional<QVariant> value =
             valueOf(row, i, ObservationSchema::valueType(columns.at(i)));
         if (!value) {
-            converted.leftOut << QStringLiteral("%1 \"%2\"").arg(
-                QString::fromLatin1(columns.at(i).name), textOf(row, i));
+            converted.leftOut << QStringLiteral("%1 \"%2\"")
+                                     .arg(QString::fromLatin1(columns.at(i).name), textOf(row, i));
         }
         converted.values.append(value.value_or(QVariant()));
     }
@@ -191,7 +191,8 @@ GisFields::Row GisFields::rowOf(const SqliteStatement& row)
     if (!lat.isNull() && !lon.isNull()) {
         converted.position = GisWriter::Point{lat.toDouble(), lon.toDouble()};
     }
-    converted.utc = EsasRowReader::utcOf(textOf(row, date), textOf(row, time), textOf(row, gpsTime));
+    converted.utc =
+        EsasRowReader::utcOf(textOf(row, date), textOf(row, time), textOf(row, gpsTime));
     if (!converted.values.at(distance).isNull()) {
         converted.distance = converted.values.at(distance).toDouble();
     }

@@ -104,7 +104,8 @@ void setValue(OGRFeature& feature, int index, GisWriter::FieldType type, const Q
 
 } // namespace
 
-GisWriter::GisWriter(GisFormat format, QString target) : m_format(format), m_target(std::move(target))
+GisWriter::GisWriter(GisFormat format, QString target)
+    : m_format(format), m_target(std::move(target))
 {
     registerDrivers();
     // GDAL's messages become the export's own error lines, not text on the terminal.
@@ -137,13 +138,14 @@ StoreValue<GisWriter::File*> GisWriter::fileFor(const QString& layerName)
     auto file = std::make_unique<File>();
     file->finalPath = finalPathOf(layerName);
     if (QFileInfo::exists(file->finalPath)) {
-        return StoreResult::failure(file->finalPath + QStringLiteral(" exists; it is not overwritten"));
+        return StoreResult::failure(file->finalPath +
+                                    QStringLiteral(" exists; it is not overwritten"));
     }
     const QFileInfo target(file->finalPath);
     file->partialPath = target.dir().filePath(
         target.completeBaseName() +
-        QStringLiteral(".writing-%1.").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                           QLatin1Char('0')) +
+        QStringLiteral(".writing-%1.")
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
         m_format.extension());
     GDALDriver* driver =
         GetGDALDriverManager()->GetDriverByName(m_format.driver().toLatin1().constData());
@@ -182,7 +184,8 @@ StoreValue<int> GisWriter::addLayer(const QString& name, Shape shape, const QLis
         nullptr);
     if (!layer) {
         return StoreResult::failure(QStringLiteral("cannot make the layer ") + name +
-                                    QStringLiteral(": ") + lastGdalError(QStringLiteral("refused")));
+                                    QStringLiteral(": ") +
+                                    lastGdalError(QStringLiteral("refused")));
     }
     auto added = std::make_unique<Layer>();
     added->layer = layer;
@@ -275,8 +278,7 @@ StoreValue<QStringList> GisWriter::finish()
             }
             discard();
             m_finished = true;
-            return StoreResult::failure(QStringLiteral("cannot name the file ") +
-                                        file->finalPath);
+            return StoreResult::failure(QStringLiteral("cannot name the file ") + file->finalPath);
         }
         written << file->finalPath;
     }

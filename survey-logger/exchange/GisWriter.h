@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GisFormat.h"
-#include "TrackLines.h"
 #include "store/StoreValue.h"
+#include "TrackLines.h"
 
 #include <memory>
 #include <optional>

@@ -36,8 +36,8 @@ void TrackLines::addFix(const QString& date, const QString& transect, bool onEff
         line = int(m_lines.size()) - 1;
     }
     Line& target = m_lines[line];
-    const bool continues = line == m_current && !target.parts.isEmpty() &&
-                           fix.utc - m_lastUtc <= m_gapSeconds;
+    const bool continues =
+        line == m_current && !target.parts.isEmpty() && fix.utc - m_lastUtc <= m_gapSeconds;
     if (!continues) {
         target.parts.append(Part());
     }
@@ -80,7 +80,8 @@ QList<TrackLines::Part> TrackLines::splitAtAntimeridian(const Part& part)
             if (unwrapped > 180 || unwrapped < -180) {
                 const double side = unwrapped > 180 ? 180.0 : -180.0;
                 const double f = (side - before.longitude) / step;
-                const qint64 at = before.utc + qint64(std::llround(f * double(here.utc - before.utc)));
+                const qint64 at =
+                    before.utc + qint64(std::llround(f * double(here.utc - before.utc)));
                 const double latitude = before.latitude + f * (here.latitude - before.latitude);
                 parts.last().append(Vertex{at, latitude, side});
                 parts.append(Part{Vertex{at, latitude, -side}});

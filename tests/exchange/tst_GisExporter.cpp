@@ -157,23 +157,23 @@ private slots:
         QCOMPARE(layers.value("track"), QString("Multi Line String, 1"));
         QCOMPARE(layers.value("effort"), QString("Multi Line String, 1"));
 
-        const QString row = run("ogrinfo", {"-ro", "-q", "-where", "record = 12", out, "observations"});
-        const QStringList expected{
-            "record (Integer64) = 12",
-            "species (String) = NOFU",
-            "count (Integer64) = 3",
-            "angle (Integer64) = 90",
-            "distance (Integer64) = 1000",
-            "latitude_wgs84 (Real) = 57.025",
-            "longitude_wgs84 (Real) = -170",
-            "date (Date) = 2026/07/10",
-            "time (String) = 15:02:30", // GeoPackage has no time type
-            "gps_time (DateTime) = 2026/07/10 15:02:30-09",
-            "comments (String) = rafting, \"many\"\nsecond line",
-            "user_numeric (String) = 7.5",
-            "ship_course_deg (Real) = 0",
-            "perpendicular_distance_m (Real) = 1000",
-            "POINT (-170 57.025)"};
+        const QString row =
+            run("ogrinfo", {"-ro", "-q", "-where", "record = 12", out, "observations"});
+        const QStringList expected{"record (Integer64) = 12",
+                                   "species (String) = NOFU",
+                                   "count (Integer64) = 3",
+                                   "angle (Integer64) = 90",
+                                   "distance (Integer64) = 1000",
+                                   "latitude_wgs84 (Real) = 57.025",
+                                   "longitude_wgs84 (Real) = -170",
+                                   "date (Date) = 2026/07/10",
+                                   "time (String) = 15:02:30", // GeoPackage has no time type
+                                   "gps_time (DateTime) = 2026/07/10 15:02:30-09",
+                                   "comments (String) = rafting, \"many\"\nsecond line",
+                                   "user_numeric (String) = 7.5",
+                                   "ship_course_deg (Real) = 0",
+                                   "perpendicular_distance_m (Real) = 1000",
+                                   "POINT (-170 57.025)"};
         for (const QString& field : expected) {
             QVERIFY2(row.contains(field), qPrintable(field + " not in\n" + row));
         }
@@ -205,8 +205,9 @@ private slots:
                           shipLongitudeStep == 0 ? 57.0 + 0.01 * minute : 57.0,
                           -170.0 + shipLongitudeStep * minute);
         }
-        ObservationRow sighting = sightingAt(t0.addSecs(120), 57.0 + (shipLongitudeStep == 0 ? 0.02 : 0),
-                                             -170.0 + 2 * shipLongitudeStep, 1);
+        ObservationRow sighting =
+            sightingAt(t0.addSecs(120), 57.0 + (shipLongitudeStep == 0 ? 0.02 : 0),
+                       -170.0 + 2 * shipLongitudeStep, 1);
         sighting.set("angle", angle);
         sighting.set("distance", 1000);
         rows << sighting;
@@ -272,7 +273,9 @@ private slots:
             "targetTaxa": "1", "useOfBinoculars": "1"})",
             &error);
         EsasExporter::Summary esas;
-        QVERIFY(EsasExporter(campaign, EsasLookups()).write(database, dir.filePath("esas.txt"), &esas).ok());
+        QVERIFY(EsasExporter(campaign, EsasLookups())
+                    .write(database, dir.filePath("esas.txt"), &esas)
+                    .ok());
         QFile file(dir.filePath("esas.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         double esasKm = 0;
@@ -312,10 +315,10 @@ private slots:
                                  << QStringList{"day.geojson", "day_sightings.geojson",
                                                 "day_track.geojson", "day_effort.geojson"}
                                  << QStringList{"observations"};
-        QTest::newRow("FlatGeobuf") << "FlatGeobuf"
-                                    << QStringList{"day.fgb", "day_sightings.fgb", "day_track.fgb",
-                                                   "day_effort.fgb"}
-                                    << QStringList{"observations"};
+        QTest::newRow("FlatGeobuf")
+            << "FlatGeobuf"
+            << QStringList{"day.fgb", "day_sightings.fgb", "day_track.fgb", "day_effort.fgb"}
+            << QStringList{"observations"};
     }
 
     void everyFormatReadsBack()
