@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
 
 // What the export thread hands back to the window's thread.
 struct EsasExchange::Outcome
@@ -45,14 +44,10 @@ void runExport(const EsasExporter& exporter, const QString& databaseFile, const 
 
 } // namespace
 
-EsasExchange::EsasExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts) {}
-
-EsasExchange::~EsasExchange()
+EsasExchange::EsasExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
 {
-    if (m_worker != nullptr) {
-        m_worker->wait();
-        delete m_worker;
-    }
+    connect(&m_task, &BackgroundTask::runningChanged, this, &EsasExchange::exportingChanged);
+    connect(&m_task, &BackgroundTask::progressChanged, this, &EsasExchange::progressChanged);
 }
 
 QString EsasExchange::campaignFile() const
@@ -71,14 +66,6 @@ void EsasExchange::setResult(const QString& text)
 {
     m_resultText = text;
     emit resultTextChanged();
-}
-
-void EsasExchange::setProgress(double progress)
-{
-    if (progress != m_progress) {
-        m_progress = progress;
-        emit progressChanged();
-    }
 }
 
 bool EsasExchange::fail(const QString& message, const QString& level)
@@ -102,7 +89,7 @@ QString EsasExchange::newFilePath() const
 
 bool EsasExchange::exportEsas(const QString& campaignText)
 {
-    if (m_worker != nullptr) {
+    if (m_task.running()) {
         return fail(QStringLiteral("an ESAS export is already running"), QStringLiteral("WARNING"));
     }
     QString error;
@@ -128,31 +115,19 @@ bool EsasExchange::exportEsas(const QString& campaignText)
     outcome->path = newFilePath();
     const EsasExporter exporter(*campaign, lookups);
     const QString databaseFile = m_parts.database.connection().filePath();
-    // The thread reads on a connection of its own and touches nothing of this object:
-    // progress comes back as queued calls, the outcome when the thread has finished.
-    const EsasRowReader::Progress progress = [this](qint64 done, qint64 total) {
-        const double share = total > 0 ? double(done) / double(total) : 1.0;
-        QMetaObject::invokeMethod(
-            this, [this, share] { setProgress(share); }, Qt::QueuedConnection);
-    };
-    m_worker = QThread::create([exporter, databaseFile, outcome, progress] {
-        runExport(exporter, databaseFile, outcome->path, progress, &outcome->summary,
-                  &outcome->error);
-    });
-    connect(m_worker, &QThread::finished, this, [this, outcome] { finish(*outcome); });
+    // The thread reads on a connection of its own and touches nothing of this object.
     setResult(QStringLiteral("exporting..."));
-    setProgress(0);
-    m_worker->start();
-    emit exportingChanged();
+    m_task.start(
+        [exporter, databaseFile, outcome](const BackgroundTask::Progress& progress) {
+            runExport(exporter, databaseFile, outcome->path, progress, &outcome->summary,
+                      &outcome->error);
+        },
+        [this, outcome] { finish(*outcome); });
     return true;
 }
 
 void EsasExchange::finish(const Outcome& outcome)
 {
-    m_worker->deleteLater();
-    m_worker = nullptr;
-    emit exportingChanged();
-    setProgress(1);
     if (!outcome.error.isEmpty()) {
         fail(outcome.error);
         emit exportFinished(false, QString());

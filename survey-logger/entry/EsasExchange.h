@@ -1,12 +1,13 @@
 #pragma once
 
+#include "BackgroundTask.h"
+
 #include <QObject>
 #include <QString>
 
 class AppSettings;
 class DiagnosticLog;
 class ObservationDatabase;
-class QThread;
 
 // The Data menu's ESAS export for the views: the campaign file of the configuration
 // folder to show and edit, and the export into the export folder, which is checked
@@ -31,14 +32,12 @@ public:
     };
 
     explicit EsasExchange(const Parts& parts, QObject* parent = nullptr);
-    // Waits for an export that is still running.
-    ~EsasExchange() override;
 
     QString campaignText() const { return m_campaignText; }
     QString resultText() const { return m_resultText; }
-    bool exporting() const { return m_worker != nullptr; }
+    bool exporting() const { return m_task.running(); }
     // The share of the rows read, 0 to 1.
-    double progress() const { return m_progress; }
+    double progress() const { return m_task.progress(); }
     QString campaignFile() const;
 
     // Reads the campaign file again.
@@ -60,13 +59,11 @@ private:
 
     bool fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
     void setResult(const QString& text);
-    void setProgress(double progress);
     QString newFilePath() const;
     void finish(const Outcome& outcome);
 
     Parts m_parts;
     QString m_campaignText;
     QString m_resultText;
-    double m_progress = 0;
-    QThread* m_worker = nullptr;
+    BackgroundTask m_task; // last: waits for the export before the rest goes
 };

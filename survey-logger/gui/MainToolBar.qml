@@ -13,6 +13,7 @@ ToolBar {
     signal exportRequested()
     signal importRequested()
     signal esasExportRequested()
+    signal gisExportRequested()
     signal clearDataRequested()
     signal downloadTilesRequested()
     signal exitRequested()
@@ -38,6 +39,7 @@ ToolBar {
             Action { text: "export CSV"; onTriggered: toolBar.exportRequested() }
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
+            Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
             Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
         }
 

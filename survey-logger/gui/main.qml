@@ -112,6 +112,7 @@ ApplicationWindow {
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
         onEsasExportRequested: exportEsasDialog.open()
+        onGisExportRequested: exportGisDialog.open()
         onClearDataRequested: clearDataDialog.open()
         onDownloadTilesRequested: pelagrinPrep.launchPelagrinPrep()
         onEditDataRequested: date => mainWindow.chooseRecords(date)
@@ -198,6 +199,10 @@ ApplicationWindow {
     }
     ExportEsasDialog {
         id: exportEsasDialog
+        anchors.centerIn: parent
+    }
+    ExportGisDialog {
+        id: exportGisDialog
         anchors.centerIn: parent
     }
     ImportCsvDialog {

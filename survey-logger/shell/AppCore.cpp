@@ -6,6 +6,7 @@
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
+#include "entry/GisExchange.h"
 #include "entry/GridDataModel.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
@@ -68,6 +69,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
         DataExchange::Parts{*m_database, *m_exporter, *m_importer, *m_observations, *m_lifecycle,
                             *m_grid, *m_trackLogger, *m_log});
     m_esasExchange = std::make_unique<EsasExchange>(EsasExchange::Parts{
+        *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
+    m_gisExchange = std::make_unique<GisExchange>(GisExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_updater = std::make_unique<ObservationUpdater>(ObservationUpdater::Parts{
         *m_editSurveyFields, *m_editUserFields, *m_editMultipleSurveyFields,
@@ -160,6 +163,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("trackLogger"), m_trackLogger.get()},
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
         {QStringLiteral("esasExchange"), m_esasExchange.get()},
+        {QStringLiteral("gisExchange"), m_gisExchange.get()},
         {QStringLiteral("gridDataModel"), m_grid.get()},
         {QStringLiteral("observationUpdater"), m_updater.get()},
         {QStringLiteral("countdown"), m_countdown.get()},

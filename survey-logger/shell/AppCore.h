@@ -10,6 +10,7 @@ class AppSettings;
 class CountdownTimer;
 class DataExchange;
 class EsasExchange;
+class GisExchange;
 class DiagnosticLog;
 class EntryConfiguration;
 class GeoJsonParser;
@@ -75,6 +76,7 @@ public:
     TrackLogger& trackLogger() { return *m_trackLogger; }
     DataExchange& dataExchange() { return *m_dataExchange; }
     EsasExchange& esasExchange() { return *m_esasExchange; }
+    GisExchange& gisExchange() { return *m_gisExchange; }
     GridDataModel& grid() { return *m_grid; }
     ObservationUpdater& updater() { return *m_updater; }
     SettingsEditor& settingsEditor() { return *m_settingsEditor; }
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<ObservationImporter> m_importer;
     std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<EsasExchange> m_esasExchange;
+    std::unique_ptr<GisExchange> m_gisExchange;
     std::unique_ptr<GridDataModel> m_grid;
     std::unique_ptr<ObservationUpdater> m_updater;
     std::unique_ptr<CountdownTimer> m_countdown;

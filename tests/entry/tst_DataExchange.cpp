@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 #include "entry/DataExchange.h"
 #include "entry/EsasExchange.h"
+#include "entry/GisExchange.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
@@ -29,6 +30,30 @@ struct ExchangeFixture : CoreFixture
     {
         core.userFields().setSpecies(species);
         core.lifecycle().submitObs();
+    }
+
+    // Fixes every 10 s from 06:00 at UTC-8 on 1 July, on transect, heading north.
+    void insertTrack(int fixes)
+    {
+        QSqlDatabase db = core.database().connection().open().value();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare("INSERT INTO observations (date, time, gps_time, type, "
+                       "on_off_transect, transect, tx_width, latitude_wgs84, "
+                       "longitude_wgs84, record) VALUES (?, ?, ?, 'GPS', 'ON', 'T1', "
+                       "'300', ?, ?, ?)");
+        const QDateTime start(QDate(2026, 7, 1), QTime(6, 0));
+        for (int i = 0; i < fixes; ++i) {
+            const QDateTime at = start.addSecs(10 * i);
+            insert.addBindValue(at.date().toString(Qt::ISODate));
+            insert.addBindValue(at.time().toString("HH:mm:ss"));
+            insert.addBindValue(at.toString("yyyy-MM-ddTHH:mm:ss") + "-0800");
+            insert.addBindValue(QString::number(57.0 + i * 1e-4, 'f', 6));
+            insert.addBindValue("-170.000000");
+            insert.addBindValue(i + 1);
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
     }
 
     int rows(const QString& table)
@@ -144,27 +169,7 @@ private slots:
     void theEsasExportRunsBesideTheWindow()
     {
         ExchangeFixture f;
-        {
-            QSqlDatabase db = f.core.database().connection().open().value();
-            db.transaction();
-            QSqlQuery insert(db);
-            insert.prepare("INSERT INTO observations (date, time, gps_time, type, "
-                           "on_off_transect, transect, tx_width, latitude_wgs84, "
-                           "longitude_wgs84, record) VALUES (?, ?, ?, 'GPS', 'ON', 'T1', "
-                           "'300', ?, ?, ?)");
-            const QDateTime start(QDate(2026, 7, 1), QTime(6, 0));
-            for (int i = 0; i < 60000; ++i) {
-                const QDateTime at = start.addSecs(10 * i);
-                insert.addBindValue(at.date().toString(Qt::ISODate));
-                insert.addBindValue(at.time().toString("HH:mm:ss"));
-                insert.addBindValue(at.toString("yyyy-MM-ddTHH:mm:ss") + "-0800");
-                insert.addBindValue(QString::number(57.0 + i * 1e-4, 'f', 6));
-                insert.addBindValue("-170.000000");
-                insert.addBindValue(i + 1);
-                QVERIFY(insert.exec());
-            }
-            QVERIFY(db.commit());
-        }
+        f.insertTrack(60000);
         EsasExchange& esas = f.core.esasExchange();
         QSignalSpy finished(&esas, &EsasExchange::exportFinished);
         QList<double> progress;
@@ -202,14 +207,54 @@ private slots:
                               "assert all(len(r)==16 and 56<float(r[4])<64 and "
                               "float(r[5])==-170 for r in ep), 'a position is off'\n"
                               "total=sum(float(r[6]) for r in ep)\n"
-                              "assert abs(total-667.2)<1, total\n"
+                              "assert abs(total-668.0)<0.1, total\n"
                               "print(collections.Counter(r[0] for r in rows)['EP'])",
                               finished.first().at(1).toString()});
         QVERIFY(reader.waitForFinished(20000));
         QCOMPARE(reader.exitCode(), 0);
         // 60,000 fixes 10 s apart: 2,000 bins of five minutes, 6 degrees of latitude sailed
-        // (667.2 km; each bin's distance is rounded to metres).
+        // (668.46 km along the meridian on the WGS 84 ellipsoid; each bin's 0.3341 to 0.3343
+        // km is written rounded to metres, 0.334, which makes 667.99 in all).
         QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("2000"));
+    }
+
+    // The GIS export from the Data menu: written into the export folder beside the window,
+    // of the format chosen; GDAL reads every layer back.
+    void theGisExportRunsBesideTheWindow()
+    {
+        ExchangeFixture f;
+        f.insertTrack(600);
+        GisExchange& gis = f.core.gisExchange();
+        QVERIFY(gis.formats().contains("GPKG"));
+        QVERIFY(!gis.exportGis("SHP", QString()));
+        QCOMPARE(gis.resultText(), "unknown format \"SHP\"; one of GPKG, GPX, KML, GeoJSON, "
+                                   "FlatGeobuf");
+        QVERIFY(!gis.exportGis("GPKG", "1 July"));
+        QSignalSpy finished(&gis, &GisExchange::exportFinished);
+        QVERIFY(gis.exportGis("GPKG", "2026-07-01"));
+        QVERIFY(gis.exporting());
+        QVERIFY(!gis.exportGis("GPKG", QString())); // one at a time
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        const QString path = finished.first().at(1).toString();
+        QVERIFY2(path.startsWith(f.dir.filePath("export/gis_")) && path.endsWith(".gpkg"),
+                 qPrintable(path));
+        QVERIFY2(gis.resultText().contains("track: 1 features\neffort: 1 features\n"),
+                 qPrintable(gis.resultText()));
+        QCOMPARE(gis.progress(), 1.0);
+
+        const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
+        if (ogrinfo.isEmpty()) {
+            QSKIP("GDAL's ogrinfo is not installed");
+        }
+        QProcess reader;
+        reader.start(ogrinfo, {"-ro", "-so", "-al", path});
+        QVERIFY(reader.waitForFinished(20000));
+        const QString info = QString::fromUtf8(reader.readAllStandardOutput());
+        QVERIFY2(info.contains("Layer name: track\nGeometry: Multi Line String\nFeature Count: 1"),
+                 qPrintable(info));
+        QVERIFY2(info.contains("Layer name: observations\nGeometry: Point\nFeature Count: 0"),
+                 qPrintable(info));
     }
 };
 
