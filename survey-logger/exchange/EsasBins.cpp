@@ -39,13 +39,7 @@ EsasBins::EsasBins(qint64 binSeconds, qint64 gapSeconds)
 
 double EsasBins::normalisedLongitude(double longitude)
 {
-    double wrapped = std::fmod(longitude, 360.0);
-    if (wrapped > 180) {
-        wrapped -= 360;
-    } else if (wrapped <= -180) {
-        wrapped += 360;
-    }
-    return wrapped;
+    return Geodesy::normalisedLongitude(longitude);
 }
 
 EsasBins::Fix EsasBins::interpolate(const Fix& from, const Fix& to, qint64 at)

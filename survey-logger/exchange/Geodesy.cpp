@@ -10,7 +10,9 @@ const GeographicLib::Geodesic& wgs84()
     return GeographicLib::Geodesic::WGS84();
 }
 
-double normalised(double longitude)
+} // namespace
+
+double Geodesy::normalisedLongitude(double longitude)
 {
     double wrapped = std::fmod(longitude, 360.0);
     if (wrapped > 180) {
@@ -20,8 +22,6 @@ double normalised(double longitude)
     }
     return wrapped;
 }
-
-} // namespace
 
 double Geodesy::metresBetween(const Point& from, const Point& to)
 {
@@ -45,6 +45,6 @@ Geodesy::Point Geodesy::destination(const Point& from, double courseDegrees, dou
 {
     Point to;
     wgs84().Direct(from.latitude, from.longitude, courseDegrees, metres, to.latitude, to.longitude);
-    to.longitude = normalised(to.longitude);
+    to.longitude = normalisedLongitude(to.longitude);
     return to;
 }

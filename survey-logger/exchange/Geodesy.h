@@ -14,6 +14,8 @@ public:
     static double metresBetween(const Point& from, const Point& to);
     // The course from one point towards another, degrees clockwise from north in [0, 360).
     static double courseBetween(const Point& from, const Point& to);
+    // A longitude in (-180, 180].
+    static double normalisedLongitude(double longitude);
     // Where a course followed for a distance ends; its longitude in (-180, 180].
     static Point destination(const Point& from, double courseDegrees, double metres);
 };

@@ -1,21 +1,8 @@
 #include "TrackLines.h"
 
+#include "Geodesy.h"
+
 #include <cmath>
-
-namespace {
-
-double wrapped(double degrees)
-{
-    double value = std::fmod(degrees, 360.0);
-    if (value > 180) {
-        value -= 360;
-    } else if (value <= -180) {
-        value += 360;
-    }
-    return value;
-}
-
-} // namespace
 
 TrackLines::TrackLines(qint64 gapSeconds) : m_gapSeconds(gapSeconds) {}
 
@@ -71,11 +58,11 @@ QList<TrackLines::Part> TrackLines::splitAtAntimeridian(const Part& part)
     QList<Part> parts{Part()};
     for (qsizetype i = 0; i < part.size(); ++i) {
         Vertex here = part.at(i);
-        here.longitude = wrapped(here.longitude);
+        here.longitude = Geodesy::normalisedLongitude(here.longitude);
         if (i > 0) {
             Vertex before = part.at(i - 1);
-            before.longitude = wrapped(before.longitude);
-            const double step = wrapped(here.longitude - before.longitude);
+            before.longitude = Geodesy::normalisedLongitude(before.longitude);
+            const double step = Geodesy::normalisedLongitude(here.longitude - before.longitude);
             const double unwrapped = before.longitude + step;
             if (unwrapped > 180 || unwrapped < -180) {
                 const double side = unwrapped > 180 ? 180.0 : -180.0;
