@@ -19,6 +19,8 @@ namespace {
 
 const QColor observationColour("red");
 const QColor vesselColour("yellow");
+// Around the letters of a sighting's label, so that it reads on dark and light maps alike.
+const QColor labelHaloColour("white");
 
 bool isPairOfNumbers(const QJsonValue& value)
 {
@@ -371,7 +373,8 @@ void TilePackageMap::displayObservation(QString tripId, double longitude, double
     m_observations->append(
         {point,
          Symbol::label(species, observationColour, 12, Symbol::HorizontalAlignment::Left,
-                       Symbol::VerticalAlignment::Bottom, QPointF(20, 12)),
+                       Symbol::VerticalAlignment::Bottom, QPointF(20, 12))
+             .withHalo(labelHaloColour, 2),
          attributes});
 }
 

@@ -250,6 +250,7 @@ private slots:
         QCOMPARE(label.symbol.kind, Symbol::Kind::Text);
         QCOMPARE(label.symbol.text, QString("BLKI"));
         QCOMPARE(label.symbol.offset, QPointF(20, 12));
+        QCOMPARE(label.symbol.haloColor, QColor("white")); // reads on any basemap
         QCOMPARE(marker.attributes, label.attributes);
         QCOMPARE(marker.attributes.value("count").toInt(), 3);
         QCOMPARE(marker.attributes.value("name").toString(), QString("circle"));
