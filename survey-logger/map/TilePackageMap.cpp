@@ -345,8 +345,9 @@ void TilePackageMap::recenterOnCurrentLocation()
     if (view == nullptr) {
         return;
     }
+    // Before the run's first fix the vessel is nowhere: the package's extent is shown.
     const QGeoCoordinate position = m_hub.currentPosition();
-    if (position.isValid()) {
+    if (m_hub.hasFix() && position.isValid()) {
         view->setViewpoint(position, recenterScale);
     } else {
         showExtentOfLoadedPackage();

@@ -377,6 +377,13 @@ private slots:
         f->map.zoomOut();
         QVERIFY(qAbs(f->view->mapScale() / minimumScale - 1) < 1e-9);
 
+        // Before the first fix Recenter shows the package, not a made-up vessel position.
+        f->view->setCenter(QGeoCoordinate(40, -100));
+        f->view->setMapScale(100000);
+        f->hub.recenter();
+        QVERIFY(qAbs(f->view->mapScale() - TilePackageMap::recenterScale) > 1);
+        QVERIFY(qAbs(f->view->center().latitude() - f->position.currentPosition().latitude()) > 1);
+
         LocationHandler::instance()->locationReceived(fix(57.5, -170.25));
         f->hub.setAutopan(false);
         f->view->setCenter(QGeoCoordinate(40, -100));
