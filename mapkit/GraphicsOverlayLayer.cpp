@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVector2D>
 
 namespace {
@@ -128,6 +129,13 @@ void GraphicsOverlayLayer::paintText(QPainter* painter, const Symbol& symbol,
         corner.ry() -= size.height() / 2;
     } else if (symbol.verticalAlignment == Symbol::VerticalAlignment::Bottom) {
         corner.ry() -= size.height();
+    }
+    if (symbol.haloColor.isValid() && symbol.haloWidth > 0) {
+        QPainterPath outline;
+        outline.addText(corner + QPointF(0, metrics.ascent()), font, symbol.text);
+        // The stroke is centred on the letters' outline: twice the width reaches out by it.
+        painter->strokePath(outline, QPen(symbol.haloColor, 2 * symbol.haloWidth, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
     }
     painter->drawText(QRectF(corner, size), Qt::AlignLeft | Qt::AlignTop, symbol.text);
 }

@@ -40,3 +40,11 @@ Symbol Symbol::label(const QString& text, const QColor& color, double size,
     symbol.offset = offset;
     return symbol;
 }
+
+Symbol Symbol::withHalo(const QColor& color, double width) const
+{
+    Symbol symbol = *this;
+    symbol.haloColor = color;
+    symbol.haloWidth = width;
+    return symbol;
+}

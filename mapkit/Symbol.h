@@ -36,6 +36,10 @@ struct Symbol
     QPointF offset;
     HorizontalAlignment horizontalAlignment = HorizontalAlignment::Center;
     VerticalAlignment verticalAlignment = VerticalAlignment::Center;
+    // A text's halo, drawn around each letter so that it reads on any map; none while
+    // not valid.
+    QColor haloColor;
+    double haloWidth = 0;
 
     static Symbol marker(const QColor& color, double size);
     static Symbol line(const QColor& color, double width);
@@ -43,4 +47,6 @@ struct Symbol
     static Symbol label(const QString& text, const QColor& color, double size,
                         HorizontalAlignment horizontal, VerticalAlignment vertical,
                         const QPointF& offset);
+    // The same symbol with a halo of that colour and width around its text.
+    Symbol withHalo(const QColor& color, double width) const;
 };

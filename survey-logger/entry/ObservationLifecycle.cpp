@@ -289,9 +289,22 @@ void ObservationLifecycle::getAllObservations()
         const QVariantMap keyed =
             ObservationModel::withTimeKeys(ObservationSchema::itemFromRow(row));
         m_parts.observations.insertIntoObservationListModel(keyed);
-        emit displayObservationPoint(
-            keyed.value("tripId").toString(), keyed.value("longitude").toString(),
-            keyed.value("latitude").toString(), keyed.value("species").toString(),
-            keyed.value("count").toString(), keyed.value("timestamp").toString());
+        displayListItem(keyed);
     }
+}
+
+void ObservationLifecycle::redrawTodaysObservations()
+{
+    // Oldest first, as they were drawn when keyed.
+    for (int row = m_parts.observations.count() - 1; row >= 0; --row) {
+        displayListItem(m_parts.observations.get(row));
+    }
+}
+
+void ObservationLifecycle::displayListItem(const QVariantMap& item)
+{
+    emit displayObservationPoint(
+        item.value("tripId").toString(), item.value("longitude").toString(),
+        item.value("latitude").toString(), item.value("species").toString(),
+        item.value("count").toString(), item.value("timestamp").toString());
 }

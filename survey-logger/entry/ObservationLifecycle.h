@@ -76,6 +76,8 @@ public:
     void dropRecordNumber() { m_record = 0; }
     // Fills today's list from the database and offers each observation to the map.
     Q_INVOKABLE void getAllObservations();
+    // Offers every observation of today's list to the map again (a new view is shown).
+    void redrawTodaysObservations();
 
 signals:
     void observationStarted();
@@ -99,6 +101,8 @@ private:
     ObservationRow observationRow(int record, const QDateTime& now) const;
     QVariantMap listItem(int record) const;
     void fillFromRow(const QVariantMap& row);
+    // Asks the map to draw one item of the observation list.
+    void displayListItem(const QVariantMap& item);
     void setSaveFailed(bool failed);
 
     Parts m_parts;

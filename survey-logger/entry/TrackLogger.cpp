@@ -11,7 +11,9 @@
 #include "SurveyForm.h"
 #include "TextFormats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -34,6 +36,20 @@ QDateTime momentOf(const QString& timestamp)
         moment.setOffsetFromUtc(seconds);
     }
     return moment;
+}
+
+// Whether a stored [lat, lon] pair holds a position (an observation keyed before the
+// first fix has none).
+bool holdsPosition(const QVariantList& position)
+{
+    bool latitudeOk = false;
+    bool longitudeOk = false;
+    if (position.size() < 2 || position.at(0).isNull() || position.at(1).isNull()) {
+        return false;
+    }
+    position.at(0).toDouble(&latitudeOk);
+    position.at(1).toDouble(&longitudeOk);
+    return latitudeOk && longitudeOk;
 }
 
 } // namespace
@@ -146,6 +162,35 @@ void TrackLogger::drawTrack(const QList<QVariantList>& positions)
     }
     // The tile-cache view appends only the newest position.
     m_parts.position.addTrackPoint({positions.first().at(1), positions.first().at(0)});
+}
+
+void TrackLogger::drawTodaysTrack()
+{
+    if (!m_parts.settings.drawMapTrack() || m_parts.settings.noMap()) {
+        return;
+    }
+    const StoreValue<QList<QVariantList>> stored = m_parts.database.positionsOn(
+        TextFormats::localDateFromTimestamp(m_now()), m_parts.position.maxTrackVertices());
+    if (!stored.ok()) {
+        m_parts.log.logger(QStringLiteral("ERROR"),
+                           QStringLiteral("error in drawTodaysTrack: ") + stored.error());
+        return;
+    }
+    QList<QVariantList> positions; // newest first, [lat, lon]
+    std::copy_if(stored.value().cbegin(), stored.value().cend(), std::back_inserter(positions),
+                 holdsPosition);
+    if (positions.isEmpty()) {
+        return;
+    }
+    if (m_parts.settings.useTPK()) {
+        drawTrack(positions);
+        return;
+    }
+    // The tile-cache view's line grows at its end: the points go in oldest first.
+    m_parts.position.setTrackLog({});
+    for (auto position = positions.crbegin(); position != positions.crend(); ++position) {
+        m_parts.position.addTrackPoint({position->at(1), position->at(0)});
+    }
 }
 
 void TrackLogger::reloadTrack()

@@ -57,6 +57,9 @@ public:
     // The stored rows were replaced: the drawn track is removed and, when the track is
     // drawn, drawn again from today's stored positions.
     void reloadTrack();
+    // A new map view is shown: it draws the whole of today's stored track (at most the
+    // track's vertex limit, newest kept), when the track is drawn at all.
+    void drawTodaysTrack();
 
 signals:
     void mapViewLoadedChanged();

@@ -13,6 +13,8 @@ MapViewBase {
 
     property alias myOSMmap: map
     property bool isMapOnline: false
+    // The pointer is down on the map: a view change now is the user's drag.
+    property bool isUserInteracting: false
     // The markers drawn, for removal by time stamp.
     property var markers: []
 
@@ -47,6 +49,21 @@ MapViewBase {
         track.path = []
     }
     function clearTrack() { track.path = [] }
+    // Where a new view looks first: the vessel, or before the first fix the middle of
+    // the folder's tiles (the whole world without tiles).
+    function initialCenter() {
+        if (mapHandler.hasFix)
+            return mapHandler.currentPosition
+        if (mapHandler.holdsTiles)
+            return QtPositioning.coordinate((mapHandler.minLat + mapHandler.maxLat) / 2,
+                                            (mapHandler.minLon + mapHandler.maxLon) / 2)
+        return QtPositioning.coordinate(0, 0)
+    }
+    // While following the ship, each fix centres the map on it.
+    function follow() {
+        if (mapHandler.autopan && mapHandler.hasFix)
+            map.center = mapHandler.currentPosition
+    }
     function deleteTrack() { track.path = [] }
     function loadGeoJson(geoJsonText) {
         geoJsonModel.clear()
@@ -69,12 +86,17 @@ MapViewBase {
         objectName: "customMapView"
         anchors.fill: parent
         tileFolder: mapHandler.shownTileFolder
-        center: mapHandler.currentPosition
-        zoomLevel: mapHandler.holdsTiles ? Math.max(0, mapHandler.minZoom) : 2
         onZoomLevelChanged: {
             const limited = mapHandler.limitZoom(zoomLevel)
             if (limited !== zoomLevel)
                 zoomLevel = limited
+        }
+        // A drag stops following the ship until Recenter.
+        onPointerPressed: root.isUserInteracting = true
+        onPointerReleased: root.isUserInteracting = false
+        onViewChanged: {
+            if (root.isUserInteracting && mapHandler.autopan)
+                mapHandler.autopan = false
         }
 
         MapExtentMask {
@@ -88,6 +110,7 @@ MapViewBase {
         }
         MapCircle {
             objectName: "positionDot"
+            visible: mapHandler.hasFix
             center: mapHandler.currentPosition
             radius: 5
             color: "yellow"
@@ -97,7 +120,9 @@ MapViewBase {
         TiledMapTrack { id: track; objectName: "track" }
     }
     TiledMapCenterMarker {
+        objectName: "vesselRings"
         map: map
+        shown: mapHandler.hasFix
         centerCoordinate: mapHandler.currentPosition
         buffers: [mapHandler.bufferThreeRadius, mapHandler.bufferTwoRadius,
                   mapHandler.bufferOneRadius]
@@ -113,6 +138,7 @@ MapViewBase {
         target: mapHandler
         function onGeoJsonAdded(file) { root.loadGeoJsonFile(file) }
         function onGeoJsonRemoved() { root.clearGeoJson() }
+        function onCurrentPositionChanged() { root.follow() }
         function onRecenterRequested() { map.zoomLevel = mapHandler.recenterZoomLevel() }
         function onCoordinateAdded(lat, lon) {
             track.addCoordinate(QtPositioning.coordinate(lat, lon))
@@ -122,5 +148,10 @@ MapViewBase {
         function onTrackLogUpdated() { track.setLonLatPath(mapHandler.trackLog) }
     }
 
-    Component.onCompleted: mapHandler.geoJsonList.forEach(file => root.loadGeoJsonFile(file))
+    // Zoom and centre are set once: later settings or fixes leave a chosen view alone.
+    Component.onCompleted: {
+        map.zoomLevel = mapHandler.holdsTiles ? Math.max(0, mapHandler.minZoom) : 2
+        map.center = root.initialCenter()
+        mapHandler.geoJsonList.forEach(file => root.loadGeoJsonFile(file))
+    }
 }

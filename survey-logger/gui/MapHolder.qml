@@ -17,10 +17,21 @@ Rectangle {
                                         && mapLoader.item instanceof MapViewBase
                                         ? mapLoader.item : null
 
+    // The tile folder the loaded view was built with.
+    property string builtTileFolder: ""
+
     Binding {
         target: trackLogger
         property: "mapViewLoaded"
         value: holder.viewReady
+    }
+
+    // A new view starts empty: the core draws the day on it.
+    onViewChanged: {
+        if (holder.view === null)
+            return
+        holder.builtTileFolder = mapHandler.shownTileFolder
+        dayOnMap.viewShown()
     }
 
     // Requests of the core to whichever map view is loaded; ignored without one.
@@ -49,12 +60,12 @@ Rectangle {
 
     // Another tile folder: the tile-cache view is built again with the new folder and
     // its bounds, on the next turn of the event loop (the old view may still be
-    // building).
+    // building). The same folder again (Settings OK) keeps the view, its zoom and centre.
     Connections {
         target: mapHandler
         enabled: !holder.useTPK
         function onTileFolderSet() {
-            if (!mapLoader.active)
+            if (!mapLoader.active || mapHandler.shownTileFolder === holder.builtTileFolder)
                 return
             mapLoader.active = false
             reactivation.start()

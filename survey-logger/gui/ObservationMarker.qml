@@ -5,6 +5,7 @@ import Pelagrin.MapView
 // label (species and time stamp) beside it. Its size does not follow the count.
 MapQuickItem {
     id: marker
+    objectName: "observationMarker"
 
     property string label: ""
     property string latitude: ""
@@ -42,6 +43,9 @@ MapQuickItem {
                 anchors.centerIn: parent
                 text: marker.label
                 color: "black"
+                // A white outline keeps the text readable where the box lets the map through.
+                style: Text.Outline
+                styleColor: "white"
                 font.pixelSize: 11
                 font.bold: true
             }

@@ -4,7 +4,7 @@ import PelagrinWidgetLibrary 1.0
 
 // The main window's footer: the status line (red with white text for an error,
 // orange for a warning), the countdown with its reset, and the current position,
-// red while no fixes arrive.
+// red while no fixes arrive ("no fix" before the first fix of the run).
 RowLayout {
     id: footer
 
@@ -60,13 +60,13 @@ RowLayout {
     Cell {
         objectName: "latitudeCell"
         color: mapHandler.gpsStatus ? footer.goodColor : footer.badColor
-        text: mapHandler.currentPosition.latitude.toFixed(6)
+        text: mapHandler.hasFix ? mapHandler.currentPosition.latitude.toFixed(6) : "no fix"
         PelagrinTooltip { text: "Current latitude. Red indicates GPS locations are not being received." }
     }
     Cell {
         objectName: "longitudeCell"
         color: mapHandler.gpsStatus ? footer.goodColor : footer.badColor
-        text: mapHandler.currentPosition.longitude.toFixed(6)
+        text: mapHandler.hasFix ? mapHandler.currentPosition.longitude.toFixed(6) : "no fix"
         PelagrinTooltip { text: "Current longitude. Red indicates GPS locations are not being received." }
     }
 }

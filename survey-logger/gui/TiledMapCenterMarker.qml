@@ -10,12 +10,15 @@ MapItemView {
     property var buffers: [100, 500]
     property color ringColor: "yellow"
     property real ringWidth: 2
+    // Whether the rings are drawn (not before the vessel's first fix).
+    property bool shown: true
 
     model: rings.buffers
     delegate: MapCircle {
         required property var modelData
         center: rings.centerCoordinate
         radius: modelData
+        visible: rings.shown
         color: "transparent"
         borderColor: rings.ringColor
         borderWidth: rings.ringWidth

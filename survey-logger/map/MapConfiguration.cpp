@@ -136,6 +136,12 @@ void MapConfiguration::setUseTPK(bool state)
     }
 }
 
+void MapConfiguration::reportTilePackageFailure(const QString& path, const QString& why)
+{
+    emit tilePackageFailed(QStringLiteral("Failed to load tile package ") + path +
+                           QStringLiteral(": ") + why);
+}
+
 QString MapConfiguration::shownTileFolder() const
 {
     return holdsTiles() ? m_tileFolder : builtInTileFolder();

@@ -71,6 +71,8 @@ public:
     void requestRecenter() { emit recenterRequested(); }
     void setAutopan(bool state);
     void setUseTPK(bool state);
+    // A tile package could not be read: says which and why, for the status line.
+    void reportTilePackageFailure(const QString& path, const QString& why);
 
 signals:
     void tileFolderSet();
@@ -86,6 +88,8 @@ signals:
     void recenterRequested();
     void mapSourceChanged();
     void mapUrlChanged();
+    // "Failed to load tile package <path>: <why>"
+    void tilePackageFailed(const QString& message);
 
 private:
     QString m_tileFolder;

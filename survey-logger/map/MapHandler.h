@@ -21,6 +21,7 @@ class MapHandler : public QObject
     Q_PROPERTY(int minZoom READ minZoom WRITE setMinZoom NOTIFY zoomBoundaryChanged)
     Q_PROPERTY(int maxZoom READ maxZoom WRITE setMaxZoom NOTIFY zoomBoundaryChanged)
     Q_PROPERTY(QGeoCoordinate currentPosition READ currentPosition NOTIFY currentPositionChanged)
+    Q_PROPERTY(bool hasFix READ hasFix NOTIFY currentPositionChanged)
     Q_PROPERTY(QString tileFolder READ tileFolder WRITE setTilePath NOTIFY tileFolderSet)
     Q_PROPERTY(bool isOfflineMode READ isOfflineMode WRITE setOfflineMode NOTIFY offlineModeChanged)
     Q_PROPERTY(bool useTPK READ useTPK WRITE setUseTPK NOTIFY mapSourceChanged)
@@ -70,6 +71,8 @@ public:
     int minZoom() const { return m_configuration.minZoom(); }
     int maxZoom() const { return m_configuration.maxZoom(); }
     QGeoCoordinate currentPosition() const { return m_position.currentPosition(); }
+    // Whether a fix has arrived in this run; before it the vessel is nowhere to be drawn.
+    bool hasFix() const { return m_position.hasFix(); }
     // Every read writes "Tile Folder Location is: " and the folder to the debug output.
     QString tileFolder() const;
     bool isOfflineMode() const { return m_configuration.isOfflineMode(); }

@@ -3,6 +3,7 @@
 #include "MapHandler.h"
 
 #include <cmath>
+#include <FolderTileSource.h>
 #include <GeodesicBuffer.h>
 #include <QDebug>
 #include <QFile>
@@ -18,6 +19,8 @@ namespace {
 
 const QColor observationColour("red");
 const QColor vesselColour("yellow");
+// Around the letters of a sighting's label, so that it reads on dark and light maps alike.
+const QColor labelHaloColour("white");
 
 bool isPairOfNumbers(const QJsonValue& value)
 {
@@ -92,6 +95,9 @@ void TilePackageMap::setTilePackage(QString tilePackagePath)
     }
     if (!QFileInfo(path).isFile()) {
         qWarning().noquote() << "Tile package not found:" << path;
+        m_current.reset();
+        m_loaded = false;
+        failToLoad(path, QStringLiteral("no such file"));
         return;
     }
     if (path == m_tilePackagePath && m_current) {
@@ -112,6 +118,7 @@ void TilePackageMap::build()
     load->path = m_tilePackagePath;
     m_current = load;
     m_loaded = false;
+    m_failed = false;
     if (MapSurface* view = m_viewObject ? m_view : nullptr) {
         view->showTileSource(nullptr);
     }
@@ -133,6 +140,9 @@ void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
     }
     if (!package) {
         qWarning().noquote() << "Failed to load tile package" << load->path << ":" << error;
+        if (load == m_current) {
+            failToLoad(load->path, error);
+        }
         return;
     }
     load->succeeded = true;
@@ -149,11 +159,34 @@ void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
         return; // replaced meanwhile by another package
     }
     m_loaded = true;
+    m_failed = false;
     if (MapSurface* view = m_viewObject ? m_view : nullptr) {
         view->showTileSource(load->source);
         view->setMinimumMapScale(load->minimumScale);
         showExtentOfLoadedPackage();
     }
+}
+
+void TilePackageMap::failToLoad(const QString& path, const QString& why)
+{
+    m_failed = true;
+    m_hub.configuration().reportTilePackageFailure(path, why);
+    if (MapSurface* view = m_viewObject ? m_view : nullptr) {
+        view->showTileSource(shownSource());
+        view->setMinimumMapScale(0);
+    }
+}
+
+std::shared_ptr<const TileSource> TilePackageMap::shownSource() const
+{
+    if (m_loaded) {
+        return m_current->source;
+    }
+    if (m_failed) {
+        // The package cannot be read: the built-in world map, so that there is a map.
+        return std::make_shared<FolderTileSource>(MapHandler::builtInTileFolder());
+    }
+    return nullptr;
 }
 
 void TilePackageMap::showExtentOfLoadedPackage()
@@ -180,9 +213,11 @@ void TilePackageMap::createOverlays()
     for (int ring = 0; ring < 4; ++ring) {
         m_location->append({Geometry::polygon({}), Symbol::line(vesselColour, 2), {}});
     }
-    // Until the next fix, the vessel is drawn where the hub last knew it.
+    // The vessel is drawn where the hub last knew it; before the first fix of the run
+    // it is not drawn at all.
     const QGeoCoordinate known = m_hub.currentPosition();
     placeVessel(known.isValid() ? known : QGeoCoordinate(start.latitude, start.longitude));
+    m_location->setVisible(m_hub.hasFix());
 }
 
 void TilePackageMap::setMapView(QObject* view)
@@ -198,7 +233,7 @@ void TilePackageMap::setMapView(QObject* view)
     createOverlays();
     m_viewObject = view;
     m_view = surface;
-    surface->showTileSource(m_loaded ? m_current->source : nullptr);
+    surface->showTileSource(shownSource());
     if (m_loaded) {
         surface->setMinimumMapScale(m_current->minimumScale);
     }
@@ -228,6 +263,7 @@ void TilePackageMap::updateLocation(const LocationHandler::Location& location)
     }
     const QGeoCoordinate position(location.latitude, location.longitude);
     placeVessel(position);
+    m_location->setVisible(true);
     if (m_hub.autopan() && view->mapScale() > 0) {
         view->setViewpoint(position, view->mapScale());
     }
@@ -309,8 +345,9 @@ void TilePackageMap::recenterOnCurrentLocation()
     if (view == nullptr) {
         return;
     }
+    // Before the run's first fix the vessel is nowhere: the package's extent is shown.
     const QGeoCoordinate position = m_hub.currentPosition();
-    if (position.isValid()) {
+    if (m_hub.hasFix() && position.isValid()) {
         view->setViewpoint(position, recenterScale);
     } else {
         showExtentOfLoadedPackage();
@@ -337,7 +374,8 @@ void TilePackageMap::displayObservation(QString tripId, double longitude, double
     m_observations->append(
         {point,
          Symbol::label(species, observationColour, 12, Symbol::HorizontalAlignment::Left,
-                       Symbol::VerticalAlignment::Bottom, QPointF(20, 12)),
+                       Symbol::VerticalAlignment::Bottom, QPointF(20, 12))
+             .withHalo(labelHaloColour, 2),
          attributes});
 }
 

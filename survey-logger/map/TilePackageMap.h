@@ -14,6 +14,7 @@
 class MapHandler;
 class TilePackage;
 class TilePackageTileSource;
+class TileSource;
 
 // The moving map over a tile package, drawn into a map view (a MapSurface): the
 // package as basemap, the vessel with four geodesic distance rings, the track, the
@@ -46,6 +47,8 @@ public:
     QString tilePackagePath() const { return m_tilePackagePath; }
     // Whether the current package has finished loading successfully.
     bool isLoaded() const { return m_loaded; }
+    // Whether the current package could not be read (the built-in world map is shown).
+    bool loadFailed() const { return m_failed; }
 
     GraphicsOverlay* observationOverlay() const { return m_observations; }
     GraphicsOverlay* trackOverlay() const { return m_track; }
@@ -86,6 +89,9 @@ private:
 
     void build();
     void doneLoading(const std::shared_ptr<Load>& load);
+    void failToLoad(const QString& path, const QString& why);
+    // The loaded package; after a failure the built-in world map; none while loading.
+    std::shared_ptr<const TileSource> shownSource() const;
     void showExtentOfLoadedPackage();
     void createOverlays();
     void updateLocation(const LocationHandler::Location& location);
@@ -102,6 +108,7 @@ private:
     QString m_tilePackagePath;
     std::shared_ptr<Load> m_current;
     bool m_loaded = false;
+    bool m_failed = false;
     GraphicsOverlay* m_observations = nullptr;
     GraphicsOverlay* m_track = nullptr;
     GraphicsOverlay* m_geoJson = nullptr;

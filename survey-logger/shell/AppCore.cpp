@@ -3,6 +3,7 @@
 #include "AcquisitionControl.h"
 #include "CountdownTimer.h"
 #include "entry/DataExchange.h"
+#include "entry/DayOnMap.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
@@ -86,6 +87,7 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_networkPanel = std::make_unique<NetworkPanel>(*m_settings);
     m_surveyKeeper = std::make_unique<SurveyFieldsKeeper>(*m_surveyFields, *m_settings,
                                                           *m_configuration, *m_log);
+    m_dayOnMap = std::make_unique<DayOnMap>(DayOnMap::Parts{*m_lifecycle, *m_trackLogger});
     wire();
 }
 
@@ -114,6 +116,11 @@ void AppCore::wire()
                      [this] { reportFolderWithoutTiles(); });
     QObject::connect(m_settings.get(), &AppSettings::useTPKChanged, m_log.get(),
                      [this] { reportFolderWithoutTiles(); });
+    // A tile package that cannot be read is a warning in the status line; the view shows
+    // the built-in world map instead.
+    QObject::connect(
+        &m_map.configuration(), &MapConfiguration::tilePackageFailed, m_log.get(),
+        [this](const QString& message) { m_log->logger(QStringLiteral("WARNING"), message); });
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
          {m_userFields.get(), m_editUserFields.get(), m_editMultipleUserFields.get()}) {
@@ -173,6 +180,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("serialPortPanel"), m_serialPanel.get()},
         {QStringLiteral("networkPanel"), m_networkPanel.get()},
         {QStringLiteral("geoJsonParser"), m_geoJsonParser.get()},
+        {QStringLiteral("dayOnMap"), m_dayOnMap.get()},
     };
 }
 

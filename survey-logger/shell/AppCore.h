@@ -9,6 +9,7 @@ class AcquisitionControl;
 class AppSettings;
 class CountdownTimer;
 class DataExchange;
+class DayOnMap;
 class EsasExchange;
 class GisExchange;
 class DiagnosticLog;
@@ -83,6 +84,7 @@ public:
     SerialPortPanel& serialPortPanel() { return *m_serialPanel; }
     NetworkPanel& networkPanel() { return *m_networkPanel; }
     GeoJsonParser& geoJsonParser() { return *m_geoJsonParser; }
+    DayOnMap& dayOnMap() { return *m_dayOnMap; }
 
 private:
     void wire();
@@ -124,4 +126,5 @@ private:
     std::unique_ptr<NetworkPanel> m_networkPanel;
     std::unique_ptr<GeoJsonParser> m_geoJsonParser;
     std::unique_ptr<SurveyFieldsKeeper> m_surveyKeeper;
+    std::unique_ptr<DayOnMap> m_dayOnMap;
 };

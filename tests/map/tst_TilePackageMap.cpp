@@ -3,6 +3,7 @@
 #include "MessageCapture.h"
 #include "TilePackageBuilder.h"
 
+#include <FolderTileSource.h>
 #include <MapScale.h>
 #include <MapView.h>
 #include <memory>
@@ -31,6 +32,12 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     file.open(QIODevice::WriteOnly);
     file.write(text);
     return file.fileName();
+}
+
+// The tiles of the built-in world map, which a package that cannot be read falls back to.
+qsizetype builtInTileCount()
+{
+    return FolderTileSource(MapHandler::builtInTileFolder()).tileCount();
 }
 
 } // namespace
@@ -146,9 +153,14 @@ private slots:
         MessageCapture messages;
         f->map.setTilePackage("");
         QVERIFY(messages.contains("Invalid file path!"));
+        QSignalSpy failures(&f->configuration, &MapConfiguration::tilePackageFailed);
         f->map.setTilePackage(dir.filePath("gone.tpkx"));
         QVERIFY(messages.contains("Tile package not found: " + dir.filePath("gone.tpkx")));
         QVERIFY(f->map.tilePackagePath().isEmpty());
+        QCOMPARE(failures.takeFirst().at(0).toString(),
+                 "Failed to load tile package " + dir.filePath("gone.tpkx") + ": no such file");
+        // The map falls back to the built-in world map.
+        QCOMPARE(f->view->tileCount(), builtInTileCount());
         // A Windows file URL names the drive path.
         f->map.setTilePackage("file:///C:/maps/area.tpk");
         QVERIFY(messages.contains("Tile package not found: C:/maps/area.tpk"));
@@ -161,7 +173,17 @@ private slots:
                                                     " : not a zip archive"))
                          .isEmpty());
         QVERIFY(!f->map.isLoaded());
-        QCOMPARE(f->view->tileCount(), 0);
+        QVERIFY(f->map.loadFailed());
+        QVERIFY(failures.last().at(0).toString().startsWith("Failed to load tile package " +
+                                                            notAPackage + ": not a zip archive"));
+        QCOMPARE(f->view->tileCount(), builtInTileCount());
+        // A package that can be read replaces the world map.
+        f->map.setTilePackage(usaPackage);
+        QTRY_VERIFY(f->map.isLoaded());
+        QVERIFY(!f->map.loadFailed());
+        QCOMPARE(f->view->tileCount(), 144);
+        f->map.setTilePackage(notAPackage);
+        QTRY_COMPARE(f->view->tileCount(), builtInTileCount());
         // The graphics stay usable over the empty map.
         f->map.displayObservation("T1", -150, 58, "BLKI", 3, "2026-12-16 10:00:00");
         QCOMPARE(f->map.observationOverlay()->count(), 2);
@@ -205,7 +227,7 @@ private slots:
         f->map.setTilePackage(path);
         QTRY_VERIFY(messages.contains("Failed to load tile package " + path + " : " + reason));
         QVERIFY(!f->map.isLoaded());
-        QCOMPARE(f->view->tileCount(), 0);
+        QCOMPARE(f->view->tileCount(), builtInTileCount());
     }
 
     void observationsAndTheirRemoval()
@@ -228,6 +250,7 @@ private slots:
         QCOMPARE(label.symbol.kind, Symbol::Kind::Text);
         QCOMPARE(label.symbol.text, QString("BLKI"));
         QCOMPARE(label.symbol.offset, QPointF(20, 12));
+        QCOMPARE(label.symbol.haloColor, QColor("white")); // reads on any basemap
         QCOMPARE(marker.attributes, label.attributes);
         QCOMPARE(marker.attributes.value("count").toInt(), 3);
         QCOMPARE(marker.attributes.value("name").toString(), QString("circle"));
@@ -260,6 +283,18 @@ private slots:
         f->map.updateMapTrack({QVariantList{-150.0, 58.0}});
         f->map.clearTrack();
         QCOMPARE(f->map.trackOverlay()->count(), 0);
+    }
+
+    // Before the run's first fix there is no vessel to draw: no dot, no rings.
+    void noVesselBeforeTheFirstFix()
+    {
+        showPackage();
+        QVERIFY(!f->position.hasFix());
+        QVERIFY(!f->map.locationOverlay()->isVisible());
+        LocationHandler::instance()->locationReceived(fix(57.5, -170.25));
+        QVERIFY(f->map.locationOverlay()->isVisible());
+        QCOMPARE(f->map.locationOverlay()->at(0).geometry.coordinate(),
+                 QGeoCoordinate(57.5, -170.25));
     }
 
     void ringsFollowEachFixWithTheHubsRadii()
@@ -341,6 +376,13 @@ private slots:
         QVERIFY(qAbs(f->view->mapScale() / minimumScale - 1) < 1e-9);
         f->map.zoomOut();
         QVERIFY(qAbs(f->view->mapScale() / minimumScale - 1) < 1e-9);
+
+        // Before the first fix Recenter shows the package, not a made-up vessel position.
+        f->view->setCenter(QGeoCoordinate(40, -100));
+        f->view->setMapScale(100000);
+        f->hub.recenter();
+        QVERIFY(qAbs(f->view->mapScale() - TilePackageMap::recenterScale) > 1);
+        QVERIFY(qAbs(f->view->center().latitude() - f->position.currentPosition().latitude()) > 1);
 
         LocationHandler::instance()->locationReceived(fix(57.5, -170.25));
         f->hub.setAutopan(false);

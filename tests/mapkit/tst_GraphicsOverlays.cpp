@@ -31,6 +31,7 @@ class TestGraphicsOverlays : public QObject
     MapView* m_map = nullptr;
     GraphicsOverlay m_areas;
     GraphicsOverlay m_vessel;
+    GraphicsOverlay m_dark; // added by one test; the map keeps it to the end
 
     QColor pixelAt(const QGeoCoordinate& coordinate, const QPointF& shift = {})
     {
@@ -102,6 +103,35 @@ private slots:
         QVERIFY(!near(pixelAt(QGeoCoordinate(2, 2)), Qt::yellow));
         m_vessel.setVisible(true);
         m_map->setCenter(QGeoCoordinate(0, 0));
+    }
+
+    // Over a black area a black label with a white halo still shows: white around its
+    // letters; without the halo the area stays black.
+    void aLabelsHaloReadsOnADarkMap()
+    {
+        GraphicsOverlay& dark = m_dark;
+        dark.append({Geometry::polygon({{-20, -20}, {-12, -20}, {-12, -12}, {-20, -12}}),
+                     Symbol::fill(Qt::black),
+                     {}});
+        const Symbol label = Symbol::label("WWWW", Qt::black, 16, Symbol::HorizontalAlignment::Left,
+                                           Symbol::VerticalAlignment::Center, QPointF(0, 0));
+        dark.append({Geometry::point(-19, -16), label, {}});
+        m_map->addOverlay(&dark);
+        const QPointF anchor = m_map->fromCoordinate(QGeoCoordinate(-16, -19));
+        auto lightPixels = [&] {
+            const QImage image = m_window->grabWindow();
+            int light = 0;
+            for (int x = 0; x < 40; ++x) {
+                for (int y = -8; y < 8; ++y) {
+                    light += image.pixelColor((anchor + QPointF(x, y)).toPoint()).lightness() > 200;
+                }
+            }
+            return light;
+        };
+        QCOMPARE(lightPixels(), 0);
+        dark.setSymbol(1, label.withHalo(Qt::white, 2));
+        QTRY_VERIFY(lightPixels() > 40);
+        dark.clear();
     }
 
     void identifyFindsTheTopmostGraphicUnderAPoint()

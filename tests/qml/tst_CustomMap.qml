@@ -39,16 +39,18 @@ Item {
             compare(markers().length, 0)
         }
 
-        function test_dotAndMarkerAreDrawnWhereTheyBelong() {
+        function test_noVesselBeforeTheFirstFixButTheMarkers() {
             const view = findChild(map, "customMapView")
             view.zoomLevel = 19
-            const here = mapHandler.currentPosition
+            const here = view.center
             const centre = view.fromCoordinate(here)
-            tryVerify(() => {
-                const image = grabImage(map)
-                return image.red(centre.x, centre.y) > 240 && image.green(centre.x, centre.y) > 240
-                        && image.blue(centre.x, centre.y) < 20
-            })
+            // No fix has come in this run: no yellow dot in the middle, no rings.
+            verify(!mapHandler.hasFix)
+            verify(!findChild(map, "positionDot").visible)
+            waitForRendering(map)
+            const image = grabImage(map)
+            verify(!(image.red(centre.x, centre.y) > 240 && image.green(centre.x, centre.y) > 240
+                     && image.blue(centre.x, centre.y) < 20))
             map.displayObservation("T-1", here.longitude, here.latitude, "NOFU", 3, "12:00:00")
             // The label box, white, right of the dot (beyond the position dot at this zoom).
             tryVerify(() => grabImage(map).red(centre.x + 60, centre.y) > 230
@@ -60,7 +62,7 @@ Item {
         function test_surveyAreasAreDrawnWithTheirColourAndRadius() {
             const view = findChild(map, "customMapView")
             view.zoomLevel = 12
-            const here = mapHandler.currentPosition
+            const here = view.center
             const east = here.atDistanceAndAzimuth(3000, 90)
             const hole = here.atDistanceAndAzimuth(3000, 270)
             // A red point of 500 m three kilometres east; a polygon around the west point
