@@ -219,7 +219,8 @@ private slots:
         QTest::newRow("no database") << QStringList{"export", "--db", "/nonexistent/x.sqlite"}
                                      << "there is no database file /nonexistent/x.sqlite";
         QTest::newRow("no command")
-            << QStringList{} << "expected \"export\", \"import FILE\", \"esas\" or \"gis\"";
+            << QStringList{}
+            << "expected \"export\", \"import FILE\", \"esas\", \"gis\" or \"check\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
         QTest::newRow("gis without a file") << QStringList{"gis"} << "gis needs --out FILE";
         QTest::newRow("gis in an unknown format")
@@ -336,6 +337,28 @@ private slots:
         QCOMPARE(again.err, "pelagrin-data: " + out + " exists; it is not overwritten\n");
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), first);
+    }
+
+    // The data checks of a database: one line a finding, exit status 1 with any error; a
+    // date without rows checks clean.
+    void checkTellsEachFinding()
+    {
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        const Run result = run({"check", "--db", database});
+        QCOMPARE(result.code, 1);
+        QVERIFY2(result.out.startsWith(
+                     "2026-12-16 10:00:00 record 11 USER error: sighting without a position\n"
+                     "2026-12-16 10:00:00 record 11 USER error: sighting without a count\n"),
+                 qPrintable(result.out));
+        QVERIFY2(result.out.contains("\n4 finding(s), 4 error(s)"), qPrintable(result.out));
+        const Run clean = run({"check", "--db", database, "--date", "2026-12-17"});
+        QCOMPARE(clean.code, 0);
+        QVERIFY2(clean.out.startsWith("0 finding(s), 0 error(s)"), qPrintable(clean.out));
+        QCOMPARE(run({"check", "--db", database, "--date", "2026-12-16", "--to", "2026-12-17"}).err,
+                 "pelagrin-data: check takes --date or --from/--to, not both\n");
+        QCOMPARE(run({"check", "--db", database, "--from", "16.12.2026"}).err,
+                 "pelagrin-data: dates are written YYYY-MM-DD\n");
     }
 };
 

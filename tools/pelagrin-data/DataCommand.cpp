@@ -1,5 +1,6 @@
 #include "DataCommand.h"
 
+#include "exchange/DataCheck.h"
 #include "exchange/EsasCampaign.h"
 #include "exchange/EsasExporter.h"
 #include "exchange/EsasFileCheck.h"
@@ -19,7 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -252,4 +256,68 @@ int DataCommand::exportGis(const QString& database, const QString& outFile,
     }
     QTextStream(stdout) << GisExporter::describe(summary) << Qt::endl;
     return 0;
+}
+
+namespace {
+
+// The codes of a species validation list file (a JSON array of codes); empty when it
+// cannot be read, which leaves that check out.
+QSet<QString> speciesCodesOf(const QString& path)
+{
+    QFile file(path);
+    QSet<QString> codes;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return codes;
+    }
+    for (const QJsonValue& code : QJsonDocument::fromJson(file.readAll()).array()) {
+        codes.insert(code.toString().trimmed().toUpper());
+    }
+    codes.remove(QString());
+    return codes;
+}
+
+bool isDateOrEmpty(const QString& date)
+{
+    return date.isEmpty() || QDate::fromString(date, Qt::ISODate).isValid();
+}
+
+} // namespace
+
+int DataCommand::check(const QString& database, const QString& from, const QString& to)
+{
+    if (!isDateOrEmpty(from) || !isDateOrEmpty(to)) {
+        return fail(QStringLiteral("dates are written YYYY-MM-DD"));
+    }
+    if (!QFileInfo(database).isFile()) {
+        return fail(QStringLiteral("there is no database file ") + database);
+    }
+    QString error;
+    const std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
+        PlatformPaths::defaultPath(QStringLiteral("config/dataChecks.json")), &error);
+    if (!bounds) {
+        return fail(error);
+    }
+    Session session(database);
+    if (!session.store.dbInit().ok()) {
+        return fail(QStringLiteral("cannot open the database ") + database);
+    }
+    const QSet<QString> species = speciesCodesOf(session.settings->speciesValidationListFilename());
+    const StoreValue<QList<DataCheck::Finding>> findings =
+        DataCheck(*bounds, species).run(session.connection.filePath(), from, to);
+    if (!findings.ok()) {
+        return fail(findings.error());
+    }
+    QTextStream out(stdout);
+    for (const DataCheck::Finding& finding : findings.value()) {
+        out << finding.line() << Qt::endl;
+    }
+    const int errors = DataCheck::errorCount(findings.value());
+    out << QStringLiteral("%1 finding(s), %2 error(s)%3")
+               .arg(findings.value().size())
+               .arg(errors)
+               .arg(species.isEmpty() ? QStringLiteral("; no species validation list, species "
+                                                       "not checked")
+                                      : QString())
+        << Qt::endl;
+    return errors > 0 ? 1 : 0;
 }

@@ -39,6 +39,10 @@ public:
     static int exportGis(const QString& database, const QString& outFile, const QString& format,
                          const QString& date, const QString& campaignFile);
 
+    // Checks the rows of the local dates from..to (empty: open) for mistakes to fix and
+    // prints one line a finding, then their count. Returns 1 when there is any error.
+    static int check(const QString& database, const QString& from, const QString& to);
+
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);
 };

@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
                        "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
                        "  pelagrin-data esas --check FILE\n"
                        "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
-                       "[--date YYYY-MM-DD]\n\n"
+                       "[--date YYYY-MM-DD]\n"
+                       "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export.\n\n"
@@ -76,7 +77,12 @@ int main(int argc, char* argv[])
                                      "(NAME_sightings, NAME_track, NAME_effort)."),
                       QStringLiteral("FORMAT")});
     parser.addOption({QStringLiteral("date"),
-                      QStringLiteral("gis: only the rows of that local date."),
+                      QStringLiteral("gis, check: only the rows of that local date."),
+                      QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("from"),
+                      QStringLiteral("check: the first local date checked."),
+                      QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("to"), QStringLiteral("check: the last local date checked."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
@@ -112,10 +118,20 @@ int main(int argc, char* argv[])
             database, parser.value(QStringLiteral("out")), parser.value(QStringLiteral("format")),
             parser.value(QStringLiteral("date")), parser.value(QStringLiteral("campaign")));
     }
+    if (command == QLatin1String("check") && arguments.size() == 1) {
+        const QString date = parser.value(QStringLiteral("date"));
+        if (!date.isEmpty() &&
+            (parser.isSet(QStringLiteral("from")) || parser.isSet(QStringLiteral("to")))) {
+            return DataCommand::fail(QStringLiteral("check takes --date or --from/--to, not both"));
+        }
+        return DataCommand::check(database,
+                                  date.isEmpty() ? parser.value(QStringLiteral("from")) : date,
+                                  date.isEmpty() ? parser.value(QStringLiteral("to")) : date);
+    }
     if (command == QLatin1String("import") && arguments.size() == 2) {
         return DataCommand::importFile(database, arguments.at(1),
                                        parser.value(QStringLiteral("backup-dir")));
     }
-    return DataCommand::fail(
-        QStringLiteral("expected \"export\", \"import FILE\", \"esas\" or \"gis\"; see --help"));
+    return DataCommand::fail(QStringLiteral(
+        "expected \"export\", \"import FILE\", \"esas\", \"gis\" or \"check\"; see --help"));
 }

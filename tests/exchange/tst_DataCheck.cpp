@@ -1,0 +1,262 @@
+#include "exchange/DataCheck.h"
+#include "LogGuard.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+
+#include <functional>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The data checks over a clean survey hour, and over the same hour with one problem
+// planted at a time: each is found once, and the clean hour yields nothing.
+namespace {
+
+using Rows = QList<ObservationRow>;
+using Plant = std::function<void(Rows&)>;
+
+const QDateTime start(QDate(2026, 7, 10), QTime(8, 0), Qt::UTC);
+
+ObservationRow rowAt(int second, const QString& type)
+{
+    const QDateTime local = start.addSecs(second - 9 * 3600);
+    ObservationRow row;
+    row.set("date", local.date().toString(Qt::ISODate));
+    row.set("time", local.time().toString("HH:mm:ss"));
+    row.set("gps_time", local.toString("yyyy-MM-ddTHH:mm:ss") + "-0900");
+    row.set("type", type);
+    row.set("record", second);
+    row.set("on_off_transect", "ON");
+    row.set("transect", "T1");
+    row.set("tx_width", "300");
+    row.set("port_observer", "KJK");
+    row.set("beaufort", "3");
+    row.set("port_condition", "4");
+    // Heading north at 0.0001 degrees a second: some 21 knots.
+    row.set("latitude_wgs84", 57.0 + 0.0001 * second);
+    row.set("longitude_wgs84", -170.0);
+    return row;
+}
+
+// Fixes every 10 s for an hour; a sighting every 5 min 3 s after a fix, in the first half.
+Rows cleanHour()
+{
+    Rows rows;
+    for (int second = 0; second < 3600; second += 10) {
+        rows << rowAt(second, "GPS");
+        if (second % 300 == 0 && second < 1800) {
+            ObservationRow sighting = rowAt(second + 3, "USER");
+            sighting.set("species", "NOFU");
+            sighting.set("count", 2);
+            sighting.set("bin", "2");
+            rows << sighting;
+        }
+    }
+    return rows;
+}
+
+// The row stored at a second of the hour.
+ObservationRow& at(Rows& rows, int second)
+{
+    for (ObservationRow& row : rows) {
+        if (row.value("record").toInt() == second) {
+            return row;
+        }
+    }
+    return rows.first();
+}
+
+} // namespace
+
+class TestDataCheck : public QObject
+{
+    Q_OBJECT
+
+    static QList<DataCheck::Finding> check(const Rows& rows)
+    {
+        QTemporaryDir dir;
+        DatabaseConnection connection(dir.filePath("storage"));
+        {
+            DiagnosticLog log(connection);
+            LogGuard guard(log);
+            ObservationDatabase database(connection, log);
+            database.dbInit();
+            for (const ObservationRow& row : rows) {
+                if (!database.insertObservation(row).ok()) {
+                    qWarning() << "not stored";
+                }
+            }
+        }
+        const StoreValue<QList<DataCheck::Finding>> findings =
+            DataCheck(DataCheckBounds(), {"NOFU", "BLKI"}).run(connection.filePath(), {}, {});
+        if (!findings.ok()) {
+            qWarning() << findings.error();
+        }
+        return findings.value();
+    }
+
+private slots:
+    void aCleanHourHasNoFinding()
+    {
+        QStringList lines;
+        for (const DataCheck::Finding& finding : check(cleanHour())) {
+            lines << finding.line();
+        }
+        QCOMPARE(lines, QStringList());
+    }
+
+    void eachPlantedProblemIsFoundOnce_data()
+    {
+        QTest::addColumn<Plant>("plant");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("repeats");
+        const auto row = [](int second, const char* column, const QVariant& value) {
+            return Plant([=](Rows& rows) { at(rows, second).set(column, value); });
+        };
+        QTest::newRow("sighting without a position") << Plant([](Rows& rows) {
+            at(rows, 303).set("latitude_wgs84", QVariant());
+            at(rows, 303).set("longitude_wgs84", QVariant());
+        }) << "2026-07-09 23:05:03 record 303 USER error: sighting without a position"
+                                                     << 0;
+        QTest::newRow("sighting far from the track")
+            << row(603, "latitude_wgs84", 57.2)
+            << "2026-07-09 23:10:03 record 603 USER warning: sighting 15.6 km from the track at "
+               "its time"
+            << 0;
+        QTest::newRow("a jump of the track")
+            << Plant([](Rows& rows) {
+                   for (ObservationRow& r : rows) {
+                       if (r.value("record").toInt() >= 2500) {
+                           r.set("latitude_wgs84", r.value("latitude_wgs84").toDouble() + 0.05);
+                       }
+                   }
+               })
+            << "2026-07-09 23:41:40 record 2500 GPS warning: the position jumps 5.7 km in 10 s "
+               "(1104 kn)"
+            << 0;
+        QTest::newRow("count missing") << row(903, "count", QVariant())
+                                       << "2026-07-09 23:15:03 record 903 USER error: sighting "
+                                          "without a count"
+                                       << 0;
+        QTest::newRow("count of 0") << row(903, "count", 0)
+                                    << "2026-07-09 23:15:03 record 903 USER error: sighting with "
+                                       "a count of 0"
+                                    << 0;
+        QTest::newRow("species not in the list")
+            << row(903, "species", "XXXX")
+            << "2026-07-09 23:15:03 record 903 USER warning: species \"XXXX\" is not in the "
+               "validation list"
+            << 0;
+        QTest::newRow("no bin on transect")
+            << row(903, "bin", QVariant())
+            << "2026-07-09 23:15:03 record 903 USER error: sighting on transect without a bin" << 0;
+        QTest::newRow("a bin beyond the width")
+            << Plant([](Rows& rows) {
+                   at(rows, 903).set("bin", "4");
+                   at(rows, 903).set("tx_width", "150");
+               })
+            << "2026-07-09 23:15:03 record 903 USER warning: bin 4 reaches 300 m, beyond the "
+               "transect width of 150 m"
+            << 0;
+        QTest::newRow("no transect") << row(2000, "transect", QVariant())
+                                     << "2026-07-09 23:33:20 record 2000 GPS error: on transect "
+                                        "without a transect"
+                                     << 0;
+        QTest::newRow("no width") << row(903, "tx_width", QVariant())
+                                  << "2026-07-09 23:15:03 record 903 USER error: on transect "
+                                     "without a transect width"
+                                  << 0;
+        QTest::newRow("no observer on five track points")
+            << Plant([](Rows& rows) {
+                   for (int second = 2000; second < 2050; second += 10) {
+                       at(rows, second).set("port_observer", QVariant());
+                   }
+               })
+            << "2026-07-09 23:33:20 record 2000 GPS error: on transect without an observer "
+               "(and 4 more track points to 23:34:00)"
+            << 4;
+        QTest::newRow("no Beaufort") << row(2000, "beaufort", QVariant())
+                                     << "2026-07-09 23:33:20 record 2000 GPS error: on transect "
+                                        "without a Beaufort"
+                                     << 0;
+        QTest::newRow("Beaufort beyond 12")
+            << row(2000, "beaufort", "13")
+            << "2026-07-09 23:33:20 record 2000 GPS error: Beaufort \"13\" is not 0 to 12" << 0;
+        QTest::newRow("condition beyond 5")
+            << row(2000, "port_condition", "7")
+            << "2026-07-09 23:33:20 record 2000 GPS error: port condition \"7\" is not 0 to 5" << 0;
+        QTest::newRow("Return pressed twice")
+            << Plant([](Rows& rows) {
+                   ObservationRow twice = rowAt(904, "USER");
+                   twice.set("species", "NOFU");
+                   twice.set("count", 2);
+                   twice.set("bin", "2");
+                   twice.set("latitude_wgs84", at(rows, 903).value("latitude_wgs84"));
+                   rows << twice;
+               })
+            << "2026-07-09 23:15:04 record 904 USER warning: the same as the sighting a second "
+               "before (Return pressed twice?)"
+            << 0;
+        QTest::newRow("a gap in the track on transect")
+            << Plant([](Rows& rows) {
+                   rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                             [](const ObservationRow& r) {
+                                                 const int second = r.value("record").toInt();
+                                                 return second > 2000 && second < 2300;
+                                             }),
+                              rows.end());
+               })
+            << "2026-07-09 23:38:20 record 2300 GPS warning: no track point for 5 min 0 s while "
+               "on transect"
+            << 0;
+    }
+
+    void eachPlantedProblemIsFoundOnce()
+    {
+        QFETCH(Plant, plant);
+        QFETCH(QString, line);
+        QFETCH(int, repeats);
+        Rows rows = cleanHour();
+        plant(rows);
+        const QList<DataCheck::Finding> findings = check(rows);
+        QStringList lines;
+        for (const DataCheck::Finding& finding : findings) {
+            lines << finding.line();
+        }
+        QCOMPARE(lines, QStringList{line});
+        QCOMPARE(findings.first().repeats, repeats);
+        QCOMPARE(DataCheck::errorCount(findings), line.contains(" error: ") ? 1 + repeats : 0);
+    }
+
+    void boundsFromTheirFile_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("all built in") << QByteArray("{}") << QString();
+        QTest::newRow("some given")
+            << QByteArray(R"({"jumpKnots": 25, "gapSeconds": 120})") << QString();
+        QTest::newRow("not positive") << QByteArray(R"({"sightingFromTrackKm": 0})")
+                                      << "sightingFromTrackKm must be a positive number";
+        QTest::newRow("a bin without its edge")
+            << QByteArray(R"({"binOuterMetres": {"1": "fifty"}})")
+            << "binOuterMetres: bin \"1\" needs a positive number";
+        QTest::newRow("not an object") << QByteArray("[1]") << "not a JSON object";
+    }
+
+    void boundsFromTheirFile()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        QString told;
+        const std::optional<DataCheckBounds> bounds = DataCheckBounds::fromJson(json, &told);
+        QCOMPARE(bounds.has_value(), error.isEmpty());
+        QCOMPARE(told, error);
+        if (json.contains("jumpKnots")) {
+            QCOMPARE(bounds->jumpKnots, 25.0);
+            QCOMPARE(bounds->gapSeconds, 120);
+            QCOMPARE(bounds->sightingFromTrackKm, 5.0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataCheck)
+#include "tst_DataCheck.moc"
