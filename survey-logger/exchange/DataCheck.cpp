@@ -2,22 +2,16 @@
 
 #include "EsasRowReader.h"
 #include "Geodesy.h"
+#include "ReadOnlyDatabase.h"
 #include "store/ObservationSchema.h"
 #include "store/SqliteStatement.h"
 
 #include <cmath>
 #include <QHash>
-#include <sqlite3.h>
 
 namespace {
 
 constexpr double metresPerNauticalMile = 1852.0;
-
-struct Connection
-{
-    sqlite3* handle = nullptr;
-    ~Connection() { sqlite3_close_v2(handle); }
-};
 
 // One stored row, as text by column name.
 struct Row
@@ -338,14 +332,12 @@ int DataCheck::errorCount(const QList<Finding>& findings)
 StoreValue<QList<DataCheck::Finding>> DataCheck::run(const QString& databaseFile,
                                                      const QString& from, const QString& to) const
 {
-    Connection connection;
-    if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &connection.handle, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
+    const ReadOnlyDatabase database(databaseFile);
+    if (!database.ok()) {
         return StoreResult::failure(QStringLiteral("cannot open ") + databaseFile);
     }
-    sqlite3_busy_timeout(connection.handle, 5000);
     SqliteStatement rows(
-        connection.handle,
+        database.handle(),
         QStringLiteral("SELECT ") + ObservationSchema::columnNames().join(QStringLiteral(", ")) +
             QStringLiteral(" FROM observations WHERE (ifnull(?1, '') = '' OR date >= ?1) AND "
                            "(ifnull(?2, '') = '' OR date <= ?2) ORDER BY date, time, type"));

@@ -6,13 +6,13 @@
 #include "Geodesy.h"
 #include "GisFields.h"
 #include "GisWriter.h"
+#include "ReadOnlyDatabase.h"
 #include "ShipCourse.h"
 #include "store/SqliteStatement.h"
 #include "TrackLines.h"
 
 #include <memory>
 #include <QDateTime>
-#include <sqlite3.h>
 
 namespace {
 
@@ -25,12 +25,6 @@ enum LayerIndex
     Sightings,
     Track,
     Effort,
-};
-
-struct Connection
-{
-    sqlite3* handle = nullptr;
-    ~Connection() { sqlite3_close_v2(handle); }
 };
 
 QList<GisWriter::Field> trackFields(bool gpx)
@@ -249,14 +243,12 @@ StoreResult GisExporter::writeEffort(Run& run) const
 StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run,
                                            const Progress& progress) const
 {
-    Connection connection;
-    if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &connection.handle, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
+    const ReadOnlyDatabase database(databaseFile);
+    if (!database.ok()) {
         return StoreResult::failure(QStringLiteral("cannot open ") + databaseFile);
     }
-    sqlite3_busy_timeout(connection.handle, 5000);
     SqliteStatement rows(
-        connection.handle,
+        database.handle(),
         QStringLiteral("SELECT ") + GisFields::selectList() +
             QStringLiteral(" FROM observations WHERE type = 'USER'") +
             (m_options.date.isEmpty() ? QString() : QStringLiteral(" AND date = ?1")) +

@@ -1,0 +1,17 @@
+#include "ReadOnlyDatabase.h"
+
+#include <sqlite3.h>
+
+ReadOnlyDatabase::ReadOnlyDatabase(const QString& file)
+{
+    m_opened = sqlite3_open_v2(file.toUtf8().constData(), &m_handle, SQLITE_OPEN_READONLY,
+                               nullptr) == SQLITE_OK;
+    if (m_opened) {
+        sqlite3_busy_timeout(m_handle, 5000);
+    }
+}
+
+ReadOnlyDatabase::~ReadOnlyDatabase()
+{
+    sqlite3_close_v2(m_handle);
+}
