@@ -1,5 +1,6 @@
-// tilepkg: checks a tile package (.tpk, .tpkx) before sailing, lists its tiles and
-// extracts one tile's stored bytes.
+// tilepkg: checks a tile package (.tpk, .tpkx) or an MBTiles basemap (.mbtiles) before
+// sailing, lists its tiles and extracts one tile's stored bytes.
+#include "MbtilesReport.h"
 #include "PackageReport.h"
 
 #include <cstdio>
@@ -9,16 +10,20 @@
 
 namespace {
 
-const char* const usage = "usage: tilepkg info FILE\n"
-                          "       tilepkg list FILE\n"
-                          "       tilepkg get FILE LEVEL ROW COL\n"
-                          "\n"
-                          "info  format, tile format, levels (web zoom, scale, tiles), extent in\n"
-                          "      degrees and damaged tiles\n"
-                          "list  one line per stored tile: level, row, column, size in bytes,\n"
-                          "      web zoom of the level (-1: none), tab-separated\n"
-                          "get   writes the stored tile's bytes to standard output; exit 1 when\n"
-                          "      there is no such tile\n";
+const char* const usage =
+    "usage: tilepkg info FILE\n"
+    "       tilepkg list FILE\n"
+    "       tilepkg get FILE LEVEL ROW COL\n"
+    "\n"
+    "FILE is a tile package (.tpk, .tpkx) or an MBTiles file (.mbtiles);\n"
+    "for MBTiles the level is the zoom and ROW the XYZ row (0 at the north).\n"
+    "\n"
+    "info  format, tile format, levels (web zoom, scale, tiles), extent in\n"
+    "      degrees and damaged tiles\n"
+    "list  one line per stored tile: level, row, column, size in bytes,\n"
+    "      web zoom of the level (-1: none), tab-separated\n"
+    "get   writes the stored tile's bytes to standard output; exit 1 when\n"
+    "      there is no such tile\n";
 
 int fail(const QString& message)
 {
@@ -38,14 +43,15 @@ bool toNumbers(const QStringList& texts, QList<int>* numbers)
     return true;
 }
 
-int get(const TilePackage& package, const QStringList& place)
+using TileAt = std::function<std::optional<QByteArray>(int level, int row, int column)>;
+
+int get(const TileAt& tileAt, const QStringList& place)
 {
     QList<int> numbers;
     if (!toNumbers(place, &numbers)) {
         return fail("LEVEL, ROW and COL must be whole numbers of 0 or more");
     }
-    const std::optional<QByteArray> bytes =
-        package.tile(numbers.at(0), numbers.at(1), numbers.at(2));
+    const std::optional<QByteArray> bytes = tileAt(numbers.at(0), numbers.at(1), numbers.at(2));
     if (!bytes) {
         std::fputs(qPrintable(QStringLiteral("tilepkg: no tile at level %1 row %2 column %3\n")
                                   .arg(numbers.at(0))
@@ -58,6 +64,50 @@ int get(const TilePackage& package, const QStringList& place)
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(*bytes) != bytes->size()) {
         return fail("could not write the tile to standard output");
     }
+    return 0;
+}
+
+template <typename Report> void writeReport(const Report& report, const QString& command)
+{
+    QTextStream out(stdout);
+    if (command == "info") {
+        report.writeInfo(out);
+    } else {
+        report.writeList(out);
+    }
+}
+
+int runOnMbtiles(const QString& command, const QStringList& arguments)
+{
+    QString error;
+    const std::unique_ptr<MbtilesFile> file = MbtilesFile::open(arguments.at(1), &error);
+    if (!file) {
+        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    }
+    if (command == "get") {
+        return get(
+            [&file](int zoom, int row, int column) {
+                return file->tile(TileKey{zoom, column, row});
+            },
+            arguments.mid(2));
+    }
+    writeReport(MbtilesReport(*file), command);
+    return 0;
+}
+
+int runOnPackage(const QString& command, const QStringList& arguments)
+{
+    QString error;
+    const std::unique_ptr<TilePackage> package = TilePackage::open(arguments.at(1), &error);
+    if (!package) {
+        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    }
+    if (command == "get") {
+        return get([&package](int level, int row,
+                              int column) { return package->tile(level, row, column); },
+                   arguments.mid(2));
+    }
+    writeReport(PackageReport(*package), command);
     return 0;
 }
 
@@ -78,20 +128,8 @@ int main(int argc, char* argv[])
         std::fputs(usage, stderr);
         return 2;
     }
-    QString error;
-    const std::unique_ptr<TilePackage> package = TilePackage::open(arguments.at(1), &error);
-    if (!package) {
-        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    if (arguments.at(1).endsWith(QLatin1String(".mbtiles"), Qt::CaseInsensitive)) {
+        return runOnMbtiles(command, arguments);
     }
-    if (command == "get") {
-        return get(*package, arguments.mid(2));
-    }
-    QTextStream out(stdout);
-    const PackageReport report(*package);
-    if (command == "info") {
-        report.writeInfo(out);
-    } else {
-        report.writeList(out);
-    }
-    return 0;
+    return runOnPackage(command, arguments);
 }
