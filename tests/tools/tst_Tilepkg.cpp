@@ -292,6 +292,72 @@ private slots:
         QCOMPARE(info.code, 2);
         QVERIFY2(info.err.contains(message), qPrintable(info.err));
     }
+
+    // The built-in world tiles packed into one file that GDAL reads as MBTiles, with each
+    // tile at its TMS row (checked by Python against the folder's files).
+    void packTheBuiltInWorldTiles()
+    {
+        if (!hasGdalAndPython()) {
+            QSKIP("gdalinfo and Python's sqlite3 module check the packed file");
+        }
+        const QString folder =
+            QStringLiteral(PELAGRIN_SOURCE_DIR "/survey-logger/gui/offline_tiles");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("world.mbtiles");
+        const Run pack = run({"pack", folder, path});
+        QCOMPARE(pack.code, 0);
+        QCOMPARE(pack.out, QByteArray("21 tiles, zooms 0-2 -> ") + path.toUtf8() + "\n");
+
+        QByteArray gdal;
+        QCOMPARE(runProgram("gdalinfo", {path}, &gdal), 0);
+        for (const char* line : {"Driver: MBTiles/MBTiles", "Size is 1024, 1024", "minzoom=0",
+                                 "maxzoom=2", "Overviews: 512x512, 256x256"}) {
+            QVERIFY2(gdal.contains(line), line);
+        }
+
+        const QString script = QStringLiteral(
+            "import os, sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1])\n"
+            "meta = dict(db.execute('SELECT name, value FROM metadata'))\n"
+            "print(meta['name'], meta['format'], meta['type'], meta['minzoom'], meta['maxzoom'])\n"
+            "print(' '.join('%.4f' % float(v) for v in meta['bounds'].split(',')))\n"
+            "wrong = 0\n"
+            "for name in os.listdir(sys.argv[2]):\n"
+            "    z, x, y = (int(n) for n in name[len('osm_100-l-3-'):-4].split('-'))\n"
+            "    row = db.execute('SELECT tile_data FROM tiles WHERE zoom_level = ? AND "
+            "tile_column = ? AND tile_row = ?', (z, x, 2 ** z - 1 - y)).fetchone()\n"
+            "    wrong += row is None or row[0] != open(os.path.join(sys.argv[2], name), "
+            "'rb').read()\n"
+            "print(db.execute('SELECT count(*) FROM tiles').fetchone()[0], 'tiles', wrong, "
+            "'wrong')\n");
+        QByteArray checked;
+        QCOMPARE(runProgram("python3", {"-c", script, path, folder}, &checked), 0);
+        QCOMPARE(checked, QByteArray("offline_tiles png baselayer 0 2\n"
+                                     "-180.0000 -85.0511 180.0000 85.0511\n"
+                                     "21 tiles 0 wrong\n"));
+    }
+
+    void packNeverOverwritesAndLeavesNothingWhenItFails()
+    {
+        const QString folder =
+            QStringLiteral(PELAGRIN_SOURCE_DIR "/survey-logger/gui/offline_tiles");
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("existing.mbtiles");
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        const Run again = run({"pack", folder, existing});
+        QCOMPARE(again.code, 2);
+        QVERIFY2(again.err.contains("exists already, not overwritten"), qPrintable(again.err));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+
+        const QString fromEmpty = dir.filePath("empty.mbtiles");
+        const Run empty = run({"pack", dir.filePath("no-tiles"), fromEmpty});
+        QCOMPARE(empty.code, 2);
+        QVERIFY(!QFile::exists(fromEmpty));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTilepkg)

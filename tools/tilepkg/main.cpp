@@ -1,5 +1,6 @@
 // tilepkg: checks a tile package (.tpk, .tpkx) or an MBTiles basemap (.mbtiles) before
 // sailing, lists its tiles and extracts one tile's stored bytes.
+#include "MbtilesPacker.h"
 #include "MbtilesReport.h"
 #include "PackageReport.h"
 
@@ -14,6 +15,7 @@ const char* const usage =
     "usage: tilepkg info FILE\n"
     "       tilepkg list FILE\n"
     "       tilepkg get FILE LEVEL ROW COL\n"
+    "       tilepkg pack FOLDER OUT.mbtiles\n"
     "\n"
     "FILE is a tile package (.tpk, .tpkx) or an MBTiles file (.mbtiles);\n"
     "for MBTiles the level is the zoom and ROW the XYZ row (0 at the north).\n"
@@ -23,7 +25,9 @@ const char* const usage =
     "list  one line per stored tile: level, row, column, size in bytes,\n"
     "      web zoom of the level (-1: none), tab-separated\n"
     "get   writes the stored tile's bytes to standard output; exit 1 when\n"
-    "      there is no such tile\n";
+    "      there is no such tile\n"
+    "pack  writes the tiles of a tile-cache folder (osm_100-l-3-ZOOM-COLUMN-ROW.png)\n"
+    "      into a new MBTiles file; an existing OUT is never overwritten\n";
 
 int fail(const QString& message)
 {
@@ -64,6 +68,22 @@ int get(const TileAt& tileAt, const QStringList& place)
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(*bytes) != bytes->size()) {
         return fail("could not write the tile to standard output");
     }
+    return 0;
+}
+
+int pack(const QString& folder, const QString& out)
+{
+    MbtilesPacker::Result result;
+    QString error;
+    if (!MbtilesPacker(folder).pack(out, &result, &error)) {
+        return fail(error);
+    }
+    std::fputs(qPrintable(QStringLiteral("%1 tiles, zooms %2-%3 -> %4\n")
+                              .arg(result.tiles)
+                              .arg(result.minZoom)
+                              .arg(result.maxZoom)
+                              .arg(out)),
+               stdout);
     return 0;
 }
 
@@ -122,11 +142,14 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QString command = arguments.value(0);
-    const qsizetype wanted = command == "get" ? 5 : 2;
-    if ((command != "info" && command != "list" && command != "get") ||
+    const qsizetype wanted = command == "get" ? 5 : command == "pack" ? 3 : 2;
+    if ((command != "info" && command != "list" && command != "get" && command != "pack") ||
         arguments.size() != wanted) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    if (command == "pack") {
+        return pack(arguments.at(1), arguments.at(2));
     }
     if (arguments.at(1).endsWith(QLatin1String(".mbtiles"), Qt::CaseInsensitive)) {
         return runOnMbtiles(command, arguments);
