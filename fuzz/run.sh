@@ -24,7 +24,7 @@ shift
 TARGETS=(nmea_decoder nmea_line_buffer csv_record_reader observation_importer
   entry_configuration hotkey_table json_member_order esas_campaign esas_lookups
   esas_file_check app_settings geojson_parser tile_folder_scan tile_package
-  tile_package_scheme tile_image_bytes)
+  tile_package_scheme tile_image_bytes mbtiles)
 if [ $# -gt 0 ]; then
   TARGETS=("$@")
 fi
@@ -119,6 +119,7 @@ seed_corpus() {
     tile_image_bytes)
       package_part "$ROOT/tests/data/tilepackage/Usa.tpkx" thumbnail.png >"$dir/seed-thumbnail.png"
       seed "$dir" "$ROOT"/survey-logger/gui/offline_tiles/osm_100-l-3-0-0-0.png ;;
+    mbtiles) ;;
   esac
 }
 
@@ -132,7 +133,7 @@ dictionary_of() {
     geojson_parser) echo geojson ;;
     tile_folder_scan) echo tile_names ;;
     tile_package | tile_package_scheme) echo tile_package ;;
-    tile_image_bytes) echo png ;;
+    tile_image_bytes | mbtiles) echo png ;;
   esac
 }
 
@@ -143,7 +144,7 @@ max_len_of() {
     nmea_decoder) echo 4096 ;;
     nmea_line_buffer) echo 8192 ;;
     geojson_parser) echo 65536 ;;
-    tile_package) echo 262144 ;;
+    tile_package | mbtiles) echo 262144 ;;
     *) echo 16384 ;;
   esac
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-declarative-dev qt6-serialport-dev qt6-positioning-dev qt6-multimedia-dev
-  libqt6sql6-sqlite qt6-qpa-plugins libqt6positioning6-plugins
+  libqt6sql6-sqlite qt6-qpa-plugins libqt6positioning6-plugins qt6-image-formats-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-dialogs qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-shapes qml6-module-qtquick-localstorage qml6-module-qt-labs-qmlmodels qml6-module-qt-labs-folderlistmodel

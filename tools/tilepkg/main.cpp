@@ -1,5 +1,7 @@
-// tilepkg: checks a tile package (.tpk, .tpkx) before sailing, lists its tiles and
-// extracts one tile's stored bytes.
+// tilepkg: checks a tile package (.tpk, .tpkx) or an MBTiles basemap (.mbtiles) before
+// sailing, lists its tiles and extracts one tile's stored bytes.
+#include "MbtilesPacker.h"
+#include "MbtilesReport.h"
 #include "PackageReport.h"
 
 #include <cstdio>
@@ -9,16 +11,23 @@
 
 namespace {
 
-const char* const usage = "usage: tilepkg info FILE\n"
-                          "       tilepkg list FILE\n"
-                          "       tilepkg get FILE LEVEL ROW COL\n"
-                          "\n"
-                          "info  format, tile format, levels (web zoom, scale, tiles), extent in\n"
-                          "      degrees and damaged tiles\n"
-                          "list  one line per stored tile: level, row, column, size in bytes,\n"
-                          "      web zoom of the level (-1: none), tab-separated\n"
-                          "get   writes the stored tile's bytes to standard output; exit 1 when\n"
-                          "      there is no such tile\n";
+const char* const usage =
+    "usage: tilepkg info FILE\n"
+    "       tilepkg list FILE\n"
+    "       tilepkg get FILE LEVEL ROW COL\n"
+    "       tilepkg pack FOLDER OUT.mbtiles\n"
+    "\n"
+    "FILE is a tile package (.tpk, .tpkx) or an MBTiles file (.mbtiles);\n"
+    "for MBTiles the level is the zoom and ROW the XYZ row (0 at the north).\n"
+    "\n"
+    "info  format, tile format, levels (web zoom, scale, tiles), extent in\n"
+    "      degrees and damaged tiles\n"
+    "list  one line per stored tile: level, row, column, size in bytes,\n"
+    "      web zoom of the level (-1: none), tab-separated\n"
+    "get   writes the stored tile's bytes to standard output; exit 1 when\n"
+    "      there is no such tile\n"
+    "pack  writes the tiles of a tile-cache folder (osm_100-l-3-ZOOM-COLUMN-ROW.png)\n"
+    "      into a new MBTiles file; an existing OUT is never overwritten\n";
 
 int fail(const QString& message)
 {
@@ -38,14 +47,15 @@ bool toNumbers(const QStringList& texts, QList<int>* numbers)
     return true;
 }
 
-int get(const TilePackage& package, const QStringList& place)
+using TileAt = std::function<std::optional<QByteArray>(int level, int row, int column)>;
+
+int get(const TileAt& tileAt, const QStringList& place)
 {
     QList<int> numbers;
     if (!toNumbers(place, &numbers)) {
         return fail("LEVEL, ROW and COL must be whole numbers of 0 or more");
     }
-    const std::optional<QByteArray> bytes =
-        package.tile(numbers.at(0), numbers.at(1), numbers.at(2));
+    const std::optional<QByteArray> bytes = tileAt(numbers.at(0), numbers.at(1), numbers.at(2));
     if (!bytes) {
         std::fputs(qPrintable(QStringLiteral("tilepkg: no tile at level %1 row %2 column %3\n")
                                   .arg(numbers.at(0))
@@ -61,6 +71,66 @@ int get(const TilePackage& package, const QStringList& place)
     return 0;
 }
 
+int pack(const QString& folder, const QString& out)
+{
+    MbtilesPacker::Result result;
+    QString error;
+    if (!MbtilesPacker(folder).pack(out, &result, &error)) {
+        return fail(error);
+    }
+    std::fputs(qPrintable(QStringLiteral("%1 tiles, zooms %2-%3 -> %4\n")
+                              .arg(result.tiles)
+                              .arg(result.minZoom)
+                              .arg(result.maxZoom)
+                              .arg(out)),
+               stdout);
+    return 0;
+}
+
+template <typename Report> void writeReport(const Report& report, const QString& command)
+{
+    QTextStream out(stdout);
+    if (command == "info") {
+        report.writeInfo(out);
+    } else {
+        report.writeList(out);
+    }
+}
+
+int runOnMbtiles(const QString& command, const QStringList& arguments)
+{
+    QString error;
+    const std::unique_ptr<MbtilesFile> file = MbtilesFile::open(arguments.at(1), &error);
+    if (!file) {
+        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    }
+    if (command == "get") {
+        return get(
+            [&file](int zoom, int row, int column) {
+                return file->tile(TileKey{zoom, column, row});
+            },
+            arguments.mid(2));
+    }
+    writeReport(MbtilesReport(*file), command);
+    return 0;
+}
+
+int runOnPackage(const QString& command, const QStringList& arguments)
+{
+    QString error;
+    const std::unique_ptr<TilePackage> package = TilePackage::open(arguments.at(1), &error);
+    if (!package) {
+        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    }
+    if (command == "get") {
+        return get([&package](int level, int row,
+                              int column) { return package->tile(level, row, column); },
+                   arguments.mid(2));
+    }
+    writeReport(PackageReport(*package), command);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -72,26 +142,17 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QString command = arguments.value(0);
-    const qsizetype wanted = command == "get" ? 5 : 2;
-    if ((command != "info" && command != "list" && command != "get") ||
+    const qsizetype wanted = command == "get" ? 5 : command == "pack" ? 3 : 2;
+    if ((command != "info" && command != "list" && command != "get" && command != "pack") ||
         arguments.size() != wanted) {
         std::fputs(usage, stderr);
         return 2;
     }
-    QString error;
-    const std::unique_ptr<TilePackage> package = TilePackage::open(arguments.at(1), &error);
-    if (!package) {
-        return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
+    if (command == "pack") {
+        return pack(arguments.at(1), arguments.at(2));
     }
-    if (command == "get") {
-        return get(*package, arguments.mid(2));
+    if (arguments.at(1).endsWith(QLatin1String(".mbtiles"), Qt::CaseInsensitive)) {
+        return runOnMbtiles(command, arguments);
     }
-    QTextStream out(stdout);
-    const PackageReport report(*package);
-    if (command == "info") {
-        report.writeInfo(out);
-    } else {
-        report.writeList(out);
-    }
-    return 0;
+    return runOnPackage(command, arguments);
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TileKey.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <QByteArray>
+#include <QHash>
+#include <QRectF>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An MBTiles file (SQLite: a metadata table of names and values and a tiles table or
+// view of zoom, column, TMS row and image bytes) opened read-only. Tiles are asked for
+// and given with the map's XYZ rows (row 0 at the north); the file stores TMS rows
+// (row 0 at the south). Raster files only: vector tiles are refused at open.
+// Safe to use from several threads at once: one connection, its statements used one
+// thread at a time.
+class MbtilesFile
+{
+public:
+    static constexpr int deepestZoom = 29;
+
+    struct StoredTile
+    {
+        TileKey key; // XYZ
+        qint64 size = 0;
+    };
+
+    static std::unique_ptr<MbtilesFile> open(const QString& path, QString* error);
+    ~MbtilesFile();
+    MbtilesFile(const MbtilesFile&) = delete;
+    MbtilesFile& operator=(const MbtilesFile&) = delete;
+
+    QString path() const { return m_path; }
+    QString metadata(const QString& name) const { return m_metadata.value(name); }
+    // The metadata's "format" ("png", "jpg", "webp"), or empty when not stated.
+    QString format() const { return m_metadata.value(QStringLiteral("format")); }
+    // From the metadata's minzoom and maxzoom, or from the tiles present.
+    int minZoom() const { return m_minZoom; }
+    int maxZoom() const { return m_maxZoom; }
+    // West, south, east, north in degrees, from the metadata's "bounds" (as a QRectF:
+    // left west, top south, right east, bottom north).
+    std::optional<QRectF> bounds() const { return m_bounds; }
+    qsizetype tileCount() const { return m_tileCount; }
+
+    bool contains(const TileKey& key) const;
+    // The tile's stored bytes; nothing when there is no such tile.
+    std::optional<QByteArray> tile(const TileKey& key) const;
+    // One stored tile (the first by zoom), to learn the tiles' size; nothing when empty.
+    std::optional<TileKey> firstTile() const;
+    // Every stored tile by zoom, XYZ row and column. The visitor must not call back
+    // into this file.
+    void forEachTile(const std::function<void(const StoredTile&)>& visit) const;
+
+    static int tmsRowOf(const TileKey& key) { return (1 << key.z) - 1 - key.y; }
+
+private:
+    explicit MbtilesFile(const QString& path) : m_path(path) {}
+    bool connect(QString* error);
+    bool checkTables(QString* error);
+    bool readMetadata(QString* error);
+    bool readZoomsAndCount(QString* error);
+    bool prepareLookups(QString* error);
+    QString lastError() const;
+    std::optional<QByteArray> lookUp(sqlite3_stmt* statement, const TileKey& key) const;
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_tileStatement = nullptr;
+    sqlite3_stmt* m_presenceStatement = nullptr;
+    mutable std::mutex m_mutex;
+    QHash<QString, QString> m_metadata;
+    int m_minZoom = 0;
+    int m_maxZoom = -1;
+    std::optional<QRectF> m_bounds;
+    qsizetype m_tileCount = 0;
+};

@@ -1,0 +1,84 @@
+#include "MbtilesReport.h"
+
+#include <map>
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+constexpr int unrecognisedListed = 20;
+
+QString orUnknown(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("unknown") : text;
+}
+
+bool isImage(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader::imageFormat(&buffer).isEmpty();
+}
+
+} // namespace
+
+void MbtilesReport::writeInfo(QTextStream& out) const
+{
+    out << "file: " << m_file.path() << "\n";
+    out << "format: MBTiles, " << orUnknown(m_file.format()) << " tiles\n";
+    out << "name: " << orUnknown(m_file.metadata(QStringLiteral("name"))) << "\n";
+    out << "type: " << orUnknown(m_file.metadata(QStringLiteral("type"))) << "\n";
+    if (const std::optional<QRectF> bounds = m_file.bounds()) {
+        out << QStringLiteral("bounds: west %1, south %2, east %3, north %4 (degrees)\n")
+                   .arg(bounds->left(), 0, 'f', 4)
+                   .arg(bounds->top(), 0, 'f', 4)
+                   .arg(bounds->right(), 0, 'f', 4)
+                   .arg(bounds->bottom(), 0, 'f', 4);
+    } else {
+        out << "bounds: unknown\n";
+    }
+    writeZooms(out);
+    out << "tiles: " << m_file.tileCount() << "\n";
+    writeUnrecognised(out);
+}
+
+void MbtilesReport::writeZooms(QTextStream& out) const
+{
+    std::map<int, qsizetype> tilesByZoom;
+    m_file.forEachTile(
+        [&tilesByZoom](const MbtilesFile::StoredTile& tile) { ++tilesByZoom[tile.key.z]; });
+    out << "zooms: " << m_file.minZoom() << "-" << m_file.maxZoom() << "\n";
+    out << "tiles by zoom (zoom, tiles):\n";
+    for (const auto& [zoom, count] : tilesByZoom) {
+        out << "  " << zoom << "\t" << count << "\n";
+    }
+}
+
+void MbtilesReport::writeUnrecognised(QTextStream& out) const
+{
+    QList<TileKey> stored;
+    m_file.forEachTile([&stored](const MbtilesFile::StoredTile& tile) { stored << tile.key; });
+    QStringList unrecognised;
+    for (const TileKey& key : std::as_const(stored)) {
+        if (!isImage(m_file.tile(key).value_or(QByteArray()))) {
+            unrecognised
+                << QStringLiteral("zoom %1 row %2 column %3").arg(key.z).arg(key.y).arg(key.x);
+        }
+    }
+    out << "tiles not readable as images: " << unrecognised.size() << "\n";
+    for (qsizetype i = 0; i < unrecognised.size() && i < unrecognisedListed; ++i) {
+        out << "  " << unrecognised.at(i) << "\n";
+    }
+    if (unrecognised.size() > unrecognisedListed) {
+        out << "  ... and " << unrecognised.size() - unrecognisedListed << " more\n";
+    }
+}
+
+void MbtilesReport::writeList(QTextStream& out) const
+{
+    m_file.forEachTile([&out](const MbtilesFile::StoredTile& tile) {
+        out << tile.key.z << "\t" << tile.key.y << "\t" << tile.key.x << "\t" << tile.size << "\t"
+            << tile.key.z << "\n";
+    });
+}
