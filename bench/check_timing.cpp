@@ -20,15 +20,15 @@ int main(int argc, char* argv[])
     QProcess tool;
     QElapsedTimer clock;
     clock.start();
-    tool.start(QStringLiteral(PELAGRIN_DATA_EXECUTABLE),
-               {QStringLiteral("check"), QStringLiteral("--db"),
-                DatabaseConnection(storage).filePath()});
+    tool.start(
+        QStringLiteral(PELAGRIN_DATA_EXECUTABLE),
+        {QStringLiteral("check"), QStringLiteral("--db"), DatabaseConnection(storage).filePath()});
     tool.waitForFinished(-1);
     const double ms = clock.nsecsElapsed() / 1e6;
     const QStringList lines =
         QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    out << "pelagrin-data check of the 60-day cruise (" << rows << " rows): "
-        << QString::number(ms, 'f', 0) << " ms, exit " << tool.exitCode() << Qt::endl;
+    out << "pelagrin-data check of the 60-day cruise (" << rows
+        << " rows): " << QString::number(ms, 'f', 0) << " ms, exit " << tool.exitCode() << Qt::endl;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i < 8 || i == lines.size() - 1) {
             out << "  " << lines.at(i) << Qt::endl;
