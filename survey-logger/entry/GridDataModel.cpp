@@ -28,7 +28,7 @@ const QList<GridCell>& gridCells()
         {"longitude_wgs84", 9, "", "Lon"},
         {"on_off_transect", 3, "", "On"},
         {"type", 4, "", "Type"},
-        {"species", 4, "", "Spec"},
+        {"species", 4, "", "Sp."},
         {"count", 4, "", "Cnt"},
         {"behavior", 16, "behavior_primary", "Behavior"},
         {"behavior_secondary", 16, "behavior_secondary", "Behavior 2"},

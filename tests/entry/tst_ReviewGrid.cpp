@@ -170,7 +170,7 @@ private slots:
         const auto endOf = [](const QString& line, const QString& word) {
             return line.indexOf(word) + word.size();
         };
-        QCOMPARE(endOf(header, "Spec"), endOf(text, "NOFU"));
+        QCOMPARE(endOf(header, "Sp."), endOf(text, "NOFU"));
         QCOMPARE(endOf(header, "Cnt"), endOf(text, "  12"));
         QCOMPARE(endOf(header, "Sex"), endOf(text, "Male"));
         QCOMPARE(endOf(header, "Flock ID"), endOf(text, "F1"));

@@ -488,7 +488,7 @@ private slots:
         QQuickItem* header = w.item("gridHeaderText");
         QVERIFY(header && header->isVisible());
         QCOMPARE(header->property("text").toString(), w.startup.core()->grid().header());
-        QVERIFY(header->property("text").toString().contains("Spec"));
+        QVERIFY(header->property("text").toString().contains("Sp."));
         w.window->grabWindow().save(
             QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
     }
