@@ -61,6 +61,18 @@ struct RunningWindow
         return window && QTest::qWaitForWindowExposed(window);
     }
 
+    // Started, the start-up mode chooser closed and the main window active: ready for keys.
+    bool startForKeying()
+    {
+        QWindow* chooser = start() ? modeChooser() : nullptr;
+        if (chooser == nullptr) {
+            return false;
+        }
+        chooser->close();
+        window->requestActivate();
+        return QTest::qWaitForWindowActive(window);
+    }
+
     QWindow* modeChooser() const
     {
         for (QWindow* other : QGuiApplication::topLevelWindows()) {
@@ -194,10 +206,7 @@ private slots:
     void keyedObservationIsStoredFromTheRealWindow()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         auto storedRows = [&w] {
             QSqlQuery query(w.startup.core()->database().connection().open().value());
             query.exec("SELECT species, count, comments FROM observations WHERE type = 'USER' "
@@ -252,10 +261,7 @@ private slots:
     void flockIdFieldShowsTheWholeId()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // stamps the observation
         QTest::keyClick(w.window, Qt::Key_F, Qt::ControlModifier); // flock on
         QQuickItem* field = w.field("flockIdInput");
@@ -276,10 +282,7 @@ private slots:
     void aRefusedSaveShowsInTheStatusLine()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         QSqlQuery refuse(w.startup.core()->database().connection().open().value());
         QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE INSERT ON observations "
                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
@@ -423,10 +426,7 @@ private slots:
     void observationOfTheListOpensForEditing()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier);
         QTest::keyClick(w.window, Qt::Key_3);
         QTest::keyClick(w.window, Qt::Key_Return);
@@ -499,10 +499,7 @@ private slots:
     void importedRowsShowAtOnceFromTheDataMenu()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         AppCore& core = *w.startup.core();
         core.settings().setExportDirName(w.storage.filePath("export"));
         const QString today = QDate::currentDate().toString("yyyy-MM-dd");
@@ -604,10 +601,7 @@ private slots:
     void settingsOpenFromTheToolBarAndCloseWithEscapeOrCancel()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
         QVERIFY(dialog);
         const auto clickItem = [&w](QQuickItem* item) {
@@ -663,10 +657,7 @@ private slots:
     {
         QFETCH(bool, byEscape);
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         AppSettings& settings = w.startup.core()->settings();
         const int stored = settings.trackLogInterval();
         QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
@@ -721,10 +712,7 @@ private slots:
     void exitAsksWhileAnObservationIsKeyed()
     {
         RunningWindow w;
-        QVERIFY(w.start());
-        w.modeChooser()->close();
-        w.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QVERIFY(w.startForKeying());
         // The program's own end is not run here: the request to end is counted.
         QObject::disconnect(&w.engine, &QQmlEngine::quit, nullptr, nullptr);
         QSignalSpy quits(&w.engine, &QQmlEngine::quit);
