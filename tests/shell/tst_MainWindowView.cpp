@@ -73,6 +73,15 @@ struct RunningWindow
         return QTest::qWaitForWindowActive(window);
     }
 
+    // A left click at the middle of an item, as the observer clicks it.
+    void click(QQuickItem* item) const
+    {
+        QVERIFY(item);
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
     QWindow* modeChooser() const
     {
         for (QWindow* other : QGuiApplication::topLevelWindows()) {
@@ -604,13 +613,7 @@ private slots:
         QVERIFY(w.startForKeying());
         QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
         QVERIFY(dialog);
-        const auto clickItem = [&w](QQuickItem* item) {
-            QVERIFY(item);
-            QTest::mouseClick(
-                w.window, Qt::LeftButton, {},
-                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
-        clickItem(w.item("settingsButton"));
+        w.click(w.item("settingsButton"));
         QTRY_VERIFY(dialog->property("opened").toBool());
 
         // Each tab, and both GPS panels, as the observer sees them.
@@ -622,16 +625,16 @@ private slots:
             w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-%1.png")
                                             .arg(QLatin1String(tabNames[tab])));
         }
-        clickItem(w.item("serialChoice"));
+        w.click(w.item("serialChoice"));
         QTRY_VERIFY(w.item("serialPortDialog")->isVisible());
         w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-serial.png"));
-        clickItem(w.item("networkChoice"));
+        w.click(w.item("networkChoice"));
         QTRY_VERIFY(w.item("udpTcpSetupDialog")->isVisible());
         w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-network.png"));
 
         QTest::keyClick(w.window, Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        clickItem(w.item("settingsButton"));
+        w.click(w.item("settingsButton"));
         QTRY_VERIFY(dialog->property("opened").toBool());
         QQuickItem* cancel = nullptr;
         for (QQuickItem* button : w.window->contentItem()->findChildren<QQuickItem*>()) {
@@ -640,7 +643,7 @@ private slots:
                 cancel = button;
             }
         }
-        clickItem(cancel);
+        w.click(cancel);
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
@@ -662,12 +665,6 @@ private slots:
         const int stored = settings.trackLogInterval();
         QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
         QVERIFY(dialog);
-        const auto clickItem = [&w](QQuickItem* item) {
-            QVERIFY(item);
-            QTest::mouseClick(
-                w.window, Qt::LeftButton, {},
-                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
         const auto visibleButton = [&w](const QString& text) -> QQuickItem* {
             for (QQuickItem* button : w.window->contentItem()->findChildren<QQuickItem*>()) {
                 if (button->property("text").toString() == text && button->isVisible()) {
@@ -677,16 +674,16 @@ private slots:
             return nullptr;
         };
         const auto openOnTheMiscellaneousTab = [&] {
-            clickItem(w.item("settingsButton"));
+            w.click(w.item("settingsButton"));
             QTRY_VERIFY(dialog->property("opened").toBool());
-            clickItem(visibleButton("Miscellaneous"));
+            w.click(visibleButton("Miscellaneous"));
             QTRY_VERIFY(w.item("trackLogField")->isVisible());
         };
         QQuickItem* field = w.item("trackLogField");
         QVERIFY(field);
 
         openOnTheMiscellaneousTab();
-        clickItem(field);
+        w.click(field);
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
         typeInto(w.window, "47");
@@ -694,14 +691,14 @@ private slots:
         if (byEscape) {
             QTest::keyClick(w.window, Qt::Key_Escape);
         } else {
-            clickItem(visibleButton("Cancel"));
+            w.click(visibleButton("Cancel"));
         }
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(settings.trackLogInterval(), stored);
 
         openOnTheMiscellaneousTab();
         QCOMPARE(field->property("text").toString(), QString::number(stored));
-        clickItem(visibleButton("OK"));
+        w.click(visibleButton("OK"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(settings.trackLogInterval(), stored);
         QVERIFY2(w.guard->clean(), w.guard->report());
@@ -718,19 +715,13 @@ private slots:
         QSignalSpy quits(&w.engine, &QQmlEngine::quit);
         QObject* confirm = w.window->findChild<QObject*>("exitConfirmDialog");
         QVERIFY(confirm);
-        const auto clickItem = [&w](QQuickItem* item) {
-            QVERIFY(item);
-            QTest::mouseClick(
-                w.window, Qt::LeftButton, {},
-                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
 
         QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // NOFU, not stored
         QTRY_COMPARE(w.species(), QString("NOFU"));
-        clickItem(w.item("exitButton"));
+        w.click(w.item("exitButton"));
         QTRY_VERIFY(confirm->property("opened").toBool());
         QCOMPARE(quits.count(), 0);
-        clickItem(w.item("keepEnteringButton"));
+        w.click(w.item("keepEnteringButton"));
         QTRY_VERIFY(!confirm->property("visible").toBool());
         QCOMPARE(quits.count(), 0);
         QCOMPARE(w.species(), QString("NOFU"));
@@ -738,14 +729,14 @@ private slots:
         w.window->close(); // the window's own close button
         QTRY_VERIFY(confirm->property("opened").toBool());
         QVERIFY(w.window->isVisible());
-        clickItem(w.item("exitConfirmButton"));
+        w.click(w.item("exitConfirmButton"));
         QTRY_COMPARE(quits.count(), 1);
 
         // Stored: nothing is lost, Exit leaves at once.
         w.window->setProperty("exitConfirmed", false);
         QTest::keyClick(w.window, Qt::Key_Return);
         QTRY_COMPARE(w.species(), QString());
-        clickItem(w.item("exitButton"));
+        w.click(w.item("exitButton"));
         QTRY_COMPARE(quits.count(), 2);
         QVERIFY(!confirm->property("visible").toBool());
         QVERIFY2(w.guard->clean(), w.guard->report());
