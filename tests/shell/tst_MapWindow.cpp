@@ -81,12 +81,20 @@ struct MapWindow
         }
         return nullptr;
     }
+    // A left click at the middle of an item once it has settled: a frame is drawn first, so
+    // that a popup opened a moment ago has laid its buttons out where the click lands.
     void click(QQuickItem* item) const
     {
         QVERIFY(item);
-        QTest::mouseClick(
-            window, Qt::LeftButton, {},
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        const auto middle = [item] {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        QPoint at;
+        for (int frame = 0; frame < 10 && at != middle(); ++frame) {
+            at = middle();
+            window->grabWindow(); // polishes and draws the scene as it stands
+        }
+        QTest::mouseClick(window, Qt::LeftButton, {}, middle());
     }
     // The sightings drawn on the tile-cache view.
     QList<QQuickItem*> markers() const
