@@ -55,6 +55,8 @@ class TestDebianPackage : public QObject
         }
         environment.insert("HOME", home);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // The tile browser asks a closed port on this machine, not the national service.
+        environment.insert("PELAGRIN_TILE_SERVICE", "http://127.0.0.1:9/{z}/{y}/{x}");
         return environment;
     }
 
@@ -100,7 +102,10 @@ private slots:
 
     void everyCommandHasAManualPage()
     {
-        QCOMPARE(commands().size(), 5);
+        for (const char* command :
+             {"Pelagrin", "PelagrinPrep", "pelagrin-data", "tilepkg", "nmea-replay"}) {
+            QVERIFY2(commands().contains(command), qPrintable(commands().join(' ')));
+        }
         for (const QString& command : commands()) {
             QVERIFY2(QFileInfo::exists(installed("share/man/man1/" + command + ".1.gz")),
                      qPrintable(command));
