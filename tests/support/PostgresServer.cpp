@@ -177,5 +177,9 @@ QString PostgresServer::psql(const QString& sql, const QString& database) const
                    QString::number(m_port), QStringLiteral("-U"), QStringLiteral("postgres"),
                    QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
     process.waitForFinished(120000);
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (!errors.isEmpty()) {
+        qWarning().noquote() << "psql:" << errors;
+    }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
