@@ -1,5 +1,6 @@
 #include "ArchiveCopyText.h"
 
+#include <algorithm>
 #include <utility>
 
 void ArchiveCopyText::separate()
@@ -10,9 +11,23 @@ void ArchiveCopyText::separate()
     m_rowStarted = true;
 }
 
+namespace {
+
+bool needsEscape(char c)
+{
+    return c == '\\' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
 void ArchiveCopyText::appendValue(QByteArrayView utf8)
 {
     separate();
+    // Most values hold nothing to escape and go in at once.
+    if (std::none_of(utf8.begin(), utf8.end(), needsEscape)) {
+        m_text.append(utf8);
+        return;
+    }
     for (const char c : utf8) {
         switch (c) {
         case '\\':
