@@ -29,27 +29,41 @@ QString rowsOfDatabase(const QString& what)
     return QStringLiteral("SELECT %1 FROM observations WHERE ?1 IS NULL OR date >= ?1").arg(what);
 }
 
-// Where the rows of the temporary table belong, as the conditions of the rows a table
-// takes: track points go to `track`, and a row marked "DEL" to the table that holds the
-// row it was (observations when neither does). Each condition is a query of its own, so
-// that the few "DEL" rows are looked up by the key's index, not the whole track hashed.
-QString matchInTrack()
+const QString deletedTrackPoints = QStringLiteral("pelagrin_deleted_track_points");
+
+// The keys of the incoming "DEL" rows whose earlier copy is a track point: kept aside
+// before anything is inserted, so that no look-up reads a table while it grows.
+QString findDeletedTrackPoints()
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.station = i.station AND "
-                          "t.date = i.date AND t.time = i.time AND t.record = i.record)")
-        .arg(ArchiveSchema::trackTable());
+    return QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT DISTINCT i.station, "
+                          "i.date, i.time, i.record FROM %2 i WHERE i.type = 'DEL' AND EXISTS "
+                          "(SELECT 1 FROM %3 t WHERE t.station = i.station AND t.date = i.date "
+                          "AND t.time = i.time AND t.record = i.record)")
+        .arg(deletedTrackPoints, incoming, ArchiveSchema::trackTable());
 }
 
-QStringList rowsOfTrack()
+// Where the rows of the temporary table belong: track points go to `track`, and a row
+// marked "DEL" to the table that holds the row it was (observations when neither does).
+QString goesToTrack()
 {
-    return {QStringLiteral("i.type = 'GPS'"),
-            QStringLiteral("i.type = 'DEL' AND ") + matchInTrack()};
+    return QStringLiteral("(i.type = 'GPS' OR (i.type = 'DEL' AND EXISTS (SELECT 1 FROM %1 d "
+                          "WHERE d.station = i.station AND d.date = i.date AND d.time = i.time "
+                          "AND d.record = i.record)))")
+        .arg(deletedTrackPoints);
 }
 
-QStringList rowsOfObservations()
+// Drops the incoming rows that table holds with the same values: they need no INSERT (whose
+// conflict path would lock, and so write, every row of a push that brings nothing new).
+StoreResult dropUnchanged(ArchiveConnection& archive, const QString& table)
 {
-    return {QStringLiteral("i.type IS DISTINCT FROM 'GPS' AND i.type IS DISTINCT FROM 'DEL'"),
-            QStringLiteral("i.type = 'DEL' AND NOT ") + matchInTrack()};
+    const QStringList columns = ArchiveSchema::valueColumns();
+    return archive.exec(
+        QStringLiteral("DELETE FROM %1 i USING %2 a WHERE a.station = i.station AND "
+                       "a.date = i.date AND a.time = i.time AND a.record = i.record AND "
+                       "a.type = i.type AND (%3) IS NOT DISTINCT FROM (%4)")
+            .arg(incoming, archive.identifier(table),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i."))));
 }
 
 // Marks the earlier copy of every incoming "DEL" row with the row's values (type "DEL"
@@ -80,25 +94,10 @@ StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
 
 // Adds the incoming rows that belong to table and updates those whose values differ
 // from the archive's; adds the counts to summary.
-StoreResult upsert(ArchiveConnection& archive, const QString& table, const QStringList& rowsOfTable,
+StoreResult upsert(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
                    ArchivePush::Summary* summary)
 {
     const QStringList columns = ArchiveSchema::valueColumns();
-    // A row the archive holds with the same values is left out before the INSERT: the
-    // conflict path would lock (and so write) every row of a push that brings nothing new.
-    const QString unchanged =
-        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 a WHERE a.station = i.station AND "
-                       "a.date = i.date AND a.time = i.time AND a.record = i.record AND "
-                       "a.type = i.type AND (%2) IS NOT DISTINCT FROM (%3))")
-            .arg(archive.identifier(table),
-                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
-                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")));
-    QStringList selections;
-    for (const QString& condition : rowsOfTable) {
-        selections << QStringLiteral("SELECT i.station, %1 FROM %2 i WHERE %3")
-                          .arg(ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")),
-                               incoming, condition + unchanged);
-    }
     QStringList assignments;
     for (const QString& column : columns) {
         assignments << archive.identifier(column) + QStringLiteral(" = EXCLUDED.") +
@@ -106,12 +105,13 @@ StoreResult upsert(ArchiveConnection& archive, const QString& table, const QStri
     }
     const QString sql =
         QStringLiteral(
-            "WITH stored AS (INSERT INTO %1 AS a (station, %2) %3 ON CONFLICT ON CONSTRAINT %4 "
-            "DO UPDATE SET %5 WHERE (%6) IS DISTINCT FROM (%7) RETURNING (xmax = 0) AS added) "
-            "SELECT count(*) FILTER (WHERE added), count(*) FILTER (WHERE NOT added) FROM stored")
+            "WITH stored AS (INSERT INTO %1 AS a (station, %2) SELECT i.station, %3 FROM %4 i "
+            "WHERE %5 ON CONFLICT ON CONSTRAINT %6 DO UPDATE SET %7 WHERE (%8) IS DISTINCT "
+            "FROM (%9) RETURNING (xmax = 0) AS added) SELECT count(*) FILTER (WHERE added), "
+            "count(*) FILTER (WHERE NOT added) FROM stored")
             .arg(archive.identifier(table), ArchiveSchema::quotedList(archive, columns),
-                 selections.join(QStringLiteral(" UNION ALL ")),
-                 archive.identifier(ArchiveSchema::keyName(table)),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")), incoming,
+                 rowsOfTable, archive.identifier(ArchiveSchema::keyName(table)),
                  assignments.join(QStringLiteral(", ")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("EXCLUDED.")));
@@ -212,6 +212,11 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
     if (!copied.ok()) {
         return copied;
     }
+    // The planner sees the temporary table's size: joins with it are hashed.
+    const StoreResult analysed = archive.exec(QStringLiteral("ANALYZE ") + incoming);
+    if (!analysed.ok()) {
+        return analysed;
+    }
     for (const QString& table : {ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()}) {
         const StoreValue<qint64> marked = markDeleted(archive, table);
         if (!marked.ok()) {
@@ -219,12 +224,21 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
         }
         summary.changed += marked.value();
     }
-    // Track first: a "DEL" row goes to track when track holds the row it was.
+    const StoreResult sorted = runAll(archive, {findDeletedTrackPoints()});
+    const StoreResult unchangedDropped =
+        sorted.ok() ? dropUnchanged(archive, ArchiveSchema::observationsTable()) : sorted;
+    const StoreResult left = unchangedDropped.ok()
+                                 ? dropUnchanged(archive, ArchiveSchema::trackTable())
+                                 : unchangedDropped;
+    if (!left.ok()) {
+        return left;
+    }
     const StoreResult trackStored =
-        upsert(archive, ArchiveSchema::trackTable(), rowsOfTrack(), &summary);
+        upsert(archive, ArchiveSchema::trackTable(), goesToTrack(), &summary);
     const StoreResult observationsStored =
         trackStored.ok()
-            ? upsert(archive, ArchiveSchema::observationsTable(), rowsOfObservations(), &summary)
+            ? upsert(archive, ArchiveSchema::observationsTable(),
+                     QStringLiteral("NOT coalesce(%1, false)").arg(goesToTrack()), &summary)
             : trackStored;
     if (!observationsStored.ok()) {
         return observationsStored;
