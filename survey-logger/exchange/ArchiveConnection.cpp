@@ -38,7 +38,8 @@ QString ArchiveConnection::refusal(const QString& conninfo)
     }
     bool holdsPassword = false;
     for (const PQconninfoOption* option = options; option->keyword; ++option) {
-        if (qstrcmp(option->keyword, "password") == 0 && option->val && *option->val) {
+        // Named at all, even empty: "password=" is on its way to holding one.
+        if (qstrcmp(option->keyword, "password") == 0 && option->val) {
             holdsPassword = true;
         }
     }

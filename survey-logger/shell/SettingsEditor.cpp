@@ -311,7 +311,10 @@ void SettingsEditor::apply()
     applyTimersAndTrack();
     applyBuffersAndMarkers();
     m_settings.setStationId(m_stationId);
-    m_settings.setArchiveConnection(m_archiveConnection);
+    // A refused connection string in the field leaves the stored one as it is.
+    if (m_archiveConnectionProblem.isEmpty()) {
+        m_settings.setArchiveConnection(m_archiveConnection);
+    }
     m_settings.setSerialGPS(m_source == SerialGps);
     // A change starts or stops the device location service.
     m_settings.setInternalGPS(m_source == Internal);

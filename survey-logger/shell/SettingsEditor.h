@@ -137,7 +137,8 @@ public:
     Q_INVOKABLE bool editMaxMarkerSize(const QString& text);
     // A station id is any text but empty (blanks around it dropped).
     Q_INVOKABLE bool editStationId(const QString& text);
-    // A connection string that libpq can read and that holds no password (empty: none).
+    // A connection string that libpq can read and that holds no password (empty: none);
+    // while the field holds a refused one, OK keeps the stored connection.
     Q_INVOKABLE bool editArchiveConnection(const QString& text);
 
     // OK: everything the dialog holds, in order.

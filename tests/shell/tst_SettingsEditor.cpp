@@ -304,6 +304,7 @@ private slots:
         QTest::newRow("service") << "service=seabirds" << true;
         QTest::newRow("none") << "" << true;
         QTest::newRow("password") << "host=archive.example.org password=secret" << false;
+        QTest::newRow("empty password") << "host=archive.example.org password=" << false;
         QTest::newRow("password in a URI")
             << "postgresql://aurora:secret@archive/seabirds" << false;
         QTest::newRow("unreadable") << "host='archive" << false;
