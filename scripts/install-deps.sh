@@ -16,6 +16,7 @@ PACKAGES=(
   socat xvfb xauth x11-utils imagemagick fonts-liberation tzdata sqlite3 libsqlite3-dev libbenchmark-dev libzip-dev zip unzip libyaml-cpp-dev
   libgdal-dev gdal-bin libgeographiclib-dev
   dpkg-dev help2man librsvg2-bin lintian xdotool pngquant
+  libpq-dev postgresql postgresql-15-postgis-3
 )
 
 missing=()

@@ -14,6 +14,7 @@ ToolBar {
     signal importRequested()
     signal esasExportRequested()
     signal gisExportRequested()
+    signal archivePushRequested()
     signal clearDataRequested()
     signal downloadTilesRequested()
     signal exitRequested()
@@ -40,6 +41,11 @@ ToolBar {
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
+            Action {
+                text: "Push to Archive"
+                enabled: archiveExchange.available
+                onTriggered: toolBar.archivePushRequested()
+            }
             Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
         }
 

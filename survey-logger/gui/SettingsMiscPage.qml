@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The Miscellaneous tab: track log, countdown and its sound, map track, markers and
-// the GPS source with its panels.
+// The Miscellaneous tab: track log, countdown and its sound, map track, markers, the
+// programme archive (station id and connection) and the GPS source with its panels.
 ColumnLayout {
     id: page
     required property var dialog
@@ -63,6 +63,31 @@ ColumnLayout {
             Layout.preferredWidth: 85
             value: settingsEditor.maxMarkerSize
             onEdited: text => settingsEditor.editMaxMarkerSize(text)
+        }
+        Label { text: "Station id (archive)" }
+        SettingsTextField {
+            objectName: "stationIdField"
+            Layout.preferredWidth: 275
+            value: settingsEditor.stationId
+            onEdited: text => settingsEditor.editStationId(text)
+        }
+        Label { text: "Archive connection (no password)" }
+        SettingsTextField {
+            objectName: "archiveConnectionField"
+            Layout.preferredWidth: 275
+            placeholderText: "host=... dbname=... user=... sslmode=verify-full"
+            value: settingsEditor.archiveConnection
+            onEdited: text => settingsEditor.editArchiveConnection(text)
+        }
+        Item { width: 1; height: 1; visible: archiveProblem.visible }
+        Label {
+            id: archiveProblem
+            objectName: "archiveConnectionProblem"
+            Layout.preferredWidth: 275
+            wrapMode: Text.Wrap
+            visible: text !== ""
+            color: "red"
+            text: settingsEditor.archiveConnectionProblem
         }
         Label { text: "Select Location Source"; font.bold: true }
         Item { width: 1; height: 1 }

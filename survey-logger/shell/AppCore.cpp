@@ -2,6 +2,7 @@
 
 #include "AcquisitionControl.h"
 #include "CountdownTimer.h"
+#include "entry/ArchiveExchange.h"
 #include "entry/DataExchange.h"
 #include "entry/DayOnMap.h"
 #include "entry/EntryConfiguration.h"
@@ -73,6 +74,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_gisExchange = std::make_unique<GisExchange>(GisExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
+    m_archiveExchange =
+        std::make_unique<ArchiveExchange>(ArchiveExchange::Parts{*m_database, *m_settings, *m_log});
     m_updater = std::make_unique<ObservationUpdater>(ObservationUpdater::Parts{
         *m_editSurveyFields, *m_editUserFields, *m_editMultipleSurveyFields,
         *m_editMultipleUserFields, *m_grid, *m_database, *m_observations, *m_lifecycle, *m_session,
@@ -171,6 +174,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
         {QStringLiteral("esasExchange"), m_esasExchange.get()},
         {QStringLiteral("gisExchange"), m_gisExchange.get()},
+        {QStringLiteral("archiveExchange"), m_archiveExchange.get()},
         {QStringLiteral("gridDataModel"), m_grid.get()},
         {QStringLiteral("observationUpdater"), m_updater.get()},
         {QStringLiteral("countdown"), m_countdown.get()},

@@ -1,5 +1,7 @@
 #include "SettingsEditor.h"
 
+#include "exchange/ArchiveConnection.h"
+
 #include "entry/EntryConfiguration.h"
 #include "InputRules.h"
 #include "map/MapConfiguration.h"
@@ -122,6 +124,9 @@ void SettingsEditor::fillPending()
                          m_settings.bufferThreeRadius(), m_settings.bufferFourRadius()};
     std::copy(std::begin(radii), std::end(radii), std::begin(m_bufferRadii));
     m_maxMarkerSize = m_settings.maxMarkerSize();
+    m_stationId = m_settings.stationId();
+    m_archiveConnection = m_settings.archiveConnection();
+    m_archiveConnectionProblem.clear();
 }
 
 void SettingsEditor::setPlayTimerSound(bool on)
@@ -277,12 +282,39 @@ bool SettingsEditor::editMaxMarkerSize(const QString& text)
     return value.has_value();
 }
 
+bool SettingsEditor::editStationId(const QString& text)
+{
+    const QString station = text.trimmed();
+    if (!station.isEmpty() && station != m_stationId) {
+        m_stationId = station;
+        emit pendingChanged();
+    }
+    return !station.isEmpty();
+}
+
+bool SettingsEditor::editArchiveConnection(const QString& text)
+{
+    const QString conninfo = text.trimmed();
+    const QString problem = conninfo.isEmpty() ? QString() : ArchiveConnection::refusal(conninfo);
+    m_archiveConnectionProblem = problem;
+    if (problem.isEmpty()) {
+        m_archiveConnection = conninfo;
+    }
+    emit pendingChanged();
+    return problem.isEmpty();
+}
+
 void SettingsEditor::apply()
 {
     applyFiles();
     applyMap();
     applyTimersAndTrack();
     applyBuffersAndMarkers();
+    m_settings.setStationId(m_stationId);
+    // A refused connection string in the field leaves the stored one as it is.
+    if (m_archiveConnectionProblem.isEmpty()) {
+        m_settings.setArchiveConnection(m_archiveConnection);
+    }
     m_settings.setSerialGPS(m_source == SerialGps);
     // A change starts or stops the device location service.
     m_settings.setInternalGPS(m_source == Internal);

@@ -43,6 +43,11 @@ class SettingsEditor : public QObject
     Q_PROPERTY(int startTimerSeconds READ startTimerSeconds NOTIFY pendingChanged)
     Q_PROPERTY(QVariantList bufferRadii READ bufferRadii NOTIFY pendingChanged)
     Q_PROPERTY(int maxMarkerSize READ maxMarkerSize NOTIFY pendingChanged)
+    // The programme archive: this installation's station id and the connection string.
+    Q_PROPERTY(QString stationId READ stationId NOTIFY pendingChanged)
+    Q_PROPERTY(QString archiveConnection READ archiveConnection NOTIFY pendingChanged)
+    // Why the connection string typed last cannot be kept; empty when it can.
+    Q_PROPERTY(QString archiveConnectionProblem READ archiveConnectionProblem NOTIFY pendingChanged)
 
 public:
     enum Basemap
@@ -104,6 +109,9 @@ public:
     int startTimerSeconds() const { return m_startTimerSeconds; }
     QVariantList bufferRadii() const;
     int maxMarkerSize() const { return m_maxMarkerSize; }
+    QString stationId() const { return m_stationId; }
+    QString archiveConnection() const { return m_archiveConnection; }
+    QString archiveConnectionProblem() const { return m_archiveConnectionProblem; }
 
     // The folder a picker opens in, as a file URL: the folder of its current path (the
     // default tile folder when no tile folder is set).
@@ -127,6 +135,11 @@ public:
     Q_INVOKABLE bool editStartTimerSeconds(const QString& text);
     Q_INVOKABLE bool editBufferRadius(int ring, const QString& text);
     Q_INVOKABLE bool editMaxMarkerSize(const QString& text);
+    // A station id is any text but empty (blanks around it dropped).
+    Q_INVOKABLE bool editStationId(const QString& text);
+    // A connection string that libpq can read and that holds no password (empty: none);
+    // while the field holds a refused one, OK keeps the stored connection.
+    Q_INVOKABLE bool editArchiveConnection(const QString& text);
 
     // OK: everything the dialog holds, in order.
     Q_INVOKABLE void apply();
@@ -167,4 +180,7 @@ private:
     int m_startTimerSeconds = 0;
     int m_bufferRadii[4] = {};
     int m_maxMarkerSize = 0;
+    QString m_stationId;
+    QString m_archiveConnection;
+    QString m_archiveConnectionProblem;
 };

@@ -2,6 +2,9 @@
 
 #include "PlatformPaths.h"
 
+#include <QRandomGenerator>
+#include <QSysInfo>
+
 namespace {
 
 struct Setting
@@ -78,6 +81,9 @@ QList<Setting> settingsTable()
         {"surveyIceConc", "surveyIceConc", QVariant(QString())},
         {"surveyTripId", "surveyTripId", QVariant(QString())},
         {"surveyVessel", "surveyVessel", QVariant(QString())},
+        // Empty only until the first start, which makes and stores one.
+        {"stationId", "stationId", QVariant(QString())},
+        {"archiveConnection", "archiveConnection", QVariant(QString())},
     };
 }
 
@@ -138,6 +144,18 @@ void AppSettings::restore()
         value.convert(setting.defaultValue.metaType());
         m_values.insert(name, value);
     }
+    // Made once: every later start, and every run of the tools, finds the same id.
+    if (stationId().isEmpty()) {
+        setStationId(newStationId());
+    }
+}
+
+QString AppSettings::newStationId()
+{
+    const QString host = QSysInfo::machineHostName().trimmed();
+    const quint32 suffix = QRandomGenerator::system()->bounded(0x1000000u);
+    return (host.isEmpty() ? QStringLiteral("station") : host) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(suffix, 6, 16, QLatin1Char('0'));
 }
 
 void AppSettings::assign(const QString& name, const QVariant& value, void (AppSettings::*changed)(),

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 
-// The persisted settings of the main window: 48 values kept in the user's settings
+// The persisted settings of the main window: 50 values kept in the user's settings
 // store under the application identity. Each is restored when the object is made
 // (a missing key keeps its built-in default) and written back on every change.
 class AppSettings : public QObject
@@ -97,6 +97,12 @@ class AppSettings : public QObject
         QString surveyTripId READ surveyTripId WRITE setSurveyTripId NOTIFY surveyTripIdChanged)
     Q_PROPERTY(
         QString surveyVessel READ surveyVessel WRITE setSurveyVessel NOTIFY surveyVesselChanged)
+    // The name under which this installation's rows reach the programme archive: made once
+    // from the host name and a random suffix, then kept; the user may change it.
+    Q_PROPERTY(QString stationId READ stationId WRITE setStationId NOTIFY stationIdChanged)
+    // The archive's libpq connection string, never with a password.
+    Q_PROPERTY(QString archiveConnection READ archiveConnection WRITE setArchiveConnection NOTIFY
+                   archiveConnectionChanged)
 
 public:
     // The user's settings store; tests pass an ini file of their own.
@@ -261,6 +267,11 @@ public:
     QString surveyVessel() const
     {
         return m_values.value(QStringLiteral("surveyVessel")).toString();
+    }
+    QString stationId() const { return m_values.value(QStringLiteral("stationId")).toString(); }
+    QString archiveConnection() const
+    {
+        return m_values.value(QStringLiteral("archiveConnection")).toString();
     }
 
     void setHeight(int value)
@@ -480,6 +491,16 @@ public:
         assign(QStringLiteral("surveyVessel"), value, &AppSettings::surveyVesselChanged,
                Sync::Soon);
     }
+    void setStationId(const QString& value)
+    {
+        assign(QStringLiteral("stationId"), value, &AppSettings::stationIdChanged);
+    }
+    void setArchiveConnection(const QString& value)
+    {
+        assign(QStringLiteral("archiveConnection"), value, &AppSettings::archiveConnectionChanged);
+    }
+    // A new station id: the host name, a dash and six random hexadecimal digits.
+    static QString newStationId();
 
 signals:
     void heightChanged();
@@ -530,6 +551,8 @@ signals:
     void surveyIceConcChanged();
     void surveyTripIdChanged();
     void surveyVesselChanged();
+    void stationIdChanged();
+    void archiveConnectionChanged();
 
 private:
     enum class Sync

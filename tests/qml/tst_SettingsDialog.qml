@@ -118,6 +118,40 @@ Item {
             appSettings.trackLogInterval = before
         }
 
+        function typeInto(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        // The station id and the archive's connection string wait for OK like the numbers;
+        // a connection string with a password is shown refused and never stored.
+        function test_archiveFieldsWaitForOkAndRefuseAPassword() {
+            const station = appSettings.stationId
+            const connection = appSettings.archiveConnection
+            openAt(2)
+            const stationField = findChild(dialog.contentItem, "stationIdField")
+            const archiveField = findChild(dialog.contentItem, "archiveConnectionField")
+            const problem = findChild(dialog.contentItem, "archiveConnectionProblem")
+            compare(stationField.text, station)
+            typeInto(stationField, "ship-port")
+            typeInto(archiveField, "host=a password=x")
+            verify(problem.visible)
+            compare(appSettings.stationId, station)
+            dialog.accept()
+            compare(appSettings.stationId, "ship-port")
+            compare(appSettings.archiveConnection, connection)
+
+            openAt(2)
+            typeInto(archiveField, "service=seabirds")
+            verify(!problem.visible)
+            dialog.accept()
+            compare(appSettings.archiveConnection, "service=seabirds")
+            appSettings.stationId = station
+            appSettings.archiveConnection = connection
+        }
+
         function test_cancelledCheckBoxIsUnticked() {
             const before = appSettings.playTimerSound
             openAt(2)

@@ -292,6 +292,48 @@ private slots:
         QCOMPARE(settings.playTimerSound(), sound);
         QCOMPARE(settings.shortcutsFilename(), QString("/cruise/hotkeys.json"));
     }
+
+    void archiveConnectionKeepsNoPassword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("key and values") << "host=archive.example.org dbname=seabirds "
+                                           "sslmode=verify-full"
+                                        << true;
+        QTest::newRow("URI") << "postgresql://aurora@archive.example.org/seabirds" << true;
+        QTest::newRow("service") << "service=seabirds" << true;
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("password") << "host=archive.example.org password=secret" << false;
+        QTest::newRow("empty password") << "host=archive.example.org password=" << false;
+        QTest::newRow("password in a URI")
+            << "postgresql://aurora:secret@archive/seabirds" << false;
+        QTest::newRow("unreadable") << "host='archive" << false;
+    }
+
+    // The archive's connection string reaches the settings at OK only without a password;
+    // the station id with any text but empty.
+    void archiveConnectionKeepsNoPassword()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        CoreFixture f;
+        f.core.runStartupWork();
+        SettingsEditor& editor = f.core.settingsEditor();
+        AppSettings& settings = f.core.settings();
+        settings.setArchiveConnection("service=before");
+        const QString station = settings.stationId();
+        QVERIFY(!station.isEmpty());
+        editor.discardEdits();
+
+        QCOMPARE(editor.editArchiveConnection(text), kept);
+        QCOMPARE(editor.archiveConnectionProblem().isEmpty(), kept);
+        QVERIFY(!editor.editStationId("  "));
+        QVERIFY(editor.editStationId(" aurora-port "));
+        editor.apply();
+        QCOMPARE(settings.archiveConnection(), kept ? text : QString("service=before"));
+        QCOMPARE(settings.stationId(), QString("aurora-port"));
+        QVERIFY(!settings.archiveConnection().contains("secret"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsEditor)

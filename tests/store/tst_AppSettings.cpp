@@ -2,7 +2,9 @@
 #include "store/AppSettings.h"
 #include "store/PlatformPaths.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,7 +55,28 @@ private slots:
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
         QCOMPARE(settings.property(property.toLatin1()), expected);
-        QCOMPARE(settings.values().size(), 48);
+        QCOMPARE(settings.values().size(), 50);
+    }
+
+    // The station id is made on the first start from the host name, stored at once, and
+    // found again by every later start; another installation makes another one.
+    void stationIdIsMadeOnceAndKept()
+    {
+        QTemporaryDir dir;
+        const QString store = dir.filePath("settings.ini");
+        QString made;
+        {
+            AppSettings first(store);
+            made = first.stationId();
+        }
+        QVERIFY(made.startsWith(QSysInfo::machineHostName() + "-"));
+        QCOMPARE(QSettings(store, QSettings::IniFormat).value("stationId").toString(), made);
+        QCOMPARE(AppSettings(store).stationId(), made);
+        QVERIFY(AppSettings(dir.filePath("other.ini")).stationId() != made);
+
+        AppSettings edited(store);
+        edited.setStationId("ship-port");
+        QCOMPARE(AppSettings(store).stationId(), QString("ship-port"));
     }
 
     void changesSurviveARestart()

@@ -220,8 +220,14 @@ private slots:
                                      << "there is no database file /nonexistent/x.sqlite";
         QTest::newRow("no command")
             << QStringList{}
-            << "expected \"export\", \"import FILE\", \"esas\", \"gis\" or \"check\"";
+            << "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"push\" or "
+               "\"pull\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
+        QTest::newRow("push without an archive")
+            << QStringList{"push"} << "push needs --to CONNINFO";
+        QTest::newRow("pull without a cruise")
+            << QStringList{"pull", "--from", "service=seabirds", "--out", "c.sqlite"}
+            << "pull needs --from CONNINFO, --cruise ID and --out FILE";
         QTest::newRow("gis without a file") << QStringList{"gis"} << "gis needs --out FILE";
         QTest::newRow("gis in an unknown format")
             << QStringList{"gis", "--out", "day.shp", "--format", "SHP"}

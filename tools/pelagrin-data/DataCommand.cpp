@@ -1,5 +1,8 @@
 #include "DataCommand.h"
 
+#include "exchange/ArchiveConnection.h"
+#include "exchange/ArchivePull.h"
+#include "exchange/ArchivePush.h"
 #include "exchange/DataCheck.h"
 #include "exchange/EsasCampaign.h"
 #include "exchange/EsasExporter.h"
@@ -8,6 +11,7 @@
 #include "exchange/GisExporter.h"
 #include "exchange/ObservationExporter.h"
 #include "exchange/ObservationImporter.h"
+#include "store/AppIdentity.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/LocalStorageLocation.h"
@@ -320,4 +324,66 @@ int DataCommand::check(const QString& database, const QString& from, const QStri
                                       : QString())
         << Qt::endl;
     return errors > 0 ? 1 : 0;
+}
+
+int DataCommand::push(const QString& database, const QString& conninfo, const QString& since,
+                      const QString& station)
+{
+    if (!isDateOrEmpty(since)) {
+        return fail(QStringLiteral("--since needs a date as YYYY-MM-DD, not \"%1\"").arg(since));
+    }
+    const QString refused = ArchiveConnection::refusal(conninfo);
+    if (!refused.isEmpty()) {
+        return fail(refused);
+    }
+    if (!QFileInfo(database).isFile()) {
+        return fail(QStringLiteral("there is no database file ") + database);
+    }
+    // The station id belongs to the installation that logged the rows: another database
+    // (a copy from another laptop) names its station.
+    QString pushedAs = station;
+    if (pushedAs.isEmpty()) {
+        if (!isProgramDatabase(database)) {
+            return fail(QStringLiteral("push of a database other than Pelagrin's own needs "
+                                       "--station ID"));
+        }
+        pushedAs = AppSettings().stationId();
+    }
+    ArchiveConnection archive;
+    const StoreResult opened = archive.open(conninfo);
+    if (!opened.ok()) {
+        return fail(opened.error());
+    }
+    QTextStream out(stdout);
+    ArchivePush pusher(pushedAs, since, AppIdentity::version());
+    pusher.setProgress([&out](qint64 copied, qint64 total) {
+        out << "copied " << copied << " of " << total << " rows" << Qt::endl;
+    });
+    const StoreValue<ArchivePush::Summary> pushed = pusher.run(database, archive);
+    if (!pushed.ok()) {
+        return fail(QStringLiteral("push failed: ") + pushed.error());
+    }
+    out << "pushed as station " << pushedAs << ": " << ArchivePush::describe(pushed.value())
+        << Qt::endl;
+    return 0;
+}
+
+int DataCommand::pull(const QString& conninfo, const QString& cruise, const QString& outFile)
+{
+    const QString refused = ArchiveConnection::refusal(conninfo);
+    if (!refused.isEmpty()) {
+        return fail(refused);
+    }
+    ArchiveConnection archive;
+    const StoreResult opened = archive.open(conninfo);
+    if (!opened.ok()) {
+        return fail(opened.error());
+    }
+    const StoreValue<qint64> pulled = ArchivePull::run(archive, cruise, outFile);
+    if (!pulled.ok()) {
+        return fail(QStringLiteral("pull failed: ") + pulled.error());
+    }
+    QTextStream(stdout) << "wrote " << pulled.value() << " rows of cruise " << cruise << " to "
+                        << outFile << Qt::endl;
+    return 0;
 }

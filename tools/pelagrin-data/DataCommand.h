@@ -43,6 +43,15 @@ public:
     // prints one line a finding, then their count. Returns 1 when there is any error.
     static int check(const QString& database, const QString& from, const QString& to);
 
+    // Pushes the rows (of local dates from since on, when given) to the programme archive
+    // at conninfo under station (when empty: this installation's station id, for
+    // Pelagrin's own database only) and prints the progress and a summary.
+    static int push(const QString& database, const QString& conninfo, const QString& since,
+                    const QString& station);
+    // Writes every station's rows of one cruise of the archive into a new database file
+    // and prints how many.
+    static int pull(const QString& conninfo, const QString& cruise, const QString& outFile);
+
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);
 };

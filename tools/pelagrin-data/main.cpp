@@ -36,7 +36,10 @@ int main(int argc, char* argv[])
                        "  pelagrin-data esas --check FILE\n"
                        "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
                        "[--date YYYY-MM-DD]\n"
-                       "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n\n"
+                       "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n"
+                       "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
+                       "[--station ID]\n"
+                       "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export.\n\n"
@@ -45,7 +48,13 @@ int main(int argc, char* argv[])
                        "Pelagrin's own. With --db naming "
                        "another database they are left alone: the files go to the folder of "
                        "that database, and the settings file of such an export holds the "
-                       "built-in settings."));
+                       "built-in settings.\n\n"
+                       "push sends the rows to the programme archive (PostgreSQL with PostGIS) "
+                       "under the station id, in one transaction; pushing again sends only "
+                       "what changed. pull writes one cruise of the archive, every station's "
+                       "rows, into a new database file. CONNINFO is a libpq connection string "
+                       "or URI without a password: the password comes from PGPASSWORD, "
+                       "~/.pgpass or a service file."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("The database file (default: Pelagrin's own, %1).")
@@ -80,10 +89,22 @@ int main(int argc, char* argv[])
                       QStringLiteral("gis, check: only the rows of that local date."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("from"),
-                      QStringLiteral("check: the first local date checked."),
+                      QStringLiteral("check: the first local date checked; pull: the archive's "
+                                     "connection string."),
+                      QStringLiteral("YYYY-MM-DD|CONNINFO")});
+    parser.addOption({QStringLiteral("to"),
+                      QStringLiteral("check: the last local date checked; push: the archive's "
+                                     "connection string."),
+                      QStringLiteral("YYYY-MM-DD|CONNINFO")});
+    parser.addOption({QStringLiteral("since"),
+                      QStringLiteral("push: only the rows of this local date and later."),
                       QStringLiteral("YYYY-MM-DD")});
-    parser.addOption({QStringLiteral("to"), QStringLiteral("check: the last local date checked."),
-                      QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("station"),
+                      QStringLiteral("push: the station id of the rows (default: this "
+                                     "installation's, for Pelagrin's own database)."),
+                      QStringLiteral("ID")});
+    parser.addOption({QStringLiteral("cruise"),
+                      QStringLiteral("pull: the cruise (trip id) to pull."), QStringLiteral("ID")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
@@ -128,10 +149,30 @@ int main(int argc, char* argv[])
                                   date.isEmpty() ? parser.value(QStringLiteral("from")) : date,
                                   date.isEmpty() ? parser.value(QStringLiteral("to")) : date);
     }
+    if (command == QLatin1String("push") && arguments.size() == 1) {
+        if (parser.value(QStringLiteral("to")).isEmpty()) {
+            return DataCommand::fail(QStringLiteral("push needs --to CONNINFO"));
+        }
+        return DataCommand::push(database, parser.value(QStringLiteral("to")),
+                                 parser.value(QStringLiteral("since")),
+                                 parser.value(QStringLiteral("station")));
+    }
+    if (command == QLatin1String("pull") && arguments.size() == 1) {
+        if (parser.value(QStringLiteral("from")).isEmpty() ||
+            parser.value(QStringLiteral("cruise")).isEmpty() ||
+            parser.value(QStringLiteral("out")).isEmpty()) {
+            return DataCommand::fail(
+                QStringLiteral("pull needs --from CONNINFO, --cruise ID and --out FILE"));
+        }
+        return DataCommand::pull(parser.value(QStringLiteral("from")),
+                                 parser.value(QStringLiteral("cruise")),
+                                 parser.value(QStringLiteral("out")));
+    }
     if (command == QLatin1String("import") && arguments.size() == 2) {
         return DataCommand::importFile(database, arguments.at(1),
                                        parser.value(QStringLiteral("backup-dir")));
     }
     return DataCommand::fail(QStringLiteral(
-        "expected \"export\", \"import FILE\", \"esas\", \"gis\" or \"check\"; see --help"));
+        "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"push\" or "
+        "\"pull\"; see --help"));
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/ObservationSchema.h"
+#include "store/StoreResult.h"
+
+#include <QString>
+#include <QStringList>
+
+class ArchiveConnection;
+
+// The tables of the programme archive on PostgreSQL with PostGIS, made from the
+// observation column table: `observations` (observations and the rows taken out of use)
+// and `track` (the track points), each with every column of the logger's table, typed,
+// plus the station that logged the row, the cruise (its trip id) and a point geometry;
+// `pushes` records every push. A row's key is (station, date, time, record, type).
+// `schema_version` holds the version the tables are at; migrate() brings them to the
+// current one in one transaction.
+class ArchiveSchema
+{
+public:
+    static int currentVersion();
+    // Makes the missing tables (and the PostGIS extension) and runs the migrations past
+    // the stored version, all or nothing.
+    static StoreResult migrate(ArchiveConnection& archive);
+
+    // The two tables of rows.
+    static QString observationsTable() { return QStringLiteral("observations"); }
+    static QString trackTable() { return QStringLiteral("track"); }
+    // The name of a table's unique key.
+    static QString keyName(const QString& table) { return table + QStringLiteral("_key"); }
+    static QStringList keyColumns();
+
+    // The logger's columns, in the column table's order.
+    static QStringList valueColumns();
+    // The PostgreSQL type of a logger column.
+    static QString typeOf(const ObservationSchema::Column& column);
+    // The names quoted for SQL and joined by commas, each with prefix ("a." or "") before it.
+    static QString quotedList(const ArchiveConnection& archive, const QStringList& names,
+                              const QString& prefix = QString());
+};
