@@ -111,15 +111,17 @@ void AppCore::wire()
     QObject::connect(m_dataExchange.get(), &DataExchange::importingChanged, m_trackLogger.get(),
                      [this] { m_trackLogger->setHeld(m_dataExchange->importing()); });
     // A chosen tile folder without tiles shows the built-in world map; said once per folder,
-    // while the tile-cache view is the basemap (not over a tile package).
+    // while the tile-cache view is the basemap (not over a tile package or MBTiles file).
     QObject::connect(&m_map.configuration(), &MapConfiguration::tileFolderSet, m_log.get(),
                      [this] { reportFolderWithoutTiles(); });
     QObject::connect(m_settings.get(), &AppSettings::useTPKChanged, m_log.get(),
                      [this] { reportFolderWithoutTiles(); });
-    // A tile package that cannot be read is a warning in the status line; the view shows
-    // the built-in world map instead.
+    QObject::connect(m_settings.get(), &AppSettings::useMBTilesChanged, m_log.get(),
+                     [this] { reportFolderWithoutTiles(); });
+    // A tile package or MBTiles file that cannot be read is a warning in the status line;
+    // the view shows the built-in world map instead.
     QObject::connect(
-        &m_map.configuration(), &MapConfiguration::tilePackageFailed, m_log.get(),
+        &m_map.configuration(), &MapConfiguration::basemapFailed, m_log.get(),
         [this](const QString& message) { m_log->logger(QStringLiteral("WARNING"), message); });
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
@@ -138,7 +140,7 @@ void AppCore::reportFolderWithoutTiles()
 {
     const MapConfiguration& map = m_map.configuration();
     const QString folder = map.tileFolder();
-    if (m_settings->useTPK() || map.holdsTiles() ||
+    if (m_settings->useTPK() || m_settings->useMBTiles() || map.holdsTiles() ||
         folder == MapConfiguration::builtInTileFolder() ||
         m_foldersReportedEmpty.contains(folder)) {
         return;
@@ -237,6 +239,7 @@ void AppCore::pushMapConfiguration()
 {
     MapConfiguration& map = m_map.configuration();
     map.setTilePackagePath(m_settings->tilePackageFilename());
+    map.setMbtilesPath(m_settings->mbtilesFilename());
     map.setTilePath(m_settings->tileFolderName());
     map.setMaxMarkerSize(m_settings->maxMarkerSize());
     const int radii[] = {m_settings->bufferOneRadius(), m_settings->bufferTwoRadius(),

@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("marker cap") << "maxMarkerSize" << QVariant(40);
         QTest::newRow("no map") << "noMap" << QVariant(false);
         QTest::newRow("tile package map") << "useTPK" << QVariant(false);
+        QTest::newRow("MBTiles map") << "useMBTiles" << QVariant(false);
+        QTest::newRow("MBTiles file") << "mbtilesFilename" << QVariant(QString());
         QTest::newRow("map path") << "mapPath" << QVariant(QString());
     }
 
@@ -53,7 +55,7 @@ private slots:
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
         QCOMPARE(settings.property(property.toLatin1()), expected);
-        QCOMPARE(settings.values().size(), 48);
+        QCOMPARE(settings.values().size(), 50);
     }
 
     void changesSurviveARestart()
