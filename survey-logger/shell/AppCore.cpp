@@ -9,6 +9,7 @@
 #include "entry/EsasExchange.h"
 #include "entry/GisExchange.h"
 #include "entry/GridDataModel.h"
+#include "entry/GridProblemCheck.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
@@ -19,6 +20,7 @@
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
+#include "exchange/DataCheck.h"
 #include "exchange/ObservationExporter.h"
 #include "exchange/ObservationImporter.h"
 #include "map/GeoJsonParser.h"
@@ -102,6 +104,12 @@ void AppCore::wire()
     QObject::connect(m_configuration.get(), &EntryConfiguration::optionalFieldsJsonChanged,
                      m_grid.get(),
                      [this] { m_grid->setOptionalFields(m_configuration->optionalFieldsJson()); });
+    m_grid->setProblemCheck([this] { return makeProblemCheck(); });
+    QObject::connect(m_grid.get(), &GridDataModel::problemCheckFailed, m_log.get(),
+                     [this](const QString& error) {
+                         m_log->logger(QStringLiteral("WARNING"),
+                                       QStringLiteral("Problems filter: ") + error);
+                     });
     // Clearing or importing replaces the rows: the record numbers go on after the highest
     // stored, and track points wait while an import fills the table.
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
@@ -134,6 +142,20 @@ void AppCore::wire()
         QObject::connect(m_configuration.get(), &EntryConfiguration::listsRebuilt, form,
                          [form, config = m_configuration.get()] { form->keepSelections(*config); });
     }
+}
+
+GridProblemCheck AppCore::makeProblemCheck() const
+{
+    QString error;
+    std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
+        PlatformPaths::defaultPath(QStringLiteral("config/dataChecks.json")), &error);
+    if (!bounds) {
+        m_log->logger(QStringLiteral("WARNING"), QStringLiteral("Problems filter: ") + error +
+                                                     QStringLiteral("; the built-in bounds apply"));
+        bounds = DataCheckBounds();
+    }
+    return GridProblemCheck(m_database->connection().filePath(), *bounds,
+                            DataCheck::speciesCodesOf(m_settings->speciesValidationListFilename()));
 }
 
 void AppCore::reportFolderWithoutTiles()
