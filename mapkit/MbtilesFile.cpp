@@ -87,7 +87,7 @@ std::unique_ptr<MbtilesFile> MbtilesFile::open(const QString& path, QString* err
         return nullptr;
     }
     if (!file->connect(error) || !file->checkTables(error) || !file->readMetadata(error) ||
-        !file->prepareLookups(error) || !file->readZoomsAndCount(error)) {
+        !file->prepareLookups(error) || !file->readZooms(error)) {
         return nullptr;
     }
     return file;
@@ -162,21 +162,33 @@ bool MbtilesFile::prepareLookups(QString* error)
     return true;
 }
 
-bool MbtilesFile::readZoomsAndCount(QString* error)
+// The stored zooms by two look-ups the tiles' index answers at once; the tiles are not
+// counted here (a count reads the whole index: tens of milliseconds for 100,000 tiles).
+bool MbtilesFile::readZooms(QString* error)
 {
-    const Statement summary(m_db, "SELECT min(zoom_level), max(zoom_level), count(*) FROM tiles");
-    if (!summary.isValid() || !summary.step()) {
+    const Statement lowest(m_db, "SELECT min(zoom_level) FROM tiles");
+    const Statement highest(m_db, "SELECT max(zoom_level) FROM tiles");
+    if (!lowest.isValid() || !lowest.step() || !highest.isValid() || !highest.step()) {
         *error = QStringLiteral("not an MBTiles file: %1").arg(lastError());
         return false;
     }
-    m_tileCount = sqlite3_column_int64(summary.get(), 2);
-    const std::optional<int> storedMin = zoomOf(summary.text(0));
-    const std::optional<int> storedMax = zoomOf(summary.text(1));
+    const std::optional<int> storedMin = zoomOf(lowest.text(0));
+    const std::optional<int> storedMax = zoomOf(highest.text(0));
     const std::optional<int> statedMin = zoomOf(metadata(QStringLiteral("minzoom")));
     const std::optional<int> statedMax = zoomOf(metadata(QStringLiteral("maxzoom")));
     m_minZoom = statedMin.value_or(storedMin.value_or(0));
     m_maxZoom = statedMax.value_or(storedMax.value_or(-1));
     return true;
+}
+
+qsizetype MbtilesFile::tileCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_tileCount) {
+        const Statement count(m_db, "SELECT count(*) FROM tiles");
+        m_tileCount = count.isValid() && count.step() ? sqlite3_column_int64(count.get(), 0) : 0;
+    }
+    return *m_tileCount;
 }
 
 std::optional<QByteArray> MbtilesFile::lookUp(sqlite3_stmt* statement, const TileKey& key) const

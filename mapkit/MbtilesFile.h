@@ -46,7 +46,8 @@ public:
     // West, south, east, north in degrees, from the metadata's "bounds" (as a QRectF:
     // left west, top south, right east, bottom north).
     std::optional<QRectF> bounds() const { return m_bounds; }
-    qsizetype tileCount() const { return m_tileCount; }
+    // Counted when first asked for.
+    qsizetype tileCount() const;
 
     bool contains(const TileKey& key) const;
     // The tile's stored bytes; nothing when there is no such tile.
@@ -64,7 +65,7 @@ private:
     bool connect(QString* error);
     bool checkTables(QString* error);
     bool readMetadata(QString* error);
-    bool readZoomsAndCount(QString* error);
+    bool readZooms(QString* error);
     bool prepareLookups(QString* error);
     QString lastError() const;
     std::optional<QByteArray> lookUp(sqlite3_stmt* statement, const TileKey& key) const;
@@ -78,5 +79,5 @@ private:
     int m_minZoom = 0;
     int m_maxZoom = -1;
     std::optional<QRectF> m_bounds;
-    qsizetype m_tileCount = 0;
+    mutable std::optional<qsizetype> m_tileCount;
 };

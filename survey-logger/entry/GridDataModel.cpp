@@ -6,6 +6,9 @@
 #include "store/SqliteStatement.h"
 #include "TextFormats.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 struct GridCell
@@ -66,11 +69,12 @@ bool keptAsStored(const QString& key)
     return key == QLatin1String("record");
 }
 
-// The role numbers: one per item key of the column table, then these two.
+// The role numbers: one per item key of the column table, then these.
 enum ExtraRole
 {
     SelectedRole = 0,
-    ValuesRole = 1
+    ValuesRole = 1,
+    ProblemsRole = 2
 };
 
 // The role of the "selected" flag, after the roles of the item keys.
@@ -92,6 +96,8 @@ int columnIndex(const char* column)
 GridDataModel::GridDataModel(ObservationDatabase& database, QObject* parent)
     : QAbstractListModel(parent), m_database(database), m_shownRows(shownRowsKept)
 {
+    connect(&m_problemCheckTask, &BackgroundTask::runningChanged, this,
+            &GridDataModel::checkingProblemsChanged);
 }
 
 int GridDataModel::rowCount(const QModelIndex& parent) const
@@ -109,6 +115,7 @@ QHash<int, QByteArray> GridDataModel::roleNames() const
     const int extra = Qt::UserRole + 1 + static_cast<int>(keys.size());
     roles.insert(extra + SelectedRole, "selected");
     roles.insert(extra + ValuesRole, "values");
+    roles.insert(extra + ProblemsRole, "problems");
     return roles;
 }
 
@@ -124,6 +131,9 @@ QVariant GridDataModel::data(const QModelIndex& index, int role) const
     }
     if (key == keyCount + ValuesRole) {
         return values(rowValues(index.row()));
+    }
+    if (key == keyCount + ProblemsRole) {
+        return problemsOf(index.row());
     }
     if (key < 0 || key >= keyCount) {
         return {};
@@ -218,20 +228,114 @@ bool GridDataModel::arrayAllEqual(const QVariantList& values)
 
 bool GridDataModel::getAllData(const QString& date)
 {
-    const StoreValue<QList<qint64>> rows =
-        m_database.rowIdsByDateAndTime(date == allDates() ? QString() : date);
+    const QString day = date == allDates() ? QString() : date;
+    const StoreValue<QList<qint64>> rows = m_database.rowIdsByDateAndTime(day);
     if (!rows.ok()) {
         return false;
     }
+    m_allRowIds = rows.value();
+    m_date = day;
+    showRows();
+    if (m_problemsOnly) {
+        startProblemCheck();
+    }
+    return true;
+}
+
+void GridDataModel::showRows()
+{
     beginResetModel();
-    m_rowIds = rows.value();
+    if (m_problemsOnly) {
+        m_rowIds.clear();
+        for (const qint64 row : std::as_const(m_allRowIds)) {
+            if (m_problems.contains(row)) {
+                m_rowIds << row;
+            }
+        }
+    } else {
+        m_rowIds = m_allRowIds;
+    }
     m_shownRows.clear();
     m_selected = QList<bool>(m_rowIds.size(), false);
     m_selection.clear();
     endResetModel();
     emit countChanged();
     emit selectionChanged();
-    return true;
+}
+
+void GridDataModel::setProblemsOnly(bool on)
+{
+    if (on == m_problemsOnly) {
+        return;
+    }
+    m_problemsOnly = on;
+    if (!on) {
+        m_problems.clear(); // checked again when the filter is next turned on
+    }
+    showRows();
+    emit problemsOnlyChanged();
+    if (on) {
+        startProblemCheck();
+    }
+}
+
+void GridDataModel::setProblemCheck(std::function<GridProblemCheck()> make)
+{
+    m_makeProblemCheck = std::move(make);
+}
+
+QString GridDataModel::problemsOf(int index) const
+{
+    if (index < 0 || index >= count()) {
+        return {};
+    }
+    return m_problems.value(m_rowIds.at(index)).join(QLatin1Char('\n'));
+}
+
+void GridDataModel::recheckProblems()
+{
+    if (m_problemsOnly) {
+        startProblemCheck();
+    }
+}
+
+void GridDataModel::startProblemCheck()
+{
+    if (!m_makeProblemCheck) {
+        return;
+    }
+    if (m_problemCheckTask.running()) {
+        m_recheckWanted = true;
+        return;
+    }
+    const GridProblemCheck check = m_makeProblemCheck();
+    auto outcome =
+        std::make_shared<StoreValue<QHash<qint64, QStringList>>>(QHash<qint64, QStringList>());
+    const QString date = m_date;
+    m_problemCheckTask.start(
+        [check, date, outcome](const BackgroundTask::Progress&) {
+            *outcome = check.run(date, date);
+        },
+        [this, outcome] { finishProblemCheck(*outcome); });
+}
+
+void GridDataModel::finishProblemCheck(const StoreValue<QHash<qint64, QStringList>>& outcome)
+{
+    const bool rowsChangedMeanwhile = std::exchange(m_recheckWanted, false);
+    if (!m_problemsOnly) {
+        return; // the filter was turned off meanwhile
+    }
+    if (rowsChangedMeanwhile) {
+        // What the check found may be out of date.
+        startProblemCheck();
+        return;
+    }
+    if (!outcome.ok()) {
+        emit problemCheckFailed(outcome.error());
+        return;
+    }
+    m_problems = outcome.value();
+    showRows();
 }
 
 void GridDataModel::setEditDataInputModel(const QString& today)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "BackgroundTask.h"
+#include "GridProblemCheck.h"
+
+#include <functional>
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QCache>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -16,6 +21,9 @@ class SqliteStatement;
 // fixed-width text are read and made when the row is shown, so that a whole cruise
 // opens at once. Items carry the list keys of the column table, with the
 // record number, date, time and position as stored, plus "selected" and "values".
+// The "Problems" filter shows only the rows the data checks flag, each with its findings
+// ("problems", one sentence a line); the check runs beside the window, again after each
+// edit.
 class GridDataModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -27,6 +35,9 @@ class GridDataModel : public QAbstractListModel
     // The column names above the rows, cell for cell as the rows' date, time and values
     // (a hidden column is left out of both).
     Q_PROPERTY(QString header READ header NOTIFY optionalFieldsChanged)
+    Q_PROPERTY(bool problemsOnly READ problemsOnly WRITE setProblemsOnly NOTIFY problemsOnlyChanged)
+    // The data checks are running for the filter.
+    Q_PROPERTY(bool checkingProblems READ checkingProblems NOTIFY checkingProblemsChanged)
 
 public:
     // The date chooser's entry that lists every row.
@@ -47,6 +58,16 @@ public:
     QVariantMap optionalFields() const { return m_optionalFields; }
     QString header() const;
     void setOptionalFields(const QVariantMap& fields);
+    bool problemsOnly() const { return m_problemsOnly; }
+    void setProblemsOnly(bool on);
+    bool checkingProblems() const { return m_problemCheckTask.running(); }
+    // Makes the check the filter runs, on the window's thread, from the settings of the
+    // moment; without one the filter shows no row.
+    void setProblemCheck(std::function<GridProblemCheck()> make);
+    // The findings of a shown row, one sentence a line; empty for a row without any.
+    QString problemsOf(int index) const;
+    // The rows may have changed (an edit): the filter checks them again.
+    Q_INVOKABLE void recheckProblems();
 
     // One cell of the grid text: empty when the option key is switched off, l spaces
     // for a missing or empty value, otherwise the value's text cut to l characters and
@@ -81,6 +102,10 @@ signals:
     void selectionChanged();
     void datesChanged();
     void optionalFieldsChanged();
+    void problemsOnlyChanged();
+    void checkingProblemsChanged();
+    // The check could not read the rows: why.
+    void problemCheckFailed(const QString& error);
 
 private:
     QString values(const QVariantList& columns) const;
@@ -92,13 +117,24 @@ private:
     static constexpr int shownRowsKept = 512;
     void select(int index);
     void setSelected(int index, bool selected);
+    // Shows the rows read, or with the filter on those with a finding; no row selected.
+    void showRows();
+    void startProblemCheck();
+    void finishProblemCheck(const StoreValue<QHash<qint64, QStringList>>& outcome);
 
     ObservationDatabase& m_database;
-    QList<qint64> m_rowIds; // the rows shown, in grid order
+    QList<qint64> m_allRowIds; // the rows of the date, in grid order
+    QList<qint64> m_rowIds;    // the rows shown, in grid order
     // The values of the rows shown lately, so that a delegate's roles read a row once.
     mutable QCache<int, QVariantList> m_shownRows;
     QList<bool> m_selected; // by row
     QList<int> m_selection; // in the order rows were selected; the first is the anchor
     QStringList m_dates;
     QVariantMap m_optionalFields;
+    QString m_date; // the rows' date; empty: all dates
+    bool m_problemsOnly = false;
+    std::function<GridProblemCheck()> m_makeProblemCheck;
+    QHash<qint64, QStringList> m_problems; // by row id, from the last check
+    BackgroundTask m_problemCheckTask;
+    bool m_recheckWanted = false; // asked for while a check ran
 };

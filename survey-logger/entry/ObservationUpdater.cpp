@@ -142,6 +142,7 @@ void ObservationUpdater::updateObs(int record)
     if (form.date() == day) {
         redrawToday(forms.observationItem(record));
     }
+    m_parts.grid.recheckProblems();
     emit m_parts.lifecycle.hotkeyModeRequested();
 }
 
@@ -149,9 +150,11 @@ void ObservationUpdater::updateMultipleObs()
 {
     for (const QVariantMap& item : m_parts.grid.selectedItems()) {
         if (!updateSelected(item)) {
-            return; // the rows after a failure are not touched
+            break; // the rows after a failure are not touched
         }
     }
+    // A fixed row leaves the grid's "Problems" filter.
+    m_parts.grid.recheckProblems();
 }
 
 bool ObservationUpdater::updateSelected(const QVariantMap& item)

@@ -147,12 +147,17 @@ void TrackLogger::updateMapTrack(const QString& timestamp)
     }
 }
 
+bool TrackLogger::tilePackageViewShown() const
+{
+    return m_parts.settings.useTPK() || m_parts.settings.useMBTiles();
+}
+
 void TrackLogger::drawTrack(const QList<QVariantList>& positions)
 {
     if (m_parts.settings.noMap()) {
         return;
     }
-    if (m_parts.settings.useTPK()) {
+    if (tilePackageViewShown()) {
         QVariantList coordinates;
         for (const QVariantList& position : positions) {
             coordinates.append(QVariant(QVariantList{position.at(1), position.at(0)}));
@@ -182,7 +187,7 @@ void TrackLogger::drawTodaysTrack()
     if (positions.isEmpty()) {
         return;
     }
-    if (m_parts.settings.useTPK()) {
+    if (tilePackageViewShown()) {
         drawTrack(positions);
         return;
     }

@@ -70,6 +70,8 @@ signals:
 
 private:
     void drawTrack(const QList<QVariantList>& positions);
+    // The basemap is a tile package or an MBTiles file: the view takes the whole track.
+    bool tilePackageViewShown() const;
 
     Parts m_parts;
     std::function<QDateTime()> m_now;

@@ -7,7 +7,10 @@
 #include "store/SqliteStatement.h"
 
 #include <cmath>
+#include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -16,6 +19,7 @@ constexpr double metresPerNauticalMile = 1852.0;
 // One stored row, as text by column name.
 struct Row
 {
+    qint64 rowId = 0;
     QStringList values;
     std::optional<qint64> moment; // UTC seconds, or local ones without a zone offset
     std::optional<Geodesy::Point> position;
@@ -44,10 +48,12 @@ std::optional<double> coordinate(const QString& text, double limit)
                                                                   : std::nullopt;
 }
 
+// The statement reads the row id, then the columns of the schema.
 Row rowOf(const SqliteStatement& statement)
 {
     Row row;
-    for (int i = 0; i < statement.columnCount(); ++i) {
+    row.rowId = statement.integer(0);
+    for (int i = 1; i < statement.columnCount(); ++i) {
         row.values << QString::fromUtf8(statement.utf8(i));
     }
     row.moment = EsasRowReader::utcOf(row["date"], row["time"], row["gps_time"]);
@@ -79,8 +85,10 @@ bool inList(const QString& value, int last)
 class Pass
 {
 public:
-    Pass(const DataCheckBounds& bounds, const QSet<QString>& validSpecies)
-        : m_bounds(bounds), m_validSpecies(validSpecies)
+    Pass(const DataCheckBounds& bounds, const QSet<QString>& validSpecies,
+         DataCheck::Grouping grouping)
+        : m_bounds(bounds), m_validSpecies(validSpecies),
+          m_groupTrackPoints(grouping == DataCheck::Grouping::TrackPointRuns)
     {
     }
 
@@ -107,10 +115,11 @@ public:
     }
 
 private:
-    // A finding; one that the track point before had too extends that one's group.
+    // A finding; one that the track point before had too extends that one's group (when
+    // grouping).
     void add(const Row& row, DataCheck::Level level, const QString& text)
     {
-        if (row.isFix()) {
+        if (row.isFix() && m_groupTrackPoints) {
             const auto open = m_openGroups.find(text);
             if (open != m_openGroups.end() && open->second == m_fixesSeen - 1) {
                 DataCheck::Finding& group = m_findings[open->first];
@@ -122,7 +131,7 @@ private:
             m_openGroups[text] = {m_findings.size(), m_fixesSeen};
         }
         m_findings.append(
-            {row["date"], row["time"], row["record"], row["type"], level, text, 0, {}});
+            {row["date"], row["time"], row["record"], row["type"], level, text, 0, {}, row.rowId});
     }
 
     void checkSurvey(const Row& row)
@@ -290,6 +299,7 @@ private:
 
     const DataCheckBounds& m_bounds;
     const QSet<QString>& m_validSpecies;
+    const bool m_groupTrackPoints;
     QList<DataCheck::Finding> m_findings;
     std::optional<Fix> m_lastFix;
     bool m_lastFixOnTransect = false;
@@ -329,8 +339,23 @@ int DataCheck::errorCount(const QList<Finding>& findings)
     return errors;
 }
 
+QSet<QString> DataCheck::speciesCodesOf(const QString& path)
+{
+    QFile file(path);
+    QSet<QString> codes;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return codes;
+    }
+    for (const QJsonValue& code : QJsonDocument::fromJson(file.readAll()).array()) {
+        codes.insert(code.toString().trimmed().toUpper());
+    }
+    codes.remove(QString());
+    return codes;
+}
+
 StoreValue<QList<DataCheck::Finding>> DataCheck::run(const QString& databaseFile,
-                                                     const QString& from, const QString& to) const
+                                                     const QString& from, const QString& to,
+                                                     Grouping grouping) const
 {
     const ReadOnlyDatabase database(databaseFile);
     if (!database.ok()) {
@@ -338,7 +363,8 @@ StoreValue<QList<DataCheck::Finding>> DataCheck::run(const QString& databaseFile
     }
     SqliteStatement rows(
         database.handle(),
-        QStringLiteral("SELECT ") + ObservationSchema::columnNames().join(QStringLiteral(", ")) +
+        QStringLiteral("SELECT rowid, ") +
+            ObservationSchema::columnNames().join(QStringLiteral(", ")) +
             QStringLiteral(" FROM observations WHERE (ifnull(?1, '') = '' OR date >= ?1) AND "
                            "(ifnull(?2, '') = '' OR date <= ?2) ORDER BY date, time, type"));
     if (!rows.ok()) {
@@ -347,7 +373,7 @@ StoreValue<QList<DataCheck::Finding>> DataCheck::run(const QString& databaseFile
     }
     rows.bindText(0, from);
     rows.bindText(1, to);
-    Pass pass(m_bounds, m_validSpecies);
+    Pass pass(m_bounds, m_validSpecies, grouping);
     while (rows.next()) {
         pass.take(rowOf(rows));
     }

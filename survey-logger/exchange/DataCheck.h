@@ -16,8 +16,9 @@
 // beyond the transect width, on-transect rows without transect, width, observer or
 // Beaufort, conditions and Beaufort outside their lists, a sighting stored twice a second
 // apart, and gaps in the track while on transect. A finding repeated by consecutive track
-// points is told once, with how many and until when. Reads on a connection of its own that
-// never writes.
+// points is told once, with how many and until when, unless each row is asked for (the
+// review grid flags every row). Reads on a connection of its own that never writes, so it
+// may run on any thread.
 class DataCheck
 {
 public:
@@ -25,6 +26,12 @@ public:
     {
         Error,
         Warning,
+    };
+    // Consecutive track points with the same finding: one finding, or one per row.
+    enum class Grouping
+    {
+        TrackPointRuns,
+        EachRow,
     };
     struct Finding
     {
@@ -36,6 +43,7 @@ public:
         QString text;
         int repeats = 0; // further track points with the same finding, up to untilTime
         QString untilTime;
+        qint64 rowId = 0; // the row found (the first of a group)
 
         // "2026-07-10 15:02:30 record 12 USER error: sighting without a position"
         QString line() const;
@@ -46,9 +54,13 @@ public:
 
     // The findings of the rows whose local date lies from..to (yyyy-MM-dd; empty: open).
     StoreValue<QList<Finding>> run(const QString& databaseFile, const QString& from,
-                                   const QString& to) const;
+                                   const QString& to,
+                                   Grouping grouping = Grouping::TrackPointRuns) const;
 
     static int errorCount(const QList<Finding>& findings);
+    // The codes of a species validation list file (a JSON array of codes), upper case;
+    // empty when it cannot be read, which leaves that check out.
+    static QSet<QString> speciesCodesOf(const QString& path);
 
 private:
     DataCheckBounds m_bounds;

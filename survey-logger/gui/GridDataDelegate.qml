@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls.Basic
 
 // One row of the review grid: date, time and the row's fixed-width text. A click
 // selects it; with Ctrl it toggles, with Shift it extends from the first selected row.
+// A row the data checks flag shows its findings as a tool-tip while the pointer rests on it.
 Rectangle {
     id: row
 
@@ -10,6 +12,7 @@ Rectangle {
     required property string time
     required property string values
     required property bool selected
+    required property string problems
 
     width: 2000
     height: 16
@@ -21,6 +24,11 @@ Rectangle {
         font.family: "Courier New"
         font.pointSize: 9
     }
+
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && row.problems !== ""
+    ToolTip.text: row.problems
+    ToolTip.delay: 300
 
     MouseArea {
         anchors.fill: parent

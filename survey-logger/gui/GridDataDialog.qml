@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // "Choose Records": every stored row of the chosen date (or of all dates) under a
-// header of column names; OK opens the selected rows in the batch edit dialog.
+// header of column names; OK opens the selected rows in the batch edit dialog. "Problems"
+// shows only the rows the data checks flag, each with its findings as a tool-tip.
 Dialog {
     id: dialog
     objectName: "gridDataDialog"
@@ -15,8 +16,30 @@ Dialog {
     // The selected rows are to be edited together.
     signal rowsChosen()
 
+    CheckBox {
+        id: problemsFilter
+        objectName: "problemsFilter"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        text: "Problems"
+        checked: gridDataModel.problemsOnly
+        onToggled: gridDataModel.problemsOnly = checked
+        ToolTip.visible: hovered
+        ToolTip.text: "Show only the records the data checks flag."
+    }
+    Text {
+        objectName: "problemsChecking"
+        anchors.left: problemsFilter.right
+        anchors.verticalCenter: problemsFilter.verticalCenter
+        visible: gridDataModel.checkingProblems
+        text: "Checking\u2026"
+    }
+
     ScrollView {
-        anchors.fill: parent
+        anchors.top: problemsFilter.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         clip: true
         contentWidth: 2000
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOn

@@ -9,7 +9,8 @@ Rectangle {
 
     property alias loader: mapLoader
     property bool useTPK: false
-    // The view to load: the tile-package view or the tile-cache view; empty: none.
+    property bool useMBTiles: false
+    // The view to load: the tile-package, MBTiles or tile-cache view; empty: none.
     property url viewSource: ""
     readonly property bool viewReady: view !== null
     // The loaded view; a loaded item that is no map view is never used.
@@ -63,7 +64,7 @@ Rectangle {
     // building). The same folder again (Settings OK) keeps the view, its zoom and centre.
     Connections {
         target: mapHandler
-        enabled: !holder.useTPK
+        enabled: !holder.useTPK && !holder.useMBTiles
         function onTileFolderSet() {
             if (!mapLoader.active || mapHandler.shownTileFolder === holder.builtTileFolder)
                 return

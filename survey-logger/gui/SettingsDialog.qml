@@ -27,10 +27,12 @@ Dialog {
 
     // One picker for every file or folder: which one, and what it is for.
     property string pickerTarget: ""
-    function pickFile(target, title, suffix) {
+    // nameFilters (optional) limits the files offered, as "Kind (*.suffix)".
+    function pickFile(target, title, suffix, nameFilters) {
         dialog.pickerTarget = target
         filePicker.title = title
         filePicker.defaultSuffix = suffix
+        filePicker.nameFilters = nameFilters === undefined ? [] : nameFilters
         filePicker.currentFolder = settingsEditor.startFolder(target)
         filePicker.open()
     }

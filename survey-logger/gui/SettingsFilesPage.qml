@@ -65,6 +65,14 @@ ColumnLayout {
             onClicked: settingsEditor.chooseBasemap("Tiles")
         }
         SettingsChoiceButton {
+            objectName: "mbtilesChoice"
+            text: "MBTiles"
+            hint: "Use an MBTiles file (*.mbtiles) as a basemap."
+            ButtonGroup.group: basemapGroup
+            checked: settingsEditor.basemap === "MBTiles"
+            onClicked: settingsEditor.chooseBasemap("MBTiles")
+        }
+        SettingsChoiceButton {
             objectName: "noMapChoice"
             text: "No Map"
             hint: "Don't use a map."
@@ -75,12 +83,20 @@ ColumnLayout {
     }
     SettingsPathRow {
         objectName: "basemapRow"
-        label: appSettings.useTPK ? "Tile Package" : "Tile Folder"
-        path: appSettings.useTPK ? settingsEditor.tilePackageFile : settingsEditor.tileFolder
+        label: appSettings.useMBTiles ? "MBTiles File"
+               : appSettings.useTPK ? "Tile Package" : "Tile Folder"
+        path: appSettings.useMBTiles ? settingsEditor.mbtilesFile
+              : appSettings.useTPK ? settingsEditor.tilePackageFile : settingsEditor.tileFolder
         changeEnabled: !appSettings.noMap
-        onChangeRequested: appSettings.useTPK
-                           ? page.dialog.pickFile("TilePackageFile", "Select map tile package (*.tpk)", "tpk")
-                           : page.dialog.pickFolder("TileFolder", "Select map tile folder")
+        onChangeRequested: {
+            if (appSettings.useMBTiles)
+                page.dialog.pickFile("MbtilesFile", "Select MBTiles basemap (*.mbtiles)", "mbtiles",
+                                     ["MBTiles files (*.mbtiles)"])
+            else if (appSettings.useTPK)
+                page.dialog.pickFile("TilePackageFile", "Select map tile package (*.tpk)", "tpk")
+            else
+                page.dialog.pickFolder("TileFolder", "Select map tile folder")
+        }
     }
     SettingsPathRow {
         label: "GeoJSON File"

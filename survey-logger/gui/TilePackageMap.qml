@@ -2,9 +2,9 @@ import QtQuick
 import Pelagrin.MapView
 import Pelagrin.OfflineMap 1.0
 
-// The moving map over a tile package: the map item and the OfflineMap that draws the
-// package, the vessel with its rings, the track, the observations and the survey areas
-// into it. A press on the map starts a user interaction; a viewpoint change during it
+// The moving map over a tile package (or, with readsMbtiles, over an MBTiles file): the
+// map item and the OfflineMap that draws the basemap file, the vessel with its rings, the
+// track, the observations and the survey areas into it. A press on the map starts a user interaction; a viewpoint change during it
 // that moved the map away from the vessel stops following the vessel.
 MapViewBase {
     id: root
@@ -13,6 +13,8 @@ MapViewBase {
     property alias myTPKmap: offlineMap
     property alias mapItem: map
     property bool isUserInteracting: false
+    // The basemap is the hub's MBTiles file instead of its tile package.
+    property bool readsMbtiles: false
 
     function zoomIn() { offlineMap.zoomIn() }
     function zoomOut() { offlineMap.zoomOut() }
@@ -49,6 +51,17 @@ MapViewBase {
     OfflineMap {
         id: offlineMap
         mapView: map
-        tilePackagePath: mapHandler.tilePackageFile
+    }
+    Binding {
+        target: offlineMap
+        property: "tilePackagePath"
+        value: mapHandler.tilePackageFile
+        when: !root.readsMbtiles
+    }
+    Binding {
+        target: offlineMap
+        property: "mbtilesPath"
+        value: mapHandler.mbtilesFile
+        when: root.readsMbtiles
     }
 }

@@ -166,7 +166,9 @@ ApplicationWindow {
             Layout.fillHeight: true
             visible: !appSettings.noMap
             useTPK: appSettings.useTPK
-            viewSource: appSettings.useTPK ? "TilePackageMap.qml" : "CustomMap.qml"
+            useMBTiles: appSettings.useMBTiles
+            viewSource: appSettings.useMBTiles ? "MbtilesMap.qml"
+                        : appSettings.useTPK ? "TilePackageMap.qml" : "CustomMap.qml"
         }
 
         RecentObservations {

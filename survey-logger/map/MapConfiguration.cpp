@@ -36,17 +36,36 @@ void MapConfiguration::setTilePath(QString path)
     qDebug().noquote() << QStringLiteral("This is the selected folder: ") + m_tileFolder;
 }
 
+namespace {
+
+QString localPathOf(const QString& path)
+{
+    return path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(path).toLocalFile()
+                                                                        : path;
+}
+
+} // namespace
+
 void MapConfiguration::setTilePackagePath(const QString& path)
 {
-    const QString local = path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
-                              ? QUrl(path).toLocalFile()
-                              : path;
+    const QString local = localPathOf(path);
     if (local == m_tilePackageFile) {
         return;
     }
     m_tilePackageFile = local;
     qDebug().noquote() << QStringLiteral("This is the selected tilepackage: ") + local;
     emit tilePackageChanged();
+}
+
+void MapConfiguration::setMbtilesPath(const QString& path)
+{
+    const QString local = localPathOf(path);
+    if (local == m_mbtilesFile) {
+        return;
+    }
+    m_mbtilesFile = local;
+    qDebug().noquote() << QStringLiteral("This is the selected MBTiles file: ") + local;
+    emit mbtilesFileChanged();
 }
 
 void MapConfiguration::setMapUrl(const QString& url)
@@ -138,8 +157,14 @@ void MapConfiguration::setUseTPK(bool state)
 
 void MapConfiguration::reportTilePackageFailure(const QString& path, const QString& why)
 {
-    emit tilePackageFailed(QStringLiteral("Failed to load tile package ") + path +
-                           QStringLiteral(": ") + why);
+    emit basemapFailed(QStringLiteral("Failed to load tile package ") + path +
+                       QStringLiteral(": ") + why);
+}
+
+void MapConfiguration::reportMbtilesFailure(const QString& path, const QString& why)
+{
+    emit basemapFailed(QStringLiteral("Failed to load MBTiles file ") + path +
+                       QStringLiteral(": ") + why);
 }
 
 QString MapConfiguration::shownTileFolder() const

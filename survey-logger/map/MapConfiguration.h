@@ -23,6 +23,7 @@ public:
     int maxZoom() const { return m_maxZoom; }
     QString tileFolder() const { return m_tileFolder; }
     QString tilePackageFile() const { return m_tilePackageFile; }
+    QString mbtilesFile() const { return m_mbtilesFile; }
     QString mapUrl() const { return m_mapUrl; }
     bool isOfflineMode() const { return m_offlineMode; }
     bool useTPK() const { return m_useTPK; }
@@ -52,6 +53,8 @@ public:
     void setTilePath(QString path);
     // A file URL becomes a local path; the same path again changes nothing.
     void setTilePackagePath(const QString& path);
+    // The same for the MBTiles file.
+    void setMbtilesPath(const QString& path);
     void setMapUrl(const QString& url);
     void setOfflineMode(bool offline);
     // The bounds found by the scan, set from outside; no signal.
@@ -71,12 +74,15 @@ public:
     void requestRecenter() { emit recenterRequested(); }
     void setAutopan(bool state);
     void setUseTPK(bool state);
-    // A tile package could not be read: says which and why, for the status line.
+    // A tile package or an MBTiles file could not be read: says which and why, for the
+    // status line.
     void reportTilePackageFailure(const QString& path, const QString& why);
+    void reportMbtilesFailure(const QString& path, const QString& why);
 
 signals:
     void tileFolderSet();
     void tilePackageChanged();
+    void mbtilesFileChanged();
     void bufferDistanceChanged();
     void maxMarkerSizeChanged();
     void offlineModeChanged();
@@ -88,12 +94,14 @@ signals:
     void recenterRequested();
     void mapSourceChanged();
     void mapUrlChanged();
-    // "Failed to load tile package <path>: <why>"
-    void tilePackageFailed(const QString& message);
+    // "Failed to load tile package <path>: <why>" or "Failed to load MBTiles file <path>:
+    // <why>"
+    void basemapFailed(const QString& message);
 
 private:
     QString m_tileFolder;
     QString m_tilePackageFile;
+    QString m_mbtilesFile;
     QString m_mapUrl = QStringLiteral(
         "https://basemap.nationalmap.gov/arcgis/rest/services/USGSTopo/MapServer/tile/{z}/{y}/{x}");
     bool m_offlineMode = true;

@@ -21,6 +21,7 @@ void MapHandler::forwardSignals()
     const MapConfiguration* map = &m_configuration;
     connect(map, &MapConfiguration::tileFolderSet, this, &MapHandler::tileFolderSet);
     connect(map, &MapConfiguration::tilePackageChanged, this, &MapHandler::tilePackageChanged);
+    connect(map, &MapConfiguration::mbtilesFileChanged, this, &MapHandler::mbtilesFileChanged);
     connect(map, &MapConfiguration::bufferDistanceChanged, this,
             &MapHandler::bufferDistanceChanged);
     connect(map, &MapConfiguration::maxMarkerSizeChanged, this, &MapHandler::maxMarkerSizeChanged);

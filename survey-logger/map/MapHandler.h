@@ -28,6 +28,7 @@ class MapHandler : public QObject
     Q_PROPERTY(QVariantList geoJsonList READ geoJsonList NOTIFY geoJsonListChanged)
     Q_PROPERTY(QString tilePackageFile READ tilePackageFile WRITE setTilePackagePath NOTIFY
                    tilePackageChanged)
+    Q_PROPERTY(QString mbtilesFile READ mbtilesFile WRITE setMbtilesPath NOTIFY mbtilesFileChanged)
     Q_PROPERTY(int bufferOneRadius READ bufferOneRadius WRITE setBufferOneRadius NOTIFY
                    bufferDistanceChanged)
     Q_PROPERTY(int bufferTwoRadius READ bufferTwoRadius WRITE setBufferTwoRadius NOTIFY
@@ -80,6 +81,7 @@ public:
     QVariantList geoJsonList() const { return m_configuration.geoJsonList(); }
     // Every read writes "Tile package file is: " and the path to the debug output.
     QString tilePackageFile() const;
+    QString mbtilesFile() const { return m_configuration.mbtilesFile(); }
     QString mapUrl() const { return m_configuration.mapUrl(); }
     int bufferOneRadius() const { return m_configuration.bufferRadius(0); }
     int bufferTwoRadius() const { return m_configuration.bufferRadius(1); }
@@ -101,6 +103,7 @@ public:
 signals:
     void tileFolderSet();
     void tilePackageChanged();
+    void mbtilesFileChanged();
     void bufferDistanceChanged();
     void maxMarkerSizeChanged();
     void vectorFolderSet();
@@ -124,6 +127,7 @@ signals:
 public slots:
     void setTilePath(QString path) { m_configuration.setTilePath(path); }
     void setTilePackagePath(QString path) { m_configuration.setTilePackagePath(path); }
+    void setMbtilesPath(QString path) { m_configuration.setMbtilesPath(path); }
     void setMapUrl(QString url) { m_configuration.setMapUrl(url); }
     void positionChanged(LocationHandler::Location location)
     {

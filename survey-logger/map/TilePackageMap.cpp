@@ -5,6 +5,8 @@
 #include <cmath>
 #include <FolderTileSource.h>
 #include <GeodesicBuffer.h>
+#include <MapScale.h>
+#include <MbtilesTileSource.h>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -35,11 +37,12 @@ QPointF pointOf(const QJsonValue& pair)
 
 } // namespace
 
-// One package being loaded or shown, with what its loading found.
+// One package or MBTiles file being loaded or shown, with what its loading found.
 struct TilePackageMap::Load
 {
     QString path;
-    std::shared_ptr<TilePackageTileSource> source;
+    BasemapKind kind = BasemapKind::TilePackage;
+    std::shared_ptr<const TileSource> source;
     double minimumScale = 0;
     QRectF extentInDegrees;
     bool succeeded = false;
@@ -79,13 +82,33 @@ double TilePackageMap::markerSize(int count, double scale, int cap)
     return size < 6 ? 6 : size;
 }
 
+QString TilePackageMap::tilePackagePath() const
+{
+    return m_basemapKind == BasemapKind::TilePackage ? m_basemapPath : QString();
+}
+
+QString TilePackageMap::mbtilesPath() const
+{
+    return m_basemapKind == BasemapKind::Mbtiles ? m_basemapPath : QString();
+}
+
 void TilePackageMap::setTilePackage(QString tilePackagePath)
 {
-    if (tilePackagePath.isEmpty()) {
+    choose(tilePackagePath, BasemapKind::TilePackage);
+}
+
+void TilePackageMap::setMbtiles(QString mbtilesPath)
+{
+    choose(mbtilesPath, BasemapKind::Mbtiles);
+}
+
+void TilePackageMap::choose(const QString& pathOrUrl, BasemapKind kind)
+{
+    if (pathOrUrl.isEmpty()) {
         qDebug().noquote() << "Invalid file path!";
         return;
     }
-    QString path = tilePackagePath;
+    QString path = pathOrUrl;
     if (path.startsWith("file:", Qt::CaseInsensitive)) {
         path = QUrl(path).toLocalFile();
         // A Windows file URL (file:///C:/maps/area.tpk) names the drive path itself.
@@ -94,69 +117,106 @@ void TilePackageMap::setTilePackage(QString tilePackagePath)
         }
     }
     if (!QFileInfo(path).isFile()) {
-        qWarning().noquote() << "Tile package not found:" << path;
+        qWarning().noquote() << (kind == BasemapKind::Mbtiles ? "MBTiles file not found:"
+                                                              : "Tile package not found:")
+                             << path;
         m_current.reset();
         m_loaded = false;
-        failToLoad(path, QStringLiteral("no such file"));
+        failToLoad(path, kind, QStringLiteral("no such file"));
         return;
     }
-    if (path == m_tilePackagePath && m_current) {
+    if (path == m_basemapPath && kind == m_basemapKind && m_current) {
         return;
     }
-    m_tilePackagePath = path;
+    const BasemapKind previousKind = m_basemapKind;
+    m_basemapPath = path;
+    m_basemapKind = kind;
     build();
-    emit tilePackagePathChanged();
+    if (previousKind != kind) {
+        emit tilePackagePathChanged();
+        emit mbtilesPathChanged();
+    } else if (kind == BasemapKind::Mbtiles) {
+        emit mbtilesPathChanged();
+    } else {
+        emit tilePackagePathChanged();
+    }
 }
 
 void TilePackageMap::build()
 {
-    if (m_tilePackagePath.isEmpty()) {
+    if (m_basemapPath.isEmpty()) {
         return;
     }
-    qDebug().noquote() << "Basemap is set to: " << m_tilePackagePath;
+    qDebug().noquote() << "Basemap is set to: " << m_basemapPath;
     auto load = std::make_shared<Load>();
-    load->path = m_tilePackagePath;
+    load->path = m_basemapPath;
+    load->kind = m_basemapKind;
     m_current = load;
     m_loaded = false;
     m_failed = false;
     if (MapSurface* view = m_viewObject ? m_view : nullptr) {
         view->showTileSource(nullptr);
     }
-    // Opening reads the archive's directory and the configuration only; it finishes
-    // on the next turn of the event loop, as a load would.
+    // Opening reads the archive's directory (or the file's metadata) and the
+    // configuration only; it finishes on the next turn of the event loop, as a load would.
     QTimer::singleShot(0, this, [this, load] { doneLoading(load); });
     emit basemapUpdated();
 }
 
-void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
+QString TilePackageMap::openTilePackage(Load& load)
 {
     QString error;
-    std::shared_ptr<const TilePackage> package = TilePackage::open(load->path, &error);
+    std::shared_ptr<const TilePackage> package = TilePackage::open(load.path, &error);
     if (package && !package->scheme().isWebMercator()) {
-        error = QStringLiteral("its spatial reference (%1) is not Web Mercator, the only one "
-                               "the map shows")
-                    .arg(package->scheme().wkid);
-        package.reset();
+        return QStringLiteral("its spatial reference (%1) is not Web Mercator, the only one "
+                              "the map shows")
+            .arg(package->scheme().wkid);
     }
     if (!package) {
-        qWarning().noquote() << "Failed to load tile package" << load->path << ":" << error;
+        return error;
+    }
+    load.source = std::make_shared<TilePackageTileSource>(package);
+    load.minimumScale = fallbackMinimumScale;
+    if (!package->scheme().levels.isEmpty()) {
+        load.minimumScale = 0;
+        for (const TilePackageScheme::Level& level : package->scheme().levels) {
+            load.minimumScale = std::max(load.minimumScale, level.scale);
+        }
+    }
+    load.extentInDegrees = package->scheme().extentInDegrees().value_or(QRectF());
+    return {};
+}
+
+QString TilePackageMap::openMbtiles(Load& load)
+{
+    QString error;
+    std::shared_ptr<const MbtilesFile> file = MbtilesFile::open(load.path, &error);
+    if (!file) {
+        return error;
+    }
+    load.source = std::make_shared<MbtilesTileSource>(file);
+    // Out no farther than the file's lowest zoom; closer in, the deepest tiles are enlarged.
+    load.minimumScale = file->minZoom() > 0 ? MapScale::ofZoom(file->minZoom()) : 0;
+    load.extentInDegrees = file->bounds().value_or(QRectF()).normalized();
+    return {};
+}
+
+void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
+{
+    const QString error =
+        load->kind == BasemapKind::Mbtiles ? openMbtiles(*load) : openTilePackage(*load);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << (load->kind == BasemapKind::Mbtiles ? "Failed to load MBTiles file"
+                                                                    : "Failed to load tile package")
+                             << load->path << ":" << error;
         if (load == m_current) {
-            failToLoad(load->path, error);
+            failToLoad(load->path, load->kind, error);
         }
         return;
     }
     load->succeeded = true;
-    load->source = std::make_shared<TilePackageTileSource>(package);
-    load->minimumScale = fallbackMinimumScale;
-    if (!package->scheme().levels.isEmpty()) {
-        load->minimumScale = 0;
-        for (const TilePackageScheme::Level& level : package->scheme().levels) {
-            load->minimumScale = std::max(load->minimumScale, level.scale);
-        }
-    }
-    load->extentInDegrees = package->scheme().extentInDegrees().value_or(QRectF());
     if (load != m_current) {
-        return; // replaced meanwhile by another package
+        return; // replaced meanwhile by another basemap file
     }
     m_loaded = true;
     m_failed = false;
@@ -167,10 +227,14 @@ void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
     }
 }
 
-void TilePackageMap::failToLoad(const QString& path, const QString& why)
+void TilePackageMap::failToLoad(const QString& path, BasemapKind kind, const QString& why)
 {
     m_failed = true;
-    m_hub.configuration().reportTilePackageFailure(path, why);
+    if (kind == BasemapKind::Mbtiles) {
+        m_hub.configuration().reportMbtilesFailure(path, why);
+    } else {
+        m_hub.configuration().reportTilePackageFailure(path, why);
+    }
     if (MapSurface* view = m_viewObject ? m_view : nullptr) {
         view->showTileSource(shownSource());
         view->setMinimumMapScale(0);

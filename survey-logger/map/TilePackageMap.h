@@ -16,9 +16,9 @@ class TilePackage;
 class TilePackageTileSource;
 class TileSource;
 
-// The moving map over a tile package, drawn into a map view (a MapSurface): the
-// package as basemap, the vessel with four geodesic distance rings, the track, the
-// observation markers sized by count and scale with their labels, and survey-area
+// The moving map over a tile package or an MBTiles file, drawn into a map view (a
+// MapSurface): the package or file as basemap, the vessel with four geodesic distance rings, the
+// track, the observation markers sized by count and scale with their labels, and survey-area
 // GeoJSON; answers zoom, recenter, pan-detection and identify requests. Overlays from
 // bottom to top: observations, track, GeoJSON, location. Registered for the views as
 // "OfflineMap".
@@ -28,6 +28,7 @@ class TilePackageMap : public QObject
     Q_PROPERTY(QObject* mapView READ mapView WRITE setMapView NOTIFY mapViewChanged)
     Q_PROPERTY(QString tilePackagePath READ tilePackagePath WRITE setTilePackage NOTIFY
                    tilePackagePathChanged)
+    Q_PROPERTY(QString mbtilesPath READ mbtilesPath WRITE setMbtiles NOTIFY mbtilesPathChanged)
 
 public:
     static constexpr int rescaleDelayMs = 150;
@@ -44,10 +45,12 @@ public:
 
     QObject* mapView() const { return m_viewObject; }
     void setMapView(QObject* view);
-    QString tilePackagePath() const { return m_tilePackagePath; }
-    // Whether the current package has finished loading successfully.
+    // The basemap file shown, by its kind; empty while the other kind is shown.
+    QString tilePackagePath() const;
+    QString mbtilesPath() const;
+    // Whether the current basemap file has finished loading successfully.
     bool isLoaded() const { return m_loaded; }
-    // Whether the current package could not be read (the built-in world map is shown).
+    // Whether the current basemap file could not be read (the built-in world map is shown).
     bool loadFailed() const { return m_failed; }
 
     GraphicsOverlay* observationOverlay() const { return m_observations; }
@@ -57,6 +60,7 @@ public:
 
 public slots:
     void setTilePackage(QString tilePackagePath);
+    void setMbtiles(QString mbtilesPath);
     void locationChanged(QGeoCoordinate location);
     void clearTrack();
     void mapScaleChanged();
@@ -79,17 +83,27 @@ public:
 signals:
     void mapViewChanged();
     void tilePackagePathChanged();
+    void mbtilesPathChanged();
     void basemapUpdated();
     void observationAdded();
     void bufferDistanceChanged();
     void featureIdentified(QVariantMap attributes);
 
 private:
+    enum class BasemapKind
+    {
+        TilePackage,
+        Mbtiles
+    };
     struct Load;
 
+    void choose(const QString& pathOrUrl, BasemapKind kind);
     void build();
     void doneLoading(const std::shared_ptr<Load>& load);
-    void failToLoad(const QString& path, const QString& why);
+    // Open the load's file and fill in its source, scale and extent; the reason on failure.
+    static QString openTilePackage(Load& load);
+    static QString openMbtiles(Load& load);
+    void failToLoad(const QString& path, BasemapKind kind, const QString& why);
     // The loaded package; after a failure the built-in world map; none while loading.
     std::shared_ptr<const TileSource> shownSource() const;
     void showExtentOfLoadedPackage();
@@ -105,7 +119,8 @@ private:
     LocationHandler& m_relay;
     QPointer<QObject> m_viewObject;
     MapSurface* m_view = nullptr;
-    QString m_tilePackagePath;
+    QString m_basemapPath;
+    BasemapKind m_basemapKind = BasemapKind::TilePackage;
     std::shared_ptr<Load> m_current;
     bool m_loaded = false;
     bool m_failed = false;

@@ -10,6 +10,7 @@
 #include "entry/EsasExchange.h"
 #include "entry/GisExchange.h"
 #include "entry/GridDataModel.h"
+#include "entry/GridProblemCheck.h"
 #include "entry/HotkeyEngine.h"
 #include "entry/ObservationForm.h"
 #include "entry/ObservationLifecycle.h"
@@ -20,6 +21,7 @@
 #include "entry/SurveyForm.h"
 #include "entry/TextFormats.h"
 #include "entry/TrackLogger.h"
+#include "exchange/DataCheck.h"
 #include "exchange/ObservationExporter.h"
 #include "exchange/ObservationImporter.h"
 #include "map/GeoJsonParser.h"
@@ -105,6 +107,12 @@ void AppCore::wire()
     QObject::connect(m_configuration.get(), &EntryConfiguration::optionalFieldsJsonChanged,
                      m_grid.get(),
                      [this] { m_grid->setOptionalFields(m_configuration->optionalFieldsJson()); });
+    m_grid->setProblemCheck([this] { return makeProblemCheck(); });
+    QObject::connect(m_grid.get(), &GridDataModel::problemCheckFailed, m_log.get(),
+                     [this](const QString& error) {
+                         m_log->logger(QStringLiteral("WARNING"),
+                                       QStringLiteral("Problems filter: ") + error);
+                     });
     // Clearing or importing replaces the rows: the record numbers go on after the highest
     // stored, and track points wait while an import fills the table.
     QObject::connect(m_database.get(), &ObservationDatabase::dataCleared, m_settings.get(),
@@ -114,15 +122,17 @@ void AppCore::wire()
     QObject::connect(m_dataExchange.get(), &DataExchange::importingChanged, m_trackLogger.get(),
                      [this] { m_trackLogger->setHeld(m_dataExchange->importing()); });
     // A chosen tile folder without tiles shows the built-in world map; said once per folder,
-    // while the tile-cache view is the basemap (not over a tile package).
+    // while the tile-cache view is the basemap (not over a tile package or MBTiles file).
     QObject::connect(&m_map.configuration(), &MapConfiguration::tileFolderSet, m_log.get(),
                      [this] { reportFolderWithoutTiles(); });
     QObject::connect(m_settings.get(), &AppSettings::useTPKChanged, m_log.get(),
                      [this] { reportFolderWithoutTiles(); });
-    // A tile package that cannot be read is a warning in the status line; the view shows
-    // the built-in world map instead.
+    QObject::connect(m_settings.get(), &AppSettings::useMBTilesChanged, m_log.get(),
+                     [this] { reportFolderWithoutTiles(); });
+    // A tile package or MBTiles file that cannot be read is a warning in the status line;
+    // the view shows the built-in world map instead.
     QObject::connect(
-        &m_map.configuration(), &MapConfiguration::tilePackageFailed, m_log.get(),
+        &m_map.configuration(), &MapConfiguration::basemapFailed, m_log.get(),
         [this](const QString& message) { m_log->logger(QStringLiteral("WARNING"), message); });
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
@@ -137,11 +147,25 @@ void AppCore::wire()
     }
 }
 
+GridProblemCheck AppCore::makeProblemCheck() const
+{
+    QString error;
+    std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
+        PlatformPaths::defaultPath(QStringLiteral("config/dataChecks.json")), &error);
+    if (!bounds) {
+        m_log->logger(QStringLiteral("WARNING"), QStringLiteral("Problems filter: ") + error +
+                                                     QStringLiteral("; the built-in bounds apply"));
+        bounds = DataCheckBounds();
+    }
+    return GridProblemCheck(m_database->connection().filePath(), *bounds,
+                            DataCheck::speciesCodesOf(m_settings->speciesValidationListFilename()));
+}
+
 void AppCore::reportFolderWithoutTiles()
 {
     const MapConfiguration& map = m_map.configuration();
     const QString folder = map.tileFolder();
-    if (m_settings->useTPK() || map.holdsTiles() ||
+    if (m_settings->useTPK() || m_settings->useMBTiles() || map.holdsTiles() ||
         folder == MapConfiguration::builtInTileFolder() ||
         m_foldersReportedEmpty.contains(folder)) {
         return;
@@ -241,6 +265,7 @@ void AppCore::pushMapConfiguration()
 {
     MapConfiguration& map = m_map.configuration();
     map.setTilePackagePath(m_settings->tilePackageFilename());
+    map.setMbtilesPath(m_settings->mbtilesFilename());
     map.setTilePath(m_settings->tileFolderName());
     map.setMaxMarkerSize(m_settings->maxMarkerSize());
     const int radii[] = {m_settings->bufferOneRadius(), m_settings->bufferTwoRadius(),

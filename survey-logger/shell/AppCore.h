@@ -17,6 +17,7 @@ class DiagnosticLog;
 class EntryConfiguration;
 class GeoJsonParser;
 class GridDataModel;
+class GridProblemCheck;
 class EntrySession;
 class HotkeyEngine;
 class MapHandler;
@@ -98,6 +99,8 @@ private:
     void handOffRecordNumbers();
     void pushMapConfiguration();
     void reportFolderWithoutTiles();
+    // The review grid's data checks with the bounds file and species list of the moment.
+    GridProblemCheck makeProblemCheck() const;
 
     MapHandler& m_map;
     QSet<QString> m_foldersReportedEmpty;

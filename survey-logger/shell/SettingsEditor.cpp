@@ -35,6 +35,7 @@ const PickerTarget pickerTargets[] = {
     {"tileFolderName", ""},
     {"geoJSONFilename", ""},
     {"timerSoundFilename", ""},
+    {"mbtilesFilename", ""},
 };
 constexpr int pickerCount = static_cast<int>(std::size(pickerTargets));
 
@@ -105,7 +106,10 @@ void SettingsEditor::fill()
     for (const PickerTarget& target : pickerTargets) {
         m_paths << m_settings.property(target.setting).toString();
     }
-    m_basemap = m_settings.useTPK() ? TilePackage : m_settings.noMap() ? NoMap : Tiles;
+    m_basemap = m_settings.useMBTiles() ? MBTiles
+                : m_settings.useTPK()   ? TilePackage
+                : m_settings.noMap()    ? NoMap
+                                        : Tiles;
     m_source = m_settings.serialGPS()     ? SerialGps
                : m_settings.internalGPS() ? Internal
                                           : NetworkStream;
@@ -192,11 +196,14 @@ void SettingsEditor::pick(Picker picker, const QString& url)
 void SettingsEditor::chooseBasemap(Basemap basemap)
 {
     m_settings.setUseTPK(basemap == TilePackage);
+    m_settings.setUseMBTiles(basemap == MBTiles);
     m_settings.setNoMap(basemap == NoMap);
     if (basemap == TilePackage) {
         setPath(TilePackageFile, m_settings.tilePackageFilename());
     } else if (basemap == Tiles) {
         setPath(TileFolder, m_settings.tileFolderName());
+    } else if (basemap == MBTiles) {
+        setPath(MbtilesFile, m_settings.mbtilesFilename());
     }
     if (basemap != m_basemap) {
         m_basemap = basemap;
@@ -344,11 +351,14 @@ void SettingsEditor::applyMap()
 {
     m_settings.setTilePackageFilename(tilePackageFile());
     m_settings.setTileFolderName(tileFolder());
+    m_settings.setMbtilesFilename(mbtilesFile());
     m_settings.setNoMap(m_basemap == NoMap);
     // The paths first: a change of the view kind builds the other view, which reads
     // them as it is built.
     m_map.setTilePackagePath(tilePackageFile());
+    m_map.setMbtilesPath(mbtilesFile());
     m_map.setTilePath(tileFolder());
+    m_settings.setUseMBTiles(m_basemap == MBTiles);
     m_settings.setUseTPK(m_basemap == TilePackage);
     m_map.setUseTPK(m_basemap == TilePackage);
 }

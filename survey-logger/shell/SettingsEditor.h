@@ -29,6 +29,7 @@ class SettingsEditor : public QObject
     Q_PROPERTY(QString exportDir READ exportDir NOTIFY pathsChanged)
     Q_PROPERTY(QString tilePackageFile READ tilePackageFile NOTIFY pathsChanged)
     Q_PROPERTY(QString tileFolder READ tileFolder NOTIFY pathsChanged)
+    Q_PROPERTY(QString mbtilesFile READ mbtilesFile NOTIFY pathsChanged)
     Q_PROPERTY(QString geoJsonFile READ geoJsonFile NOTIFY pathsChanged)
     Q_PROPERTY(QString timerSoundFile READ timerSoundFile NOTIFY pathsChanged)
     // The choices by the names of their enumerators ("TilePackage", "SerialGps", ...).
@@ -54,7 +55,8 @@ public:
     {
         TilePackage,
         Tiles,
-        NoMap
+        NoMap,
+        MBTiles
     };
     Q_ENUM(Basemap)
     enum LocationSource
@@ -77,7 +79,8 @@ public:
         TilePackageFile,
         TileFolder,
         GeoJsonFile,
-        TimerSoundFile
+        TimerSoundFile,
+        MbtilesFile
     };
     Q_ENUM(Picker)
 
@@ -93,6 +96,7 @@ public:
     QString exportDir() const { return m_paths.value(ExportFolder); }
     QString tilePackageFile() const { return m_paths.value(TilePackageFile); }
     QString tileFolder() const { return m_paths.value(TileFolder); }
+    QString mbtilesFile() const { return m_paths.value(MbtilesFile); }
     QString geoJsonFile() const { return m_paths.value(GeoJsonFile); }
     QString timerSoundFile() const { return m_paths.value(TimerSoundFile); }
     Basemap basemap() const { return m_basemap; }

@@ -30,12 +30,15 @@ class AppSettings : public QObject
                    setSpeciesValidationListFilename NOTIFY speciesValidationListFilenameChanged)
     Q_PROPERTY(bool useTPK READ useTPK WRITE setUseTPK NOTIFY useTPKChanged)
     Q_PROPERTY(bool noMap READ noMap WRITE setNoMap NOTIFY noMapChanged)
+    Q_PROPERTY(bool useMBTiles READ useMBTiles WRITE setUseMBTiles NOTIFY useMBTilesChanged)
     Q_PROPERTY(bool serialGPS READ serialGPS WRITE setSerialGPS NOTIFY serialGPSChanged)
     Q_PROPERTY(bool internalGPS READ internalGPS WRITE setInternalGPS NOTIFY internalGPSChanged)
     Q_PROPERTY(
         QString exportDirName READ exportDirName WRITE setExportDirName NOTIFY exportDirNameChanged)
     Q_PROPERTY(QString tilePackageFilename READ tilePackageFilename WRITE setTilePackageFilename
                    NOTIFY tilePackageFilenameChanged)
+    Q_PROPERTY(QString mbtilesFilename READ mbtilesFilename WRITE setMbtilesFilename NOTIFY
+                   mbtilesFilenameChanged)
     Q_PROPERTY(QString tileFolderName READ tileFolderName WRITE setTileFolderName NOTIFY
                    tileFolderNameChanged)
     Q_PROPERTY(QString geoJSONFilename READ geoJSONFilename WRITE setGeoJSONFilename NOTIFY
@@ -147,6 +150,7 @@ public:
     }
     bool useTPK() const { return m_values.value(QStringLiteral("useTPK")).toBool(); }
     bool noMap() const { return m_values.value(QStringLiteral("noMap")).toBool(); }
+    bool useMBTiles() const { return m_values.value(QStringLiteral("useMBTiles")).toBool(); }
     bool serialGPS() const { return m_values.value(QStringLiteral("serialGPS")).toBool(); }
     bool internalGPS() const { return m_values.value(QStringLiteral("internalGPS")).toBool(); }
     QString exportDirName() const
@@ -156,6 +160,10 @@ public:
     QString tilePackageFilename() const
     {
         return m_values.value(QStringLiteral("tilePackageFilename")).toString();
+    }
+    QString mbtilesFilename() const
+    {
+        return m_values.value(QStringLiteral("mbtilesFilename")).toString();
     }
     QString tileFolderName() const
     {
@@ -323,6 +331,10 @@ public:
     {
         assign(QStringLiteral("noMap"), value, &AppSettings::noMapChanged);
     }
+    void setUseMBTiles(bool value)
+    {
+        assign(QStringLiteral("useMBTiles"), value, &AppSettings::useMBTilesChanged);
+    }
     void setSerialGPS(bool value)
     {
         assign(QStringLiteral("serialGPS"), value, &AppSettings::serialGPSChanged);
@@ -339,6 +351,10 @@ public:
     {
         assign(QStringLiteral("tilePackageFilename"), value,
                &AppSettings::tilePackageFilenameChanged);
+    }
+    void setMbtilesFilename(const QString& value)
+    {
+        assign(QStringLiteral("mbtilesFilename"), value, &AppSettings::mbtilesFilenameChanged);
     }
     void setTileFolderName(const QString& value)
     {
@@ -514,10 +530,12 @@ signals:
     void speciesValidationListFilenameChanged();
     void useTPKChanged();
     void noMapChanged();
+    void useMBTilesChanged();
     void serialGPSChanged();
     void internalGPSChanged();
     void exportDirNameChanged();
     void tilePackageFilenameChanged();
+    void mbtilesFilenameChanged();
     void tileFolderNameChanged();
     void geoJSONFilenameChanged();
     void timerSoundFilenameChanged();

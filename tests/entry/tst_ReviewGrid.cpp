@@ -9,8 +9,10 @@
 #include "entry/TextFormats.h"
 #include "map/MapHandler.h"
 #include "shell/AppCore.h"
+#include "store/AppSettings.h"
 #include "store/ObservationDatabase.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -376,6 +378,73 @@ private slots:
         QCOMPARE(f.stored("10:00:00").value("on_off_transect").toString(), QString("OFF"));
         QCOMPARE(f.stored("10:00:10", "GPS").value("on_off_transect").toString(), QString("ON"));
         QCOMPARE(f.stored("10:00:10", "GPS").value("species").toString(), QString("TBMU"));
+    }
+
+    // "Problems": only the rows the data checks flag, each with its findings; a batch edit
+    // that fixes a row takes it out, and the filter off shows every row again.
+    void problemsFilterShowsTheFlaggedRowsUntilFixed()
+    {
+        GridFixture f;
+        QFile species(f.dir.filePath("species.json"));
+        QVERIFY(species.open(QIODevice::WriteOnly));
+        species.write(R"(["NOFU", "BLKI"])");
+        species.close();
+        f.core.settings().setSpeciesValidationListFilename(species.fileName());
+        const QVariantMap sighting{{"species", "NOFU"},
+                                   {"count", 2},
+                                   {"latitude_wgs84", 57.1},
+                                   {"longitude_wgs84", -170.2},
+                                   {"on_off_transect", "OFF"}};
+        const auto with = [&sighting](const QVariantMap& changes) {
+            QVariantMap row = sighting;
+            for (auto it = changes.begin(); it != changes.end(); ++it) {
+                row.insert(it.key(), it.value());
+            }
+            return row;
+        };
+        f.insert(f.today, "10:00:00", sighting);
+        f.insert(f.today, "10:00:10", with({{"count", 0}}));
+        f.insert(f.today, "10:00:20",
+                 with({{"species", "XXXX"},
+                       {"latitude_wgs84", QVariant()},
+                       {"longitude_wgs84", QVariant()}}));
+        f.insert(f.today, "10:00:30", with({{"species", QVariant()}, {"count", QVariant()}}),
+                 "GPS");
+        QVERIFY(f.grid().getAllData(f.today));
+        QCOMPARE(f.grid().count(), 4);
+        QCOMPARE(f.grid().problemsOf(1), QString()); // not checked while the filter is off
+
+        f.grid().setProblemsOnly(true);
+        QTRY_COMPARE(f.grid().count(), 2);
+        QTRY_VERIFY(!f.grid().checkingProblems());
+        QCOMPARE(f.grid().get(0).value("time").toString(), QString("10:00:10"));
+        QCOMPARE(f.grid().get(1).value("time").toString(), QString("10:00:20"));
+        const int problemsRole = f.grid().roleNames().key("problems");
+        QCOMPARE(f.grid().data(f.grid().index(0), problemsRole).toString(),
+                 QString("sighting with a count of 0"));
+        QCOMPARE(f.grid().data(f.grid().index(1), problemsRole).toString(),
+                 QString("sighting without a position\n"
+                         "species \"XXXX\" is not in the validation list"));
+
+        // The count corrected in the batch dialog: that row leaves the list.
+        f.grid().setSingleGridRowSelected(0);
+        QVERIFY(f.core.updater().fillBatchForms());
+        f.core.editMultipleUserFields().setCount("3");
+        f.core.updater().updateMultipleObs();
+        QCOMPARE(f.stored("10:00:10").value("count").toInt(), 3);
+        QTRY_COMPARE(f.grid().count(), 1);
+        QCOMPARE(f.grid().get(0).value("time").toString(), QString("10:00:20"));
+
+        // Another date holds no problem.
+        f.grid().getAllData("2001-01-01");
+        QTRY_VERIFY(!f.grid().checkingProblems());
+        QCOMPARE(f.grid().count(), 0);
+
+        f.grid().getAllData(f.today);
+        f.grid().setProblemsOnly(false);
+        QCOMPARE(f.grid().count(), 4);
+        QCOMPARE(f.grid().problemsOf(2), QString());
+        QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
     void batchRowThatMatchesNothingIsAWarning()

@@ -71,7 +71,8 @@ class TestDataCheck : public QObject
 {
     Q_OBJECT
 
-    static QList<DataCheck::Finding> check(const Rows& rows)
+    static QList<DataCheck::Finding>
+    check(const Rows& rows, DataCheck::Grouping grouping = DataCheck::Grouping::TrackPointRuns)
     {
         QTemporaryDir dir;
         DatabaseConnection connection(dir.filePath("storage"));
@@ -87,7 +88,8 @@ class TestDataCheck : public QObject
             }
         }
         const StoreValue<QList<DataCheck::Finding>> findings =
-            DataCheck(DataCheckBounds(), {"NOFU", "BLKI"}).run(connection.filePath(), {}, {});
+            DataCheck(DataCheckBounds(), {"NOFU", "BLKI"})
+                .run(connection.filePath(), {}, {}, grouping);
         if (!findings.ok()) {
             qWarning() << findings.error();
         }
@@ -225,6 +227,41 @@ private slots:
         QCOMPARE(lines, QStringList{line});
         QCOMPARE(findings.first().repeats, repeats);
         QCOMPARE(DataCheck::errorCount(findings), line.contains(" error: ") ? 1 + repeats : 0);
+    }
+
+    // The review grid flags rows one by one: each track point of a run has its own
+    // finding, naming its own row.
+    void eachRowOfARunOnItsOwn()
+    {
+        Rows rows = cleanHour();
+        for (int second = 2000; second < 2050; second += 10) {
+            at(rows, second).set("port_observer", QVariant());
+        }
+        at(rows, 903).set("count", 0);
+        const QList<DataCheck::Finding> findings = check(rows, DataCheck::Grouping::EachRow);
+        QStringList lines;
+        QSet<qint64> rowIds;
+        for (const DataCheck::Finding& finding : findings) {
+            lines << finding.line();
+            QCOMPARE(finding.repeats, 0);
+            rowIds << finding.rowId;
+        }
+        QCOMPARE(lines,
+                 QStringList({"2026-07-09 23:15:03 record 903 USER error: sighting with a count "
+                              "of 0",
+                              "2026-07-09 23:33:20 record 2000 GPS error: on transect without an "
+                              "observer",
+                              "2026-07-09 23:33:30 record 2010 GPS error: on transect without an "
+                              "observer",
+                              "2026-07-09 23:33:40 record 2020 GPS error: on transect without an "
+                              "observer",
+                              "2026-07-09 23:33:50 record 2030 GPS error: on transect without an "
+                              "observer",
+                              "2026-07-09 23:34:00 record 2040 GPS error: on transect without an "
+                              "observer"}));
+        QCOMPARE(rowIds.size(), 6);
+        QVERIFY(!rowIds.contains(0));
+        QCOMPARE(DataCheck::errorCount(findings), 6);
     }
 
     void boundsFromTheirFile_data()

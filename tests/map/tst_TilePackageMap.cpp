@@ -153,7 +153,7 @@ private slots:
         MessageCapture messages;
         f->map.setTilePackage("");
         QVERIFY(messages.contains("Invalid file path!"));
-        QSignalSpy failures(&f->configuration, &MapConfiguration::tilePackageFailed);
+        QSignalSpy failures(&f->configuration, &MapConfiguration::basemapFailed);
         f->map.setTilePackage(dir.filePath("gone.tpkx"));
         QVERIFY(messages.contains("Tile package not found: " + dir.filePath("gone.tpkx")));
         QVERIFY(f->map.tilePackagePath().isEmpty());

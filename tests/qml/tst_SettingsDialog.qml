@@ -31,6 +31,7 @@ Item {
         function cleanupTestCase() {
             settingsEditor.pick("HotkeysFile", hotkeys)
             settingsEditor.pick("TimerSoundFile", sound)
+            settingsEditor.pick("MbtilesFile", "")
         }
 
         function cleanup() {
@@ -66,6 +67,30 @@ Item {
             verify(!appSettings.useTPK)
             const row = findChild(dialog.contentItem, "basemapRow")
             compare(row.label, "Tile Folder")
+        }
+
+        function test_mbtilesChoiceOffersOnlyMbtilesFiles() {
+            openAt(0)
+            const mbtiles = findChild(dialog.contentItem, "mbtilesChoice")
+            verify(mbtiles)
+            mouseClick(mbtiles)
+            verify(appSettings.useMBTiles)
+            verify(!appSettings.useTPK)
+            verify(!appSettings.noMap)
+            const row = findChild(dialog.contentItem, "basemapRow")
+            compare(row.label, "MBTiles File")
+            row.changeRequested()
+            const picker = findChild(dialog, "settingsFilePicker")
+            verify(picker)
+            compare(picker.nameFilters, ["MBTiles files (*.mbtiles)"])
+            compare(picker.defaultSuffix, "mbtiles")
+            picker.reject()
+            dialog.acceptPicked("file:///cruise/maps/bering.mbtiles")
+            compare(row.path, "/cruise/maps/bering.mbtiles")
+            compare(appSettings.mbtilesFilename, "/cruise/maps/bering.mbtiles")
+            // The other view tests run on the tile-cache view.
+            settingsEditor.chooseBasemap("Tiles")
+            verify(!appSettings.useMBTiles)
         }
 
         function test_pickedSoundIsStoredAsAFileUrl() {

@@ -502,6 +502,104 @@ private slots:
             QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-offscreen.png"));
     }
 
+    // "Problems" in the record chooser: only the flagged row, its finding as a tool-tip;
+    // corrected in the batch edit dialog, it leaves the list.
+    void theProblemsFilterShowsAFlaggedRowUntilItIsFixed()
+    {
+        RunningWindow w;
+        QVERIFY(w.startForKeying());
+        AppCore& core = *w.startup.core();
+        QFile species(w.storage.filePath("species.json"));
+        QVERIFY(species.open(QIODevice::WriteOnly));
+        species.write(R"(["NOFU"])");
+        species.close();
+        core.settings().setSpeciesValidationListFilename(species.fileName());
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        for (const auto& [time, count] : {std::pair("10:00:00", 2), std::pair("10:00:10", 0)}) {
+            ObservationRow row;
+            row.set("date", today);
+            row.set("time", time);
+            row.set("type", "USER");
+            row.set("species", "NOFU");
+            row.set("count", count);
+            row.set("latitude_wgs84", 57.1);
+            row.set("longitude_wgs84", -170.2);
+            row.set("on_off_transect", "OFF");
+            QVERIFY(core.database().insertObservation(row).ok());
+        }
+        QObject* grid = w.window->findChild<QObject*>("gridDataDialog");
+        QQuickItem* list = w.item("gridDataView");
+        const auto openGrid = [&] {
+            QVERIFY(QMetaObject::invokeMethod(w.window, "chooseRecords", Q_ARG(QVariant, today)));
+            QTRY_VERIFY(grid->property("opened").toBool());
+        };
+        openGrid();
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+
+        w.click(w.item("problemsFilter"));
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QTRY_VERIFY(!core.grid().checkingProblems());
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = [list] {
+            const auto* rows = list->property("contentItem").value<QQuickItem*>();
+            for (QQuickItem* item : rows->childItems()) {
+                if (item->property("problems").isValid() && item->isVisible()) {
+                    return item;
+                }
+            }
+            return static_cast<QQuickItem*>(nullptr);
+        }()));
+        QCOMPARE(row->property("time").toString(), QString("10:00:10"));
+        // The pointer resting on the row shows its finding.
+        const auto toolTipShows = [&w](const QString& text) {
+            for (QObject* tip : w.engine.findChildren<QObject*>()) {
+                if (tip->inherits("QQuickToolTip") && tip->property("visible").toBool() &&
+                    tip->property("text").toString() == text) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const QPoint middle = row->mapToScene(QPointF(200, row->height() / 2)).toPoint();
+        QTest::mouseMove(w.window, middle);
+        QTRY_VERIFY(toolTipShows("sighting with a count of 0"));
+        w.window->grabWindow().save(
+            QStringLiteral(PELAGRIN_BINARY_DIR "/review-grid-problems.png"));
+
+        // Chosen, OK, the count corrected in the batch dialog, Update.
+        QTest::mouseClick(w.window, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE(core.grid().selectedRows(), QVariantList({0}));
+        QQuickItem* ok = nullptr;
+        for (QQuickItem* button : grid->findChildren<QQuickItem*>()) {
+            if (button->inherits("QQuickAbstractButton") &&
+                button->property("text").toString() == "OK" && button->isVisible()) {
+                ok = button;
+            }
+        }
+        w.click(ok);
+        QObject* edit = w.window->findChild<QObject*>("editMultipleDataDialog");
+        QTRY_VERIFY(edit->property("opened").toBool());
+        QQuickItem* countInput = edit->findChild<QQuickItem*>("countInput");
+        QVERIFY(countInput);
+        QCOMPARE(countInput->property("text").toString(), QString("0"));
+        w.click(countInput);
+        QTRY_VERIFY(countInput->hasActiveFocus());
+        QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+        typeInto(w.window, "3");
+        QCOMPARE(core.editMultipleUserFields().count(), QString("3"));
+        w.click(edit->findChild<QQuickItem*>("updateMultipleButton"));
+        QTRY_VERIFY(!edit->property("visible").toBool());
+        QTRY_COMPARE(core.grid().count(), 0);
+
+        openGrid();
+        QVERIFY(w.item("problemsFilter")->property("checked").toBool());
+        QTRY_VERIFY(!core.grid().checkingProblems());
+        QTRY_COMPARE(list->property("count").toInt(), 0);
+        w.click(w.item("problemsFilter"));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
     // Data menu, Import Data: the observer ticks the box, clicks OK and picks an
     // observations file of today; today's list, the review grid and the map show its rows at
     // once, the dialog says where the backup went, and the box is unticked on the next opening.

@@ -10,14 +10,18 @@
 #include "store/AppIdentity.h"
 #include "store/DiagnosticLog.h"
 
+#include <cmath>
 #include <FolderTileSource.h>
 #include <functional>
 #include <memory>
 #include <QColor>
 #include <QFile>
+#include <QPainter>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +39,85 @@ void fixAt(double latitude, double longitude)
     fix.timestamp = QDateTime::currentSecsSinceEpoch();
     LocationHandler::instance()->locationReceived(fix);
 }
+
+// An MBTiles basemap of the sea west of the Pribilof Islands (171.5 to 169 W, 56 to 58.5 N)
+// as GDAL writes it from a GeoTIFF: four coloured quarters under a grid of white lines, so
+// that a grabbed frame shows which quarter lies where.
+struct GdalBasemap
+{
+    static constexpr double west = -171.5, east = -169.0, south = 56.0, north = 58.5;
+    static constexpr double earthRadius = 6378137.0;
+
+    static QColor quarterColour(bool northern, bool eastern)
+    {
+        return northern ? (eastern ? QColor(40, 160, 70) : QColor(200, 50, 40))
+                        : (eastern ? QColor(230, 190, 40) : QColor(50, 90, 200));
+    }
+    static double mercatorX(double longitude) { return earthRadius * qDegreesToRadians(longitude); }
+    static double mercatorY(double latitude)
+    {
+        return earthRadius * std::log(std::tan(M_PI / 4 + qDegreesToRadians(latitude) / 2));
+    }
+    static double latitudeOf(double y)
+    {
+        return qRadiansToDegrees(std::atan(std::sinh(y / earthRadius)));
+    }
+    // The middle of a quarter, as the picture (and the map) place it.
+    static QGeoCoordinate middleOf(bool northern, bool eastern)
+    {
+        const double y =
+            mercatorY(south) + (mercatorY(north) - mercatorY(south)) * (northern ? 0.75 : 0.25);
+        return QGeoCoordinate(latitudeOf(y), west + (east - west) * (eastern ? 0.75 : 0.25));
+    }
+    static QImage picture()
+    {
+        QImage image(1024, 1024, QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (const bool northern : {true, false}) {
+            for (const bool eastern : {true, false}) {
+                painter.fillRect(eastern ? 512 : 0, northern ? 0 : 512, 512, 512,
+                                 quarterColour(northern, eastern));
+            }
+        }
+        painter.setPen(QPen(Qt::white, 3));
+        for (int line = 64; line < 1024; line += 128) {
+            painter.drawLine(line, 0, line, 1024);
+            painter.drawLine(0, line, 1024, line);
+        }
+        return image;
+    }
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit ||
+            tool.exitCode() != 0) {
+            qWarning() << program << arguments << tool.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
+    // The picture as a Web Mercator GeoTIFF, then as MBTiles at GDAL's zoom for its
+    // resolution, with three lower zooms by gdaladdo.
+    static bool write(const QString& path)
+    {
+        const QString image = path + ".png";
+        const QString geoTiff = path + ".tif";
+        const auto number = [](double value) { return QString::number(value, 'f', 3); };
+        return picture().save(image) &&
+               run("gdal_translate",
+                   {"-q", "-of", "GTiff", "-a_srs", "EPSG:3857", "-a_ullr", number(mercatorX(west)),
+                    number(mercatorY(north)), number(mercatorX(east)), number(mercatorY(south)),
+                    image, geoTiff}) &&
+               run("gdal_translate", {"-q", "-of", "MBTILES", geoTiff, path}) &&
+               run("gdaladdo", {"-q", "-r", "average", path, "2", "4", "8"});
+    }
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable("gdal_translate").isEmpty() &&
+               !QStandardPaths::findExecutable("gdaladdo").isEmpty();
+    }
+};
 
 } // namespace
 
@@ -158,6 +241,39 @@ struct MapWindow
             }
         }
         return nullptr;
+    }
+    // The colour the window shows at a place on the map view of that name, in a new frame.
+    QColor colourAt(const char* mapName, const QGeoCoordinate& place) const
+    {
+        QQuickItem* map = item(mapName);
+        if (map == nullptr) {
+            return {};
+        }
+        QPointF inMap;
+        QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, inMap),
+                                  Q_ARG(QGeoCoordinate, place));
+        const QImage frame = window->grabWindow();
+        const QPointF at = map->mapToScene(inMap) * frame.devicePixelRatio();
+        return frame.pixelColor(at.toPoint());
+    }
+    static bool near(const QColor& shown, const QColor& expected)
+    {
+        return std::abs(shown.red() - expected.red()) < 24 &&
+               std::abs(shown.green() - expected.green()) < 24 &&
+               std::abs(shown.blue() - expected.blue()) < 24;
+    }
+    // Every quarter of the GDAL basemap where it lies on the map view.
+    bool showsTheGdalBasemap(const char* mapName) const
+    {
+        for (const bool northern : {true, false}) {
+            for (const bool eastern : {true, false}) {
+                if (!near(colourAt(mapName, GdalBasemap::middleOf(northern, eastern)),
+                          GdalBasemap::quarterColour(northern, eastern))) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
     void wheelOver(QPointF inMap) const
     {
@@ -329,6 +445,92 @@ private slots:
         QVERIFY(qAbs(w.centre().latitude() - 57.503) < 1e-6);
         fixAt(57.6, -170.3);
         QVERIFY(qAbs(w.centre().latitude() - 57.6) < 1e-6);
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    // MBTiles chosen in the settings: the GDAL-written file is drawn under today's sightings
+    // and track, and again after a restart.
+    void anMbtilesBasemapIsDrawnAndKeptAcrossARestart()
+    {
+        if (!GdalBasemap::available()) {
+            QSKIP("GDAL's gdal_translate and gdaladdo write the basemap");
+        }
+        QTemporaryDir store;
+        const QString basemap = store.filePath("pribilofs.mbtiles");
+        QVERIFY(GdalBasemap::write(basemap));
+        {
+            MapWindow first;
+            QVERIFY(first.start(store));
+            first.logTrack(20, 56.8);
+            first.keyFulmar();
+            QTRY_COMPARE(first.markers().size(), 1);
+
+            first.settingsOk([&first, &basemap] {
+                first.core().settingsEditor().pick("MbtilesFile",
+                                                   QUrl::fromLocalFile(basemap).toString());
+                first.click(first.item("mbtilesChoice"));
+            });
+            QTRY_VERIFY(first.item("mbtilesMap"));
+            QVERIFY(!first.item("customMapView"));
+            auto* offlineMap =
+                first.item("mbtilesMap")->property("myTPKmap").value<TilePackageMap*>();
+            QVERIFY(offlineMap);
+            QTRY_VERIFY(offlineMap->isLoaded());
+            QCOMPARE(offlineMap->mbtilesPath(), basemap);
+            QTRY_VERIFY(first.showsTheGdalBasemap("tilePackageMapView"));
+            QTRY_COMPARE(offlineMap->observationOverlay()->count(), 2); // marker and label
+            QCOMPARE(offlineMap->observationOverlay()->at(1).symbol.text, QString("NOFU"));
+            QTRY_COMPARE(offlineMap->trackOverlay()->count(), 1);
+            QCOMPARE(offlineMap->trackOverlay()->at(0).geometry.parts.first().size(), 21);
+            first.window->grabWindow().save(
+                QStringLiteral(PELAGRIN_BINARY_DIR "/mbtiles-basemap.png"));
+            QVERIFY2(first.guard->clean(), first.guard->report());
+        }
+
+        MapWindow second;
+        QVERIFY(second.start(store));
+        QTRY_VERIFY(second.item("mbtilesMap"));
+        QTRY_VERIFY(second.showsTheGdalBasemap("tilePackageMapView"));
+        QCOMPARE(second.core().settingsEditor().basemapName(), QString("MBTiles"));
+        QVERIFY2(second.guard->clean(), second.guard->report());
+    }
+
+    void anMbtilesFileThatCannotBeReadWarnsAndShowsTheWorldMap_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not SQLite") << QByteArray("survey notes, not a basemap")
+                                    << "not an MBTiles file: not an SQLite database";
+        QTest::newRow("missing") << QByteArray() << "no such file";
+    }
+
+    void anMbtilesFileThatCannotBeReadWarnsAndShowsTheWorldMap()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        QTemporaryDir store;
+        const QString broken = store.filePath("area.mbtiles");
+        if (!content.isEmpty()) {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content.repeated(100));
+        }
+        MapWindow w;
+        QVERIFY(w.start(store));
+
+        w.settingsOk([&] {
+            w.core().settingsEditor().pick("MbtilesFile", QUrl::fromLocalFile(broken).toString());
+            w.click(w.item("mbtilesChoice"));
+        });
+        QQuickItem* status = w.item("statusCell");
+        QTRY_VERIFY2(status->property("text").toString().startsWith("Failed to load MBTiles file " +
+                                                                    broken + ": " + why),
+                     qPrintable(status->property("text").toString()));
+        QCOMPARE(w.core().log().messageLevel(), QString("WARNING"));
+        QCOMPARE(status->property("color").value<QColor>(), QColor("orange"));
+        QTRY_VERIFY(w.item("mbtilesMap"));
+        QTRY_COMPARE(w.item("tilePackageMapView")->property("tileCount").toLongLong(),
+                     FolderTileSource(MapHandler::builtInTileFolder()).tileCount());
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 

@@ -231,6 +231,37 @@ private slots:
         QCOMPARE(editor.basemap(), SettingsEditor::Tiles);
     }
 
+    // MBTiles and its file are kept like the other basemaps: a restart shows the same
+    // choice and hands the map the same file.
+    void anMbtilesBasemapSurvivesARestart()
+    {
+        QTemporaryDir dir;
+        const QString file = "/cruise/bering.mbtiles";
+        {
+            CoreOn first(dir.filePath("storage"), dir.filePath("settings.ini"));
+            first.core.runStartupWork();
+            SettingsEditor& editor = first.core.settingsEditor();
+            editor.pick("MbtilesFile", "file://" + file);
+            editor.chooseBasemap("MBTiles");
+            QVERIFY(first.core.settings().useMBTiles());
+            QVERIFY(!first.core.settings().useTPK());
+            QVERIFY(!first.core.settings().noMap());
+            QCOMPARE(editor.basemapName(), QString("MBTiles"));
+            editor.apply();
+            QCOMPARE(first.configuration.mbtilesFile(), file);
+        }
+        CoreOn second(dir.filePath("storage"), dir.filePath("settings.ini"));
+        second.core.runStartupWork();
+        SettingsEditor& editor = second.core.settingsEditor();
+        QCOMPARE(editor.basemapName(), QString("MBTiles"));
+        QCOMPARE(editor.mbtilesFile(), file);
+        QCOMPARE(second.configuration.mbtilesFile(), file);
+        editor.chooseBasemap("TilePackage");
+        QVERIFY(!second.core.settings().useMBTiles());
+        QVERIFY(second.core.settings().useTPK());
+        QCOMPARE(editor.basemapName(), QString("TilePackage"));
+    }
+
     void locationSourceChoice()
     {
         CoreFixture f;

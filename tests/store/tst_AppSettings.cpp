@@ -45,6 +45,8 @@ private slots:
         QTest::newRow("marker cap") << "maxMarkerSize" << QVariant(40);
         QTest::newRow("no map") << "noMap" << QVariant(false);
         QTest::newRow("tile package map") << "useTPK" << QVariant(false);
+        QTest::newRow("MBTiles map") << "useMBTiles" << QVariant(false);
+        QTest::newRow("MBTiles file") << "mbtilesFilename" << QVariant(QString());
         QTest::newRow("map path") << "mapPath" << QVariant(QString());
     }
 
@@ -55,7 +57,7 @@ private slots:
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
         QCOMPARE(settings.property(property.toLatin1()), expected);
-        QCOMPARE(settings.values().size(), 50);
+        QCOMPARE(settings.values().size(), 52);
     }
 
     // The station id is made on the first start from the host name, stored at once, and

@@ -264,22 +264,6 @@ int DataCommand::exportGis(const QString& database, const QString& outFile,
 
 namespace {
 
-// The codes of a species validation list file (a JSON array of codes); empty when it
-// cannot be read, which leaves that check out.
-QSet<QString> speciesCodesOf(const QString& path)
-{
-    QFile file(path);
-    QSet<QString> codes;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return codes;
-    }
-    for (const QJsonValue& code : QJsonDocument::fromJson(file.readAll()).array()) {
-        codes.insert(code.toString().trimmed().toUpper());
-    }
-    codes.remove(QString());
-    return codes;
-}
-
 bool isDateOrEmpty(const QString& date)
 {
     return date.isEmpty() || QDate::fromString(date, Qt::ISODate).isValid();
@@ -305,7 +289,8 @@ int DataCommand::check(const QString& database, const QString& from, const QStri
     if (!session.store.dbInit().ok()) {
         return fail(QStringLiteral("cannot open the database ") + database);
     }
-    const QSet<QString> species = speciesCodesOf(session.settings->speciesValidationListFilename());
+    const QSet<QString> species =
+        DataCheck::speciesCodesOf(session.settings->speciesValidationListFilename());
     const StoreValue<QList<DataCheck::Finding>> findings =
         DataCheck(*bounds, species).run(session.connection.filePath(), from, to);
     if (!findings.ok()) {
