@@ -15,6 +15,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa gstreamer1.0-pulseaudio
   socat xvfb xauth x11-utils imagemagick fonts-liberation tzdata sqlite3 libsqlite3-dev libbenchmark-dev libzip-dev zip unzip libyaml-cpp-dev
   libgdal-dev gdal-bin libgeographiclib-dev
+  chromium
 )
 
 missing=()

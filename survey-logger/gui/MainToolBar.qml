@@ -14,6 +14,8 @@ ToolBar {
     signal importRequested()
     signal esasExportRequested()
     signal gisExportRequested()
+    // The day report for the chosen review date (or today).
+    signal dayReportRequested(string date)
     signal clearDataRequested()
     signal downloadTilesRequested()
     signal exitRequested()
@@ -40,6 +42,7 @@ ToolBar {
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
+            Action { text: "Day Report"; onTriggered: toolBar.dayReportRequested(editDataInput.currentText) }
             Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
         }
 

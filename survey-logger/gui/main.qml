@@ -113,6 +113,7 @@ ApplicationWindow {
         onImportRequested: importCsvDialog.open()
         onEsasExportRequested: exportEsasDialog.open()
         onGisExportRequested: exportGisDialog.open()
+        onDayReportRequested: date => dayReportDialog.openFor(date)
         onClearDataRequested: clearDataDialog.open()
         onDownloadTilesRequested: pelagrinPrep.launchPelagrinPrep()
         onEditDataRequested: date => mainWindow.chooseRecords(date)
@@ -203,6 +204,10 @@ ApplicationWindow {
     }
     ExportGisDialog {
         id: exportGisDialog
+        anchors.centerIn: parent
+    }
+    DayReportDialog {
+        id: dayReportDialog
         anchors.centerIn: parent
     }
     ImportCsvDialog {

@@ -11,6 +11,7 @@ class CountdownTimer;
 class DataExchange;
 class DayOnMap;
 class EsasExchange;
+class DayReportExchange;
 class GisExchange;
 class DiagnosticLog;
 class EntryConfiguration;
@@ -78,6 +79,7 @@ public:
     DataExchange& dataExchange() { return *m_dataExchange; }
     EsasExchange& esasExchange() { return *m_esasExchange; }
     GisExchange& gisExchange() { return *m_gisExchange; }
+    DayReportExchange& dayReport() { return *m_dayReport; }
     GridDataModel& grid() { return *m_grid; }
     ObservationUpdater& updater() { return *m_updater; }
     SettingsEditor& settingsEditor() { return *m_settingsEditor; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<EsasExchange> m_esasExchange;
     std::unique_ptr<GisExchange> m_gisExchange;
+    std::unique_ptr<DayReportExchange> m_dayReport;
     std::unique_ptr<GridDataModel> m_grid;
     std::unique_ptr<ObservationUpdater> m_updater;
     std::unique_ptr<CountdownTimer> m_countdown;

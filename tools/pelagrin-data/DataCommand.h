@@ -43,6 +43,10 @@ public:
     // prints one line a finding, then their count. Returns 1 when there is any error.
     static int check(const QString& database, const QString& from, const QString& to);
 
+    // Writes the day report of one local date (YYYY-MM-DD) as one HTML file and prints its
+    // path. Returns the exit status.
+    static int report(const QString& database, const QString& date, const QString& outFile);
+
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);
 };
