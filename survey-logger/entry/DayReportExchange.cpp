@@ -86,7 +86,6 @@ bool DayReportExchange::makeReport(const QString& date)
     DayReport::Options options;
     options.date = day;
     options.gapSeconds = gapBound();
-    options.basemap = DayReport::basemapOf(m_parts.settings);
     options.areas = DayReportMap::areasOf(surveyAreas());
     options.names = SpeciesNames::ofFolder(m_parts.configurationFolder);
     options.validSpecies =
@@ -98,8 +97,11 @@ bool DayReportExchange::makeReport(const QString& date)
                         .filePath(QStringLiteral("day-report_%1.html").arg(day));
     const QString databaseFile = m_parts.database.connection().filePath();
     setResult(QStringLiteral("making the report of %1...").arg(day));
+    const DayReport::BasemapChoice basemap = DayReport::BasemapChoice::of(m_parts.settings);
     m_task.start(
-        [options, databaseFile, outcome](const BackgroundTask::Progress&) {
+        [options, basemap, databaseFile, outcome](const BackgroundTask::Progress&) mutable {
+            // Opening the basemap lists a folder or reads a package: here, off the window.
+            options.basemap = DayReport::basemapOf(basemap);
             const StoreResult written = DayReport(options).write(databaseFile, outcome->path);
             outcome->error = written.ok() ? QString() : written.error();
         },

@@ -38,17 +38,23 @@ std::shared_ptr<const TileSource> packageSource(const QString& path)
 
 DayReport::DayReport(Options options) : m_options(std::move(options)) {}
 
-std::shared_ptr<const TileSource> DayReport::basemapOf(const AppSettings& settings)
+DayReport::BasemapChoice DayReport::BasemapChoice::of(const AppSettings& settings)
 {
-    if (settings.useTPK() && !settings.tilePackageFilename().isEmpty()) {
-        if (std::shared_ptr<const TileSource> package =
-                packageSource(settings.tilePackageFilename())) {
+    return {settings.useTPK(), settings.tilePackageFilename(), settings.tileFolderName()};
+}
+
+std::shared_ptr<const TileSource> DayReport::basemapOf(const BasemapChoice& choice)
+{
+    if (choice.usePackage && !choice.packageFile.isEmpty()) {
+        if (std::shared_ptr<const TileSource> package = packageSource(choice.packageFile)) {
             return package;
         }
     }
-    auto folder = std::make_shared<FolderTileSource>(settings.tileFolderName());
-    if (!settings.tileFolderName().isEmpty() && folder->tileCount() > 0) {
-        return folder;
+    if (!choice.tileFolder.isEmpty()) {
+        auto folder = std::make_shared<FolderTileSource>(choice.tileFolder);
+        if (folder->tileCount() > 0) {
+            return folder;
+        }
     }
     return std::make_shared<FolderTileSource>(MapConfiguration::builtInTileFolder());
 }

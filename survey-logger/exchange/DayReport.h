@@ -37,9 +37,18 @@ public:
 
     StoreResult write(const QString& databaseFile, const QString& outFile) const;
 
-    // The basemap the settings choose: the tile package (or MBTiles file) when chosen and
-    // readable, else the tile folder when it holds tiles, else the built-in world map.
-    static std::shared_ptr<const TileSource> basemapOf(const AppSettings& settings);
+    // The basemap the settings choose, as plain values that may go to another thread.
+    struct BasemapChoice
+    {
+        bool usePackage = false;
+        QString packageFile;
+        QString tileFolder;
+
+        static BasemapChoice of(const AppSettings& settings);
+    };
+    // The tile package (or MBTiles file) when chosen and readable, else the tile folder when
+    // it holds tiles, else the built-in world map. Opens files: off the window's thread.
+    static std::shared_ptr<const TileSource> basemapOf(const BasemapChoice& choice);
     // The codes of a species validation list file (a JSON array); empty when unreadable.
     static QSet<QString> speciesCodesOf(const QString& path);
 

@@ -1,3 +1,4 @@
+#include "exchange/DayReport.h"
 #include "exchange/DayReportMap.h"
 
 #include <cmath>
@@ -111,6 +112,20 @@ private slots:
         const QPoint edge(int(std::floor(onEdge.x())), int(std::floor(onEdge.y())));
         QVERIFY(near(image.pixel(edge), DayReportMap::areaColour));
         QVERIFY(near(image.pixel(picture.pixelOf({0, 0.4}).toPoint()), DayReportMap::seaColour));
+    }
+
+    // The basemap is the settings' choice: a chosen package that cannot be read gives way to
+    // the tile folder; a folder without tiles to the built-in world map.
+    void basemapIsTheSettingsChoice()
+    {
+        const std::shared_ptr<const TileSource> folder =
+            DayReport::basemapOf({true, m_tiles.filePath("missing.tpkx"), m_tiles.path()});
+        QCOMPARE(folder->tileCount(), 1);
+        QCOMPARE(folder->read({0, 0, 0}).pixel(5, 5), land);
+        const std::shared_ptr<const TileSource> builtIn =
+            DayReport::basemapOf({false, QString(), m_tiles.filePath("empty")});
+        QVERIFY2(builtIn->describe({0, 0, 0}).startsWith(":/gui/offline_tiles/"),
+                 qPrintable(builtIn->describe({0, 0, 0})));
     }
 };
 

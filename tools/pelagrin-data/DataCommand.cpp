@@ -358,7 +358,7 @@ int DataCommand::report(const QString& database, const QString& date, const QStr
     DayReport::Options options;
     options.date = date;
     options.gapSeconds = *gapBound;
-    options.basemap = DayReport::basemapOf(*session.settings);
+    options.basemap = DayReport::basemapOf(DayReport::BasemapChoice::of(*session.settings));
     options.areas =
         DayReportMap::areasOf(surveyAreasOf(session.settings->geoJSONFilename(), session.log));
     options.names = SpeciesNames::ofFolder(configuration);
