@@ -15,6 +15,8 @@ ToolBar {
     signal esasExportRequested()
     signal gisExportRequested()
     signal archivePushRequested()
+    // The day report for the chosen review date (or today).
+    signal dayReportRequested(string date)
     signal clearDataRequested()
     signal downloadTilesRequested()
     signal exitRequested()
@@ -46,6 +48,7 @@ ToolBar {
                 enabled: archiveExchange.available
                 onTriggered: toolBar.archivePushRequested()
             }
+            Action { text: "Day Report"; onTriggered: toolBar.dayReportRequested(editDataInput.currentText) }
             Action { text: "Clear Data"; onTriggered: toolBar.clearDataRequested() }
         }
 

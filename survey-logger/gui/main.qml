@@ -114,6 +114,7 @@ ApplicationWindow {
         onEsasExportRequested: exportEsasDialog.open()
         onGisExportRequested: exportGisDialog.open()
         onArchivePushRequested: pushArchiveDialog.open()
+        onDayReportRequested: date => dayReportDialog.openFor(date)
         onClearDataRequested: clearDataDialog.open()
         onDownloadTilesRequested: pelagrinPrep.launchPelagrinPrep()
         onEditDataRequested: date => mainWindow.chooseRecords(date)
@@ -210,6 +211,10 @@ ApplicationWindow {
     }
     PushArchiveDialog {
         id: pushArchiveDialog
+        anchors.centerIn: parent
+    }
+    DayReportDialog {
+        id: dayReportDialog
         anchors.centerIn: parent
     }
     ImportCsvDialog {

@@ -5,6 +5,7 @@
 #include "entry/ArchiveExchange.h"
 #include "entry/DataExchange.h"
 #include "entry/DayOnMap.h"
+#include "entry/DayReportExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
@@ -89,6 +90,9 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
                                                         *m_configuration, *m_log);
     m_serialPanel = std::make_unique<SerialPortPanel>(*m_settings);
     m_geoJsonParser = std::make_unique<GeoJsonParser>(*m_log);
+    m_dayReport = std::make_unique<DayReportExchange>(
+        DayReportExchange::Parts{*m_database, *m_settings, *m_log, *m_geoJsonParser,
+                                 PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_networkPanel = std::make_unique<NetworkPanel>(*m_settings);
     m_surveyKeeper = std::make_unique<SurveyFieldsKeeper>(*m_surveyFields, *m_settings,
                                                           *m_configuration, *m_log);
@@ -199,6 +203,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("esasExchange"), m_esasExchange.get()},
         {QStringLiteral("gisExchange"), m_gisExchange.get()},
         {QStringLiteral("archiveExchange"), m_archiveExchange.get()},
+        {QStringLiteral("dayReport"), m_dayReport.get()},
         {QStringLiteral("gridDataModel"), m_grid.get()},
         {QStringLiteral("observationUpdater"), m_updater.get()},
         {QStringLiteral("countdown"), m_countdown.get()},

@@ -12,6 +12,7 @@ class DataExchange;
 class DayOnMap;
 class EsasExchange;
 class ArchiveExchange;
+class DayReportExchange;
 class GisExchange;
 class DiagnosticLog;
 class EntryConfiguration;
@@ -81,6 +82,7 @@ public:
     EsasExchange& esasExchange() { return *m_esasExchange; }
     GisExchange& gisExchange() { return *m_gisExchange; }
     ArchiveExchange& archiveExchange() { return *m_archiveExchange; }
+    DayReportExchange& dayReport() { return *m_dayReport; }
     GridDataModel& grid() { return *m_grid; }
     ObservationUpdater& updater() { return *m_updater; }
     SettingsEditor& settingsEditor() { return *m_settingsEditor; }
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<EsasExchange> m_esasExchange;
     std::unique_ptr<GisExchange> m_gisExchange;
     std::unique_ptr<ArchiveExchange> m_archiveExchange;
+    std::unique_ptr<DayReportExchange> m_dayReport;
     std::unique_ptr<GridDataModel> m_grid;
     std::unique_ptr<ObservationUpdater> m_updater;
     std::unique_ptr<CountdownTimer> m_countdown;

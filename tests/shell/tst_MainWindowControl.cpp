@@ -225,8 +225,9 @@ private slots:
         QString error;
         const QStringList first = SampleConfigInstaller::installIfMissing(data.path(), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(first.size(), 8);
+        QCOMPARE(first.size(), 9);
         QVERIFY(QFile::exists(data.filePath("config/esasCampaign.json")));
+        QVERIFY(QFile::exists(data.filePath("config/speciesNames.json")));
         QVERIFY(QFile::exists(data.filePath("config/hotkeys.json")));
         QVERIFY(QFile::exists(data.filePath("sounds/hawk_call_2x.wav")));
         QVERIFY(QFileInfo(data.filePath("config/hotkeys.json")).isWritable());

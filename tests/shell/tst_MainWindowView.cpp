@@ -1,3 +1,4 @@
+#include "entry/DayReportExchange.h"
 #include "entry/EntrySession.h"
 #include "entry/GridDataModel.h"
 #include "entry/HotkeyEngine.h"
@@ -15,11 +16,13 @@
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/ObservationRow.h"
 #include "store/ObservationSchema.h"
 #include "store/PlatformPaths.h"
 
 #include <memory>
 #include <QColor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -27,6 +30,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -105,6 +109,18 @@ struct RunningWindow
     }
 
     QString species() const { return startup.core()->userFields().species(); }
+};
+
+// Takes the URLs handed to the system's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
 };
 
 // Types the text key by key, as the observer does.
@@ -703,6 +719,70 @@ private slots:
 
         openFromTheMenu();
         QVERIFY(!box->property("checked").toBool());
+    }
+
+    // Data menu, Day Report: the dialog opens on the review date (today), Make Report writes
+    // the day's report into the export folder and hands it to the system's browser.
+    void dayReportFromTheDataMenuIsWrittenAndOpened()
+    {
+        RunningWindow w;
+        QVERIFY(w.startForKeying());
+        AppCore& core = *w.startup.core();
+        core.settings().setExportDirName(w.storage.filePath("export"));
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        int record = 900;
+        for (const char* time : {"08:00:00", "08:00:10", "08:00:20"}) {
+            ObservationRow row;
+            row.set("record", ++record);
+            row.set("date", today);
+            row.set("time", time);
+            row.set("gps_time", today + "T" + time + "Z");
+            row.set("type", "GPS");
+            row.set("on_off_transect", "ON");
+            row.set("transect", "7");
+            row.set("latitude_wgs84", 57.15);
+            row.set("longitude_wgs84", -170.25 + record * 0.001);
+            QVERIFY(core.database().insertObservation(row).ok());
+        }
+        // The browser the report is handed to, in place of the system's.
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler("file", &browser, "open");
+        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+
+        // The first visible item of a text: the button or menu entry, not its label.
+        const auto visibleWithText = [&w](const QString& text) -> QQuickItem* {
+            for (QQuickItem* item : w.window->findChildren<QQuickItem*>()) {
+                if (item->property("text").toString() == text && item->isVisible()) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        QQuickItem* dataButton = visibleWithText("Data");
+        QVERIFY(dataButton);
+        QObject* menu = dataButton->property("menu").value<QObject*>();
+        QObject* dialog = w.window->findChild<QObject*>("dayReportDialog");
+        QVERIFY(menu && dialog);
+        // Under load a click can land while the menu is still settling; then again.
+        for (int attempt = 0; attempt < 3 && !dialog->property("opened").toBool(); ++attempt) {
+            if (!menu->property("opened").toBool()) {
+                w.click(dataButton);
+            }
+            QTRY_VERIFY(menu->property("opened").toBool());
+            w.click(visibleWithText("Day Report"));
+            QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000);
+        }
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(w.item("dayReportDateField")->property("text").toString(), today);
+        w.click(w.item("dayReportButton"));
+
+        const QString written = w.storage.filePath("export/day-report_" + today + ".html");
+        QTRY_COMPARE(browser.opened, QList<QUrl>{QUrl::fromLocalFile(written)});
+        QCOMPARE(core.dayReport().lastReportPath(), written);
+        QFile report(written);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().contains("<h1>Day report " + today.toUtf8() + "</h1>"));
+        QTRY_VERIFY(w.item("dayReportResult")->property("text").toString().contains(written));
     }
 
     void settingsOpenFromTheToolBarAndCloseWithEscapeOrCancel()

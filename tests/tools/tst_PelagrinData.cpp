@@ -7,11 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QUrl>
 
 // pelagrin-data run as a script would run it, on a database in a temporary folder.
 class TestPelagrinData : public QObject
@@ -85,6 +89,89 @@ class TestPelagrinData : public QObject
         query.finish();
         connection.close();
         return rows;
+    }
+
+    // A survey day on the equator, written by the core as the program writes it: fixes every
+    // 10 s sailing east 0.0005 degrees (55.66 m on the WGS 84 ellipsoid) a fix; transect T1
+    // on effort 08:00:00-08:10:00 (60 legs, Beaufort 3 then 4), off transect until 08:15:00,
+    // T2 on effort 08:20:00-08:25:00 (30 legs, Beaufort 5); six sightings on the track.
+    static QString makeSurveyDay(const QString& offlineStoragePath)
+    {
+        DatabaseConnection connection(offlineStoragePath);
+        DiagnosticLog log(connection);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        int record = 0;
+        double longitude = 0;
+        const auto store = [&](const QTime& time, const char* transect, bool on, int beaufort,
+                               const char* species = nullptr, int count = 0) {
+            ObservationRow row;
+            row.set("record", ++record);
+            row.set("date", "2026-07-10");
+            row.set("time", time.toString("hh:mm:ss"));
+            row.set("gps_time", "2026-07-10T" + time.toString("hh:mm:ss") + "Z");
+            row.set("type", species ? "USER" : "GPS");
+            row.set("transect", transect);
+            row.set("tx_width", "300");
+            row.set("on_off_transect", on ? "ON" : "OFF");
+            row.set("beaufort", beaufort);
+            row.set("port_condition", on ? "Good" : "Poor");
+            row.set("port_observer", "ABC");
+            row.set("latitude_wgs84", 0.0);
+            row.set("longitude_wgs84", longitude);
+            if (species) {
+                row.set("species", species);
+                row.set("count", count);
+                row.set("bin", "1");
+            }
+            database.insertObservation(row);
+        };
+        const auto sail = [&](const QTime& from, int fixes, const char* transect, bool on,
+                              int beaufort) {
+            for (int i = 0; i < fixes; ++i) {
+                store(from.addSecs(10 * i), transect, on, beaufort);
+                longitude += 0.0005;
+            }
+        };
+        sail(QTime(8, 0), 30, "T1", true, 3);
+        sail(QTime(8, 5), 31, "T1", true, 4);
+        sail(QTime(8, 10, 10), 30, "T1", false, 4);
+        sail(QTime(8, 20), 31, "T2", true, 5);
+        longitude = 0.0012;
+        store(QTime(8, 2, 1), "T1", true, 3, "NOFU", 5);
+        store(QTime(8, 3, 1), "T1", true, 3, "NOFU", 7);
+        store(QTime(8, 4, 1), "T1", true, 3, "BLKI", 20);
+        store(QTime(8, 5, 1), "T1", true, 4, "XXZZ", 2);
+        longitude = 0.05;
+        store(QTime(8, 21, 1), "T2", true, 5, "COMU", 1);
+        store(QTime(8, 22, 1), "T2", true, 5, "TUPU", 3);
+        const QString path = connection.filePath();
+        connection.close();
+        return path;
+    }
+
+    // The text of a dumped DOM: tags and the style sheet out, blanks made one.
+    static QString textOf(QString dom)
+    {
+        dom.remove(QRegularExpression("<style>.*</style>",
+                                      QRegularExpression::DotMatchesEverythingOption));
+        dom.remove(
+            QRegularExpression("<svg.*?</svg>", QRegularExpression::DotMatchesEverythingOption));
+        return dom.replace(QRegularExpression("<[^>]*>"), " ").simplified();
+    }
+
+    // chromium run headless on a file, with a profile of its own.
+    static Run chromium(const QString& chromiumPath, const QTemporaryDir& dir,
+                        const QStringList& arguments)
+    {
+        QProcess browser;
+        browser.start(chromiumPath, QStringList{"--headless", "--no-sandbox", "--disable-gpu",
+                                                "--hide-scrollbars",
+                                                "--user-data-dir=" + dir.filePath("profile")} +
+                                        arguments);
+        browser.waitForFinished(180000);
+        return {browser.exitCode(), QString::fromUtf8(browser.readAllStandardOutput()),
+                QString::fromUtf8(browser.readAllStandardError())};
     }
 
 private slots:
@@ -220,8 +307,8 @@ private slots:
                                      << "there is no database file /nonexistent/x.sqlite";
         QTest::newRow("no command")
             << QStringList{}
-            << "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"push\" or "
-               "\"pull\"";
+            << "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
+               "\"push\" or \"pull\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
         QTest::newRow("push without an archive")
             << QStringList{"push"} << "push needs --to CONNINFO";
@@ -235,6 +322,11 @@ private slots:
         QTest::newRow("gis of a date not written as one")
             << QStringList{"gis", "--out", "day.gpkg", "--date", "17/12/2026"}
             << "--date needs a date as YYYY-MM-DD, not \"17/12/2026\"";
+        QTest::newRow("report without a date") << QStringList{"report", "--out", "day.html"}
+                                               << "report needs --date YYYY-MM-DD and --out FILE";
+        QTest::newRow("report of a date not written as one")
+            << QStringList{"report", "--out", "day.html", "--date", "10.07.2026"}
+            << "--date needs a date as YYYY-MM-DD, not \"10.07.2026\"";
     }
 
     void missingDatabaseOrCommandFailsClearly()
@@ -365,6 +457,98 @@ private slots:
                  "pelagrin-data: check takes --date or --from/--to, not both\n");
         QCOMPARE(run({"check", "--db", database, "--from", "16.12.2026"}).err,
                  "pelagrin-data: dates are written YYYY-MM-DD\n");
+    }
+    // The day report of a survey day, written by the command and read by a real browser:
+    // the page shows the map and charts (a screenshot of many colours) and its text holds
+    // the effort and species figures worked out by hand from the day above.
+    void reportReadsInABrowser()
+    {
+        const QString chromiumPath = QStandardPaths::findExecutable("chromium");
+        if (chromiumPath.isEmpty()) {
+            QSKIP("chromium is not installed");
+        }
+        QTemporaryDir dir;
+        const QString database = makeSurveyDay(dir.filePath("storage"));
+        const QString out = dir.filePath("day.html");
+        const Run result = run({"report", "--db", database, "--date", "2026-07-10", "--out", out});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out, "written: " + out + "\n");
+        QCOMPARE(QDir(dir.path()).entryList({"day.html*"}, QDir::Files), QStringList{"day.html"});
+        // Self-contained: nothing is fetched and no script runs.
+        const QString html = QString::fromUtf8(contents(out));
+        QVERIFY(!html.contains("<script"));
+        QVERIFY(!html.contains(QRegularExpression("(src|href)=\"(https?:|//)")));
+        QVERIFY(html.contains("@page { size: A4"));
+
+        const QString url = QUrl::fromLocalFile(out).toString();
+        const Run dom = chromium(chromiumPath, dir, {"--dump-dom", url});
+        QCOMPARE(dom.code, 0);
+        const QString text = textOf(dom.out);
+        // Effort: T1 60 legs of 55.66 m in 10 min, T2 30 legs in 5 min; 10.8 kn both.
+        for (const char* row :
+             {"T1 0:10 3.34 10.8 3–4", "T2 0:05 1.67 10.8 5", "All 0:15 5.01 10.8 3–5"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(row)), qPrintable(row + ("\n" + text)));
+        }
+        // Species, the most individuals first; the code not in the list is marked.
+        QVERIFY2(
+            text.contains(QString::fromUtf8("Code Common name Scientific name Records Individuals "
+                                            "BLKI Black-legged Kittiwake Rissa tridactyla 1 20 "
+                                            "NOFU Northern Fulmar Fulmarus glacialis 2 12 "
+                                            "TUPU Tufted Puffin Fratercula cirrhata 1 3 "
+                                            "XXZZ unknown code 1 2 "
+                                            "COMU Common Murre Uria aalge 1 1")),
+            qPrintable(text));
+        QVERIFY(dom.out.contains("<tr class=\"unknown\"><td>XXZZ</td>"));
+        QVERIFY(text.contains("Made by Pelagrin 3.0.0 from " + database));
+
+        const QString shot = dir.filePath("day.png");
+        const Run screenshot =
+            chromium(chromiumPath, dir, {"--screenshot=" + shot, "--window-size=1200,3000", url});
+        QCOMPARE(screenshot.code, 0);
+        const QImage image(shot);
+        QVERIFY(!image.isNull());
+        QSet<QRgb> colours;
+        qint64 white = 0;
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) {
+                const QRgb pixel = image.pixel(x, y);
+                colours.insert(pixel);
+                white += pixel == qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+        QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
+        QVERIFY(white < qint64(image.width() / 3) * (image.height() / 3) * 95 / 100);
+    }
+
+    // A date without rows, a missing database and an output folder that cannot be written:
+    // one line on standard error, exit status 1, and no file.
+    void reportFailuresSayWhy()
+    {
+        QTemporaryDir dir;
+        const QString database = makeSurveyDay(dir.filePath("storage"));
+        const Run empty = run({"report", "--db", database, "--date", "2026-07-11", "--out",
+                               dir.filePath("none.html")});
+        QCOMPARE(empty.code, 1);
+        QCOMPARE(empty.err,
+                 "pelagrin-data: no track points or sightings on 2026-07-11 in " + database + "\n");
+        const Run missing = run({"report", "--db", dir.filePath("nothing.sqlite"), "--date",
+                                 "2026-07-10", "--out", dir.filePath("none.html")});
+        QCOMPARE(missing.code, 1);
+        QCOMPARE(missing.err, "pelagrin-data: there is no database file " +
+                                  dir.filePath("nothing.sqlite") + "\n");
+        // The output's folder is a file: nothing can be written there.
+        QFile blocker(dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString blocked = dir.filePath("blocker/day.html");
+        const Run unwritable =
+            run({"report", "--db", database, "--date", "2026-07-10", "--out", blocked});
+        QCOMPARE(unwritable.code, 1);
+        QVERIFY2(unwritable.err.startsWith("pelagrin-data: cannot write " + blocked + ": "),
+                 qPrintable(unwritable.err));
+        QCOMPARE(unwritable.err.count('\n'), 1);
+        QCOMPARE(QDir(dir.path()).entryList({"*.html*"}, QDir::Files), QStringList());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "exchange/ArchivePull.h"
 #include "exchange/ArchivePush.h"
 #include "exchange/DataCheck.h"
+#include "exchange/DayReport.h"
 #include "exchange/EsasCampaign.h"
 #include "exchange/EsasExporter.h"
 #include "exchange/EsasFileCheck.h"
@@ -11,6 +12,7 @@
 #include "exchange/GisExporter.h"
 #include "exchange/ObservationExporter.h"
 #include "exchange/ObservationImporter.h"
+#include "map/GeoJsonParser.h"
 #include "store/AppIdentity.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
@@ -87,6 +89,33 @@ struct Session
     ObservationExporter exporter;
     ObservationImporter importer;
 };
+
+// The gap bound of the ESAS campaign, so that the effort is the one the ESAS file counts:
+// of the campaign file given, else of the configuration's (60 s when it has none); none,
+// with the reason, when the file cannot be read or is no campaign.
+std::optional<qint64> gapBoundOf(const QString& campaignFile, QString* error)
+{
+    const QString campaignPath = campaignFile.isEmpty()
+                                     ? QDir(PlatformPaths::defaultPath(QStringLiteral("config")))
+                                           .filePath(QStringLiteral("esasCampaign.json"))
+                                     : campaignFile;
+    QFile campaignJson(campaignPath);
+    if (!campaignJson.open(QIODevice::ReadOnly)) {
+        if (!campaignFile.isEmpty()) {
+            *error = QStringLiteral("cannot read the campaign file %1: %2")
+                         .arg(campaignFile, campaignJson.errorString());
+            return std::nullopt;
+        }
+        return EsasCampaign().maxLegSeconds;
+    }
+    const std::optional<EsasCampaign> campaign =
+        EsasCampaign::fromJson(campaignJson.readAll(), error);
+    if (!campaign) {
+        *error = campaignPath + QStringLiteral(": ") + *error;
+        return std::nullopt;
+    }
+    return campaign->maxLegSeconds;
+}
 
 } // namespace
 
@@ -230,24 +259,12 @@ int DataCommand::exportGis(const QString& database, const QString& outFile,
     GisExporter::Options options;
     options.format = *format;
     options.date = date;
-    // The gap bound of the ESAS campaign, so that the effort is the one the ESAS file counts.
-    const QString campaignPath = campaignFile.isEmpty()
-                                     ? QDir(PlatformPaths::defaultPath(QStringLiteral("config")))
-                                           .filePath(QStringLiteral("esasCampaign.json"))
-                                     : campaignFile;
-    QFile campaignJson(campaignPath);
-    if (campaignJson.open(QIODevice::ReadOnly)) {
-        QString error;
-        const std::optional<EsasCampaign> campaign =
-            EsasCampaign::fromJson(campaignJson.readAll(), &error);
-        if (!campaign) {
-            return fail(campaignPath + QStringLiteral(": ") + error);
-        }
-        options.maxLegSeconds = campaign->maxLegSeconds;
-    } else if (!campaignFile.isEmpty()) {
-        return fail(QStringLiteral("cannot read the campaign file %1: %2")
-                        .arg(campaignFile, campaignJson.errorString()));
+    QString error;
+    const std::optional<qint64> gapBound = gapBoundOf(campaignFile, &error);
+    if (!gapBound) {
+        return fail(error);
     }
+    options.maxLegSeconds = *gapBound;
     Session session(database);
     if (!session.store.dbInit().ok()) {
         return fail(QStringLiteral("cannot open the database ") + database);
@@ -263,6 +280,16 @@ int DataCommand::exportGis(const QString& database, const QString& outFile,
 }
 
 namespace {
+
+// The items of the survey-area GeoJSON file; none when there is no such file.
+QVariantList surveyAreasOf(const QString& path, DiagnosticLog& log)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return GeoJsonParser(log).parseGeoJson(QString::fromUtf8(file.readAll()));
+}
 
 bool isDateOrEmpty(const QString& date)
 {
@@ -370,5 +397,44 @@ int DataCommand::pull(const QString& conninfo, const QString& cruise, const QStr
     }
     QTextStream(stdout) << "wrote " << pulled.value() << " rows of cruise " << cruise << " to "
                         << outFile << Qt::endl;
+    return 0;
+}
+
+int DataCommand::report(const QString& database, const QString& date, const QString& outFile)
+{
+    if (!QDate::fromString(date, Qt::ISODate).isValid()) {
+        return fail(QStringLiteral("--date needs a date as YYYY-MM-DD, not \"%1\"").arg(date));
+    }
+    if (!QFileInfo(database).isFile()) {
+        return fail(QStringLiteral("there is no database file ") + database);
+    }
+    QString error;
+    const std::optional<qint64> gapBound = gapBoundOf(QString(), &error);
+    const QString configuration = PlatformPaths::defaultPath(QStringLiteral("config"));
+    const std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
+        QDir(configuration).filePath(QStringLiteral("dataChecks.json")), &error);
+    if (!gapBound || !bounds) {
+        return fail(error);
+    }
+    Session session(database);
+    if (!session.store.dbInit().ok()) {
+        return fail(QStringLiteral("cannot open the database ") + database);
+    }
+    DayReport::Options options;
+    options.date = date;
+    options.gapSeconds = *gapBound;
+    options.basemap = DayReport::basemapOf(DayReport::BasemapChoice::of(*session.settings));
+    options.areas =
+        DayReportMap::areasOf(surveyAreasOf(session.settings->geoJSONFilename(), session.log));
+    options.names = SpeciesNames::ofFolder(configuration);
+    options.validSpecies =
+        DataCheck::speciesCodesOf(session.settings->speciesValidationListFilename());
+    options.checkBounds = *bounds;
+    options.version = AppIdentity::version();
+    const StoreResult written = DayReport(options).write(session.connection.filePath(), outFile);
+    if (!written.ok()) {
+        return fail(written.error());
+    }
+    QTextStream(stdout) << "written: " << QFileInfo(outFile).absoluteFilePath() << Qt::endl;
     return 0;
 }

@@ -51,6 +51,9 @@ public:
     // Writes every station's rows of one cruise of the archive into a new database file
     // and prints how many.
     static int pull(const QString& conninfo, const QString& cruise, const QString& outFile);
+    // Writes the day report of one local date (YYYY-MM-DD) as one HTML file and prints its
+    // path. Returns the exit status.
+    static int report(const QString& database, const QString& date, const QString& outFile);
 
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);

@@ -39,10 +39,13 @@ int main(int argc, char* argv[])
                        "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n"
                        "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
                        "[--station ID]\n"
-                       "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n\n"
+                       "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
+                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
-                       "observation with the records of FILE, after a backup export.\n\n"
+                       "observation with the records of FILE, after a backup export. report "
+                       "writes the day report of a date (map, effort, species, charts, data "
+                       "checks) as one HTML file.\n\n"
                        "Pelagrin's settings are read, and after an import its record number "
                        "goes on from the highest one imported, only when the database is "
                        "Pelagrin's own. With --db naming "
@@ -64,7 +67,9 @@ int main(int argc, char* argv[])
                       QStringLiteral("export: the folder of the files (default: the export "
                                      "folder of Pelagrin's settings; with --db naming another "
                                      "database, the folder of that database); esas, gis: the "
-                                     "file to write (never one that exists)."),
+                                     "file to write (never one that exists); report: the HTML "
+                                     "file (one that exists is replaced once the new one is "
+                                     "complete)."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
                       QStringLiteral("import: the folder of the backup export (default: the "
@@ -86,7 +91,8 @@ int main(int argc, char* argv[])
                                      "(NAME_sightings, NAME_track, NAME_effort)."),
                       QStringLiteral("FORMAT")});
     parser.addOption({QStringLiteral("date"),
-                      QStringLiteral("gis, check: only the rows of that local date."),
+                      QStringLiteral("gis, check: only the rows of that local date; report: the "
+                                     "local date reported."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("from"),
                       QStringLiteral("check: the first local date checked; pull: the archive's "
@@ -168,11 +174,20 @@ int main(int argc, char* argv[])
                                  parser.value(QStringLiteral("cruise")),
                                  parser.value(QStringLiteral("out")));
     }
+    if (command == QLatin1String("report") && arguments.size() == 1) {
+        if (!parser.isSet(QStringLiteral("date")) ||
+            parser.value(QStringLiteral("out")).isEmpty()) {
+            return DataCommand::fail(
+                QStringLiteral("report needs --date YYYY-MM-DD and --out FILE"));
+        }
+        return DataCommand::report(database, parser.value(QStringLiteral("date")),
+                                   parser.value(QStringLiteral("out")));
+    }
     if (command == QLatin1String("import") && arguments.size() == 2) {
         return DataCommand::importFile(database, arguments.at(1),
                                        parser.value(QStringLiteral("backup-dir")));
     }
     return DataCommand::fail(QStringLiteral(
-        "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"push\" or "
-        "\"pull\"; see --help"));
+        "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
+        "\"push\" or \"pull\"; see --help"));
 }

@@ -1,0 +1,125 @@
+#include "DayReportExchange.h"
+
+#include "exchange/DataCheckBounds.h"
+#include "exchange/DayReport.h"
+#include "exchange/EsasCampaign.h"
+#include "map/GeoJsonParser.h"
+#include "store/AppIdentity.h"
+#include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
+#include "store/ObservationDatabase.h"
+
+#include <memory>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+// What the report thread hands back to the window's thread.
+struct DayReportExchange::Outcome
+{
+    QString path;
+    QString error; // empty when the file was written
+};
+
+DayReportExchange::DayReportExchange(const Parts& parts, QObject* parent)
+    : QObject(parent), m_parts(parts)
+{
+    connect(&m_task, &BackgroundTask::runningChanged, this, &DayReportExchange::reportingChanged);
+}
+
+void DayReportExchange::setResult(const QString& text)
+{
+    m_resultText = text;
+    emit resultTextChanged();
+}
+
+bool DayReportExchange::fail(const QString& message, const QString& level)
+{
+    m_parts.log.logger(level, QStringLiteral("error in makeReport: ") + message);
+    setResult(message);
+    return false;
+}
+
+qint64 DayReportExchange::gapBound() const
+{
+    QFile file(QDir(m_parts.configurationFolder).filePath(QStringLiteral("esasCampaign.json")));
+    QString error;
+    const std::optional<EsasCampaign> campaign =
+        file.open(QIODevice::ReadOnly) ? EsasCampaign::fromJson(file.readAll(), &error)
+                                       : std::nullopt;
+    return campaign ? campaign->maxLegSeconds : EsasCampaign().maxLegSeconds;
+}
+
+// The survey areas of the settings' GeoJSON file, read here: the parser logs on this thread.
+QVariantList DayReportExchange::surveyAreas() const
+{
+    QFile file(m_parts.settings.geoJSONFilename());
+    if (m_parts.settings.geoJSONFilename().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return m_parts.geoJsonParser.parseGeoJson(QString::fromUtf8(file.readAll()));
+}
+
+bool DayReportExchange::makeReport(const QString& date)
+{
+    if (m_task.running()) {
+        return fail(QStringLiteral("a day report is being made already"),
+                    QStringLiteral("WARNING"));
+    }
+    const QString day = date.trimmed();
+    if (!QDate::fromString(day, Qt::ISODate).isValid()) {
+        return fail(QStringLiteral("the date must be written as YYYY-MM-DD"),
+                    QStringLiteral("WARNING"));
+    }
+    if (!QDir().mkpath(m_parts.settings.exportDirName())) {
+        return fail(QStringLiteral("cannot make the export folder ") +
+                    m_parts.settings.exportDirName());
+    }
+    QString error;
+    const std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
+        QDir(m_parts.configurationFolder).filePath(QStringLiteral("dataChecks.json")), &error);
+    if (!bounds) {
+        return fail(error);
+    }
+    DayReport::Options options;
+    options.date = day;
+    options.gapSeconds = gapBound();
+    options.areas = DayReportMap::areasOf(surveyAreas());
+    options.names = SpeciesNames::ofFolder(m_parts.configurationFolder);
+    options.validSpecies =
+        DataCheck::speciesCodesOf(m_parts.settings.speciesValidationListFilename());
+    options.checkBounds = *bounds;
+    options.version = AppIdentity::version();
+    auto outcome = std::make_shared<Outcome>();
+    outcome->path = QDir(m_parts.settings.exportDirName())
+                        .filePath(QStringLiteral("day-report_%1.html").arg(day));
+    const QString databaseFile = m_parts.database.connection().filePath();
+    setResult(QStringLiteral("making the report of %1...").arg(day));
+    const DayReport::BasemapChoice basemap = DayReport::BasemapChoice::of(m_parts.settings);
+    m_task.start(
+        [options, basemap, databaseFile, outcome](const BackgroundTask::Progress&) mutable {
+            // Opening the basemap lists a folder or reads a package: here, off the window.
+            options.basemap = DayReport::basemapOf(basemap);
+            const StoreResult written = DayReport(options).write(databaseFile, outcome->path);
+            outcome->error = written.ok() ? QString() : written.error();
+        },
+        [this, outcome] { finish(*outcome); });
+    return true;
+}
+
+void DayReportExchange::finish(const Outcome& outcome)
+{
+    if (!outcome.error.isEmpty()) {
+        fail(outcome.error);
+        emit reportFinished(false, QString());
+        return;
+    }
+    m_lastReportPath = outcome.path;
+    m_parts.log.logger(QStringLiteral("INFO"),
+                       QStringLiteral("Day report written: ") + outcome.path);
+    setResult(QStringLiteral("written: ") + outcome.path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(outcome.path));
+    emit reportFinished(true, outcome.path);
+}
