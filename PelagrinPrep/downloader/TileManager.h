@@ -43,6 +43,12 @@ public:
     Q_INVOKABLE void downloadTiles(double north, double south, double east, double west,
                                    int minZoom, int maxZoom, QString targetPath);
 
+    // The file a download to an MBTiles file picked in the window writes.
+    Q_INVOKABLE static QString mbtilesFileOf(const QString& target)
+    {
+        return TileTarget::mbtilesFileOf(target);
+    }
+
 signals:
     void downloadProgress(int current, int total);
     void downloadFinished();

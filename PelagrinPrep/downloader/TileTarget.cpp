@@ -17,3 +17,9 @@ bool TileTarget::isMbtilesFile(const QString& target)
 {
     return target.endsWith(QLatin1String(".mbtiles"), Qt::CaseInsensitive);
 }
+
+QString TileTarget::mbtilesFileOf(const QString& target)
+{
+    const QString path = TileDownloadPlan::folderOf(target);
+    return isMbtilesFile(path) ? path : path + QStringLiteral(".mbtiles");
+}

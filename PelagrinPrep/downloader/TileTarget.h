@@ -34,6 +34,9 @@ public:
     // The target of a path or a file URL: an MBTiles file or a tile-cache folder.
     static std::unique_ptr<TileTarget> open(const QString& target, const Description& description);
     static bool isMbtilesFile(const QString& target);
+    // The MBTiles file of a path or a file URL picked for one: ".mbtiles" added when the
+    // name lacks it, so that the download writes a file and not a folder.
+    static QString mbtilesFileOf(const QString& target);
 
     virtual QString path() const = 0;
     // Whether tiles can be written (the folder exists or could be made, the file opened).
