@@ -112,6 +112,10 @@ bool MbtilesFile::connect(QString* error)
         *error = QStringLiteral("cannot open: %1").arg(lastError());
         return false;
     }
+    // The shared lock is taken at the first read and kept, so that each tile's look-up
+    // does not lock, unlock and check the file for changes again (three times as slow).
+    // Others still read the file; a writer waits until it is closed.
+    sqlite3_exec(m_db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     return true;
 }
 
