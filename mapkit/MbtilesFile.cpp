@@ -112,6 +112,8 @@ bool MbtilesFile::connect(QString* error)
         *error = QStringLiteral("cannot open: %1").arg(lastError());
         return false;
     }
+    // Each tile's look-up takes and drops its own shared lock (slower than keeping one),
+    // so that PelagrinPrep can add tiles to the file the map is showing.
     return true;
 }
 

@@ -53,7 +53,8 @@ QString DownloadCommand::usage()
                "(degrees; an EAST west of WEST crosses longitude 180) at the zoom levels MIN to "
                "MAX\n"
                "(0 to 19), and the world tile, are downloaded into the tile folder DIR without a\n"
-               "window. Tiles the folder holds are not fetched again. Progress is printed as\n"
+               "window; an --out ending in .mbtiles is one MBTiles file instead of a folder.\n"
+               "Tiles the folder or file holds are not fetched again. Progress is printed as\n"
                "current/total, then a summary; the exit status is 0 only when no tile failed.\n"
                "\n"
                "  --service URL_TEMPLATE  the tile service, with {z}, {y} and {x} in it (default:\n"
@@ -93,7 +94,7 @@ std::optional<DownloadCommand::Options> DownloadCommand::parse(const QStringList
     } else if (parser.value("out").isEmpty()) {
         *error = QStringLiteral("--out needs the tile folder");
     } else {
-        options.folder = parser.value("out");
+        options.target = parser.value("out");
         options.serviceTemplate = TileService::chosenTemplate(parser.value("service"));
         if (TileService::isValidTemplate(options.serviceTemplate)) {
             return options;
@@ -111,9 +112,9 @@ int DownloadCommand::run(const Options& options, QTextStream& out, QTextStream& 
         out << current << "/" << total << Qt::endl;
     });
     manager.downloadTiles(options.north, options.south, options.east, options.west, options.minZoom,
-                          options.maxZoom, options.folder);
+                          options.maxZoom, options.target);
     out << "fetched " << manager.fetched() << ", already present " << manager.alreadyPresent()
-        << ", failed " << manager.failed() << " (" << options.folder << ")" << Qt::endl;
+        << ", failed " << manager.failed() << " (" << options.target << ")" << Qt::endl;
     if (manager.failed() == 0) {
         return 0;
     }

@@ -4,10 +4,11 @@
 #include <QStringList>
 #include <QTextStream>
 
-// PelagrinPrep --download: fills a tile folder for a box and zoom range without a window
-// (over SSH on the ship's server, say), printing progress as "current/total" lines and a
-// summary line; the exit status is 0 only when every tile is in the folder, and when a
-// tile failed one line on stderr says how many and why the first did.
+// PelagrinPrep --download: fills a tile folder or an MBTiles file for a box and zoom range
+// without a window (over SSH on the ship's server, say), printing progress as
+// "current/total" lines and a summary line; the exit status is 0 only when every tile is
+// in the folder or file, and when a tile failed one line on stderr says how many and why
+// the first did.
 class DownloadCommand
 {
 public:
@@ -19,7 +20,8 @@ public:
         double west = 0;
         int minZoom = 0;
         int maxZoom = 0;
-        QString folder;
+        // A tile-cache folder, or an MBTiles file when it ends in ".mbtiles".
+        QString target;
         QString serviceTemplate;
     };
 

@@ -1,5 +1,7 @@
 #include "TileFolderWriter.h"
 
+#include "TileDownloadPlan.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -13,26 +15,29 @@ QString TileFolderWriter::unusableReason() const
     return QStringLiteral("the folder %1 cannot be created").arg(m_folder.path());
 }
 
-bool TileFolderWriter::contains(const QString& fileName) const
+QString TileFolderWriter::nameOf(int zoom, int column, int row) const
 {
-    return QFileInfo::exists(m_folder.filePath(fileName));
+    return TileDownloadPlan::fileName(zoom, column, row);
 }
 
-bool TileFolderWriter::write(const QString& fileName, const QByteArray& body, QString* error) const
+bool TileFolderWriter::contains(int zoom, int column, int row) const
 {
+    return QFileInfo::exists(m_folder.filePath(nameOf(zoom, column, row)));
+}
+
+TileTarget::Loss TileFolderWriter::write(int zoom, int column, int row, const QByteArray& body)
+{
+    const QString name = nameOf(zoom, column, row);
     if (!m_usable) {
-        *error = unusableReason();
-        return false;
+        return {{name}, unusableReason()};
     }
-    QSaveFile file(m_folder.filePath(fileName));
+    QSaveFile file(m_folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("it cannot be written: %1").arg(file.errorString());
-        return false;
+        return {{name}, QStringLiteral("it cannot be written: %1").arg(file.errorString())};
     }
     file.write(body);
     if (!file.commit()) {
-        *error = QStringLiteral("it cannot be written: %1").arg(file.errorString());
-        return false;
+        return {{name}, QStringLiteral("it cannot be written: %1").arg(file.errorString())};
     }
-    return true;
+    return {};
 }

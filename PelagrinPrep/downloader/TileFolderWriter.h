@@ -1,23 +1,25 @@
 #pragma once
 
+#include "TileTarget.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
 
 // The tile-cache folder being filled: which tiles it holds, and a tile written whole or
 // not at all (into a temporary file of the folder, renamed into place once complete).
-class TileFolderWriter
+class TileFolderWriter : public TileTarget
 {
 public:
     explicit TileFolderWriter(const QString& folder);
 
-    QString folder() const { return m_folder.path(); }
-    // Whether the folder exists (or could be made).
-    bool isUsable() const { return m_usable; }
-    QString unusableReason() const;
-    bool contains(const QString& fileName) const;
-    // False, with the reason, when the tile could not be written whole.
-    bool write(const QString& fileName, const QByteArray& body, QString* error) const;
+    QString path() const override { return m_folder.path(); }
+    bool isUsable() const override { return m_usable; }
+    QString unusableReason() const override;
+    QString nameOf(int zoom, int column, int row) const override;
+    bool contains(int zoom, int column, int row) const override;
+    Loss write(int zoom, int column, int row, const QByteArray& body) override;
+    Loss finish() override { return {}; }
 
 private:
     QDir m_folder;

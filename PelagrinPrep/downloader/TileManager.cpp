@@ -2,7 +2,7 @@
 
 #include "DownloadBox.h"
 #include "TileDownloadPlan.h"
-#include "TileFolderWriter.h"
+#include "TileTarget.h"
 
 TileManager::TileManager(const TileService& service, QObject* parent)
     : QObject(parent), m_service(service)
@@ -24,40 +24,51 @@ void TileManager::downloadTiles(double north, double south, double east, double 
     emit busyChanged();
     m_fetched = m_present = m_failed = 0;
     m_firstFailure.clear();
-    const TileFolderWriter folder(TileDownloadPlan::folderOf(targetPath));
+    // The world tile makes zoom 0 part of every download.
+    const TileTarget::Description description{QRectF(QPointF(west, south), QPointF(east, north)), 0,
+                                              maxZoom, m_service.attribution()};
+    const std::unique_ptr<TileTarget> target = TileTarget::open(targetPath, description);
     const TileDownloadPlan plan(north, south, east, west, minZoom, maxZoom);
     const int total = int(plan.total());
     int current = 1;
-    handleTile(folder, 0, 0, 0);
+    handleTile(*target, 0, 0, 0);
     emit downloadProgress(current, total);
     plan.forEachTile([&](int zoom, int column, int row) {
-        handleTile(folder, zoom, column, row);
+        handleTile(*target, zoom, column, row);
         emit downloadProgress(++current, total);
     });
+    countLoss(target->finish());
     m_busy = false;
     emit busyChanged();
     emit downloadFinished();
 }
 
-void TileManager::handleTile(const TileFolderWriter& folder, int zoom, int column, int row)
+void TileManager::handleTile(TileTarget& target, int zoom, int column, int row)
 {
-    const QString name = TileDownloadPlan::fileName(zoom, column, row);
-    if (folder.contains(name)) {
+    if (target.contains(zoom, column, row)) {
         ++m_present;
         return;
     }
-    if (!folder.isUsable()) {
-        countFailure(name, folder.unusableReason());
+    const QString name = target.nameOf(zoom, column, row);
+    if (!target.isUsable()) {
+        countFailure(name, target.unusableReason());
         return;
     }
-    QString error;
     const TileFetcher::Result answer = m_fetcher.fetch(m_service.urlOf(zoom, column, row));
     if (!answer.ok) {
         countFailure(name, answer.error);
-    } else if (!folder.write(name, answer.body, &error)) {
-        countFailure(name, error);
-    } else {
-        ++m_fetched;
+        return;
+    }
+    ++m_fetched;
+    countLoss(target.write(zoom, column, row, answer.body));
+}
+
+// Tiles counted as fetched that the target could not store after all.
+void TileManager::countLoss(const TileTarget::Loss& loss)
+{
+    for (const QString& name : loss.tiles) {
+        --m_fetched;
+        countFailure(name, loss.reason);
     }
 }
 

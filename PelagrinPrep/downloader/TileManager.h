@@ -2,15 +2,15 @@
 
 #include "TileFetcher.h"
 #include "TileService.h"
+#include "TileTarget.h"
 
 #include <QObject>
 
-class TileFolderWriter;
-
 // Downloads the tiles of a box and zoom range, and the world tile, into a tile-cache
-// folder, one request at a time, skipping tiles the folder already holds. Progress
-// counts every tile handled; at the end the numbers fetched, already present and failed,
-// and the reason of the first failure, say whether the folder is complete. A box that
+// folder or an MBTiles file (a target ending in ".mbtiles"), one request at a time,
+// skipping tiles the target already holds. Progress counts every tile handled; at the
+// end the numbers fetched, already present and failed, and the reason of the first
+// failure, say whether the target is complete. A box that
 // cannot be downloaded (NORTH south of SOUTH, say) is refused before anything is done.
 class TileManager : public QObject
 {
@@ -43,6 +43,12 @@ public:
     Q_INVOKABLE void downloadTiles(double north, double south, double east, double west,
                                    int minZoom, int maxZoom, QString targetPath);
 
+    // The file a download to an MBTiles file picked in the window writes.
+    Q_INVOKABLE static QString mbtilesFileOf(const QString& target)
+    {
+        return TileTarget::mbtilesFileOf(target);
+    }
+
 signals:
     void downloadProgress(int current, int total);
     void downloadFinished();
@@ -50,7 +56,8 @@ signals:
     void busyChanged();
 
 private:
-    void handleTile(const TileFolderWriter& folder, int zoom, int column, int row);
+    void handleTile(TileTarget& target, int zoom, int column, int row);
+    void countLoss(const TileTarget::Loss& loss);
     void countFailure(const QString& fileName, const QString& reason);
 
     TileService m_service;

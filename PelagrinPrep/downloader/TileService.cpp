@@ -28,6 +28,14 @@ bool TileService::isValidTemplate(const QString& urlTemplate)
            (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
 }
 
+QString TileService::attribution() const
+{
+    if (m_template == defaultTemplate) {
+        return QStringLiteral("USGS The National Map");
+    }
+    return urlOf(0, 0, 0).host();
+}
+
 QUrl TileService::urlOf(int zoom, int column, int row) const
 {
     QString url = m_template;

@@ -23,6 +23,9 @@ public:
     static bool isValidTemplate(const QString& urlTemplate);
 
     QString urlTemplate() const { return m_template; }
+    // Whom the tiles are owed to, as an MBTiles file's attribution says it: the national
+    // map for the default service, otherwise the service's host.
+    QString attribution() const;
     QUrl urlOf(int zoom, int column, int row) const;
 
 private:

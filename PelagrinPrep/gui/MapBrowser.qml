@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 
 // A plain tile grid of the tile service to find the survey area: drag to pan, the wheel
-// or the slider to zoom (about the pointer, or the centre), Download to fill a folder
-// with the view's tiles at this level and the chosen number of deeper ones.
+// or the slider to zoom (about the pointer, or the centre), Download to fill a folder or
+// an MBTiles file with the view's tiles at this level and the chosen number of deeper ones.
 Item {
     id: browser
     objectName: "mapBrowser"
@@ -17,7 +17,7 @@ Item {
     property var tiles: []
     readonly property alias view: flick
 
-    function startDownload() { folderDialog.open() }
+    function startDownload() { targetDialog.open() }
 
     function refreshTiles() {
         browser.tiles = browserGeometry.visibleTiles(flick.contentX, flick.contentY, flick.width,
@@ -148,10 +148,60 @@ Item {
         }
     }
 
+    // Where the tiles go: a tile folder, or one MBTiles file.
+    Dialog {
+        id: targetDialog
+        objectName: "targetDialog"
+        title: "Download to"
+        modal: true
+        standardButtons: Dialog.Cancel
+        width: 360
+        x: (browser.width - width) / 2
+        y: (browser.height - height) / 2
+        Column {
+            width: parent.width
+            spacing: 12
+            Label {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "A tile folder, or one MBTiles file (.mbtiles). Tiles it already holds are not fetched again."
+            }
+            Row {
+                spacing: 8
+                Button {
+                    objectName: "folderTargetButton"
+                    text: "Tile Folder..."
+                    onClicked: {
+                        targetDialog.close()
+                        folderDialog.open()
+                    }
+                }
+                Button {
+                    objectName: "mbtilesTargetButton"
+                    text: "MBTiles File..."
+                    onClicked: {
+                        targetDialog.close()
+                        mbtilesDialog.open()
+                    }
+                }
+            }
+        }
+    }
+
     FolderDialog {
         id: folderDialog
         title: "Select Download Location"
         onAccepted: browser.download(selectedFolder.toString())
+    }
+
+    FileDialog {
+        id: mbtilesDialog
+        objectName: "mbtilesDialog"
+        title: "Select MBTiles File"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["MBTiles files (*.mbtiles)"]
+        defaultSuffix: "mbtiles"
+        onAccepted: browser.download(tileManager.mbtilesFileOf(selectedFile.toString()))
     }
 
     Dialog {

@@ -1,5 +1,6 @@
 #include "DayReportExchange.h"
 
+#include "exchange/DataCheck.h"
 #include "exchange/DataCheckBounds.h"
 #include "exchange/DayReport.h"
 #include "exchange/EsasCampaign.h"

@@ -1,4 +1,5 @@
 #include "LandPolygons.h"
+#include "MbtilesFile.h"
 #include "PrepStartup.h"
 #include "TileHttpServer.h"
 #include "TileServiceStatus.h"
@@ -272,6 +273,54 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath("osm_100-l-3-5-1-9.png")));
         QVERIFY(QFile::exists(dir.filePath("osm_100-l-3-6-2-18.png")));
         window->grabWindow().save(PELAGRIN_BINARY_DIR "/prep-complete.png");
+    }
+
+    // Download, then "MBTiles File..." and a name typed without its suffix: the view's
+    // tiles go into one MBTiles file, each where the map's reader looks for it.
+    void downloadTheViewIntoAnMbtilesFile()
+    {
+        PrepStartup startup{TileService(server.urlTemplate())};
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = openBrowser(startup, engine);
+        QVERIFY(window);
+        QQuickItem* browser = window->findChild<QQuickItem*>("mapBrowser");
+        QMetaObject::invokeMethod(browser, "centreOn", Q_ARG(QVariant, 57.1),
+                                  Q_ARG(QVariant, -170.2));
+        window->setProperty("levels", 1);
+
+        QMetaObject::invokeMethod(window->findChild<QQuickItem*>("downloadButton"), "clicked");
+        QObject* target = window->findChild<QObject*>("targetDialog");
+        QTRY_VERIFY(target->property("opened").toBool());
+        window->grabWindow().save(PELAGRIN_BINARY_DIR "/prep-download-target.png");
+        QMetaObject::invokeMethod(window->findChild<QQuickItem*>("mbtilesTargetButton"), "clicked");
+        QObject* fileDialog = window->findChild<QObject*>("mbtilesDialog");
+        QTRY_VERIFY(fileDialog->property("visible").toBool());
+        QTemporaryDir dir;
+        fileDialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+        auto* fileName = window->findChild<QQuickItem*>("fileNameTextField");
+        QVERIFY(fileName);
+        fileName->forceActiveFocus();
+        for (const char letter : QByteArray("pribilofs")) {
+            QTest::keyClick(window, letter);
+        }
+        QTest::keyClick(window, Qt::Key_Return);
+        QMetaObject::invokeMethod(fileDialog, "accept");
+
+        QObject* completion = window->findChild<QObject*>("completionDialog");
+        QTRY_VERIFY(completion->property("opened").toBool());
+        QCOMPARE(completion->property("title").toString(), QString("Download Complete"));
+        QString error;
+        const auto file = MbtilesFile::open(dir.filePath("pribilofs.mbtiles"), &error);
+        QVERIFY2(file, qPrintable(error));
+        QCOMPARE(file->tileCount(), startup.tileManager().fetched());
+        QVERIFY(file->tileCount() > 4);
+        QCOMPARE(file->maxZoom(), 11);
+        QList<TileKey> stored;
+        file->forEachTile([&stored](const MbtilesFile::StoredTile& tile) { stored << tile.key; });
+        for (const TileKey& key : stored) {
+            QCOMPARE(file->tile(key), std::optional(worldTile(key.z, key.x, key.y)));
+        }
+        window->grabWindow().save(PELAGRIN_BINARY_DIR "/prep-mbtiles-complete.png");
     }
 };
 

@@ -1,0 +1,155 @@
+// Times opening a generated 20,000-tile MBTiles file and reading every tile from it as
+// the map reads them (MbtilesFile: one look-up by zoom, column and row per tile, the keys
+// known as the map knows them from its view), next to the sqlite3 shell loading every
+// tile's bytes of the same file, in turn, five rounds, and prints the medians and their
+// ratio (goal 1.2). Listing the tiles with their sizes (as tilepkg list does) is timed
+// on its own.
+#include "MbtilesFile.h"
+#include "MbtilesWriter.h"
+
+#include <algorithm>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr int tileCount = 20000;
+constexpr int zoom = 8;
+
+// 20,000 tiles of zoom 8, row by row from the north-west, of 2 to 14 kB as map tiles
+// are, written by the writer PelagrinPrep and tilepkg use.
+TileKey keyOf(int index)
+{
+    return {zoom, index % (1 << zoom), index / (1 << zoom)};
+}
+
+QString writeFile(const QTemporaryDir& dir, qint64* bytes)
+{
+    const QString path = dir.filePath("bench.mbtiles");
+    QString error;
+    const std::unique_ptr<MbtilesWriter> writer = MbtilesWriter::open(path, &error);
+    if (!writer) {
+        qFatal("%s", qPrintable(error));
+    }
+    QRandomGenerator random(7);
+    QByteArray pool(16384, Qt::Uninitialized);
+    for (char& c : pool) {
+        c = char(random.generate());
+    }
+    *bytes = 0;
+    writer->begin();
+    writer->setMetadata(QStringLiteral("name"), QStringLiteral("bench"));
+    writer->setMetadata(QStringLiteral("format"), QStringLiteral("png"));
+    for (int i = 0; i < tileCount; ++i) {
+        const int size = 2048 + int(random.bounded(12288));
+        writer->insert(keyOf(i), pool.left(size));
+        *bytes += size;
+    }
+    if (!writer->commit()) {
+        qFatal("%s", qPrintable(writer->lastError()));
+    }
+    return path;
+}
+
+std::unique_ptr<MbtilesFile> openFile(const QString& path)
+{
+    QString error;
+    std::unique_ptr<MbtilesFile> file = MbtilesFile::open(path, &error);
+    if (!file) {
+        qFatal("%s", qPrintable(error));
+    }
+    return file;
+}
+
+// Opens the file and reads every tile by its key, as the map's tile source does.
+double readAsTheMap(const QString& path, qint64* read)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<MbtilesFile> file = openFile(path);
+    *read = 0;
+    for (int i = 0; i < tileCount; ++i) {
+        *read += file->tile(keyOf(i)).value_or(QByteArray()).size();
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double listTiles(const QString& path, qint64* listed)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<MbtilesFile> file = openFile(path);
+    *listed = 0;
+    file->forEachTile([listed](const MbtilesFile::StoredTile& tile) { *listed += tile.size; });
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The sqlite3 shell summing every tile's length. length() of a bare column reads only
+// the row's header (a tile's bytes past the first page are never loaded), so the cast
+// makes SQLite load each tile's bytes, as any reader of the tiles must.
+double readWithTheShell(const QString& path, const QString& sql, qint64* read)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path, sql});
+    shell.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    *read = shell.readAllStandardOutput().trimmed().toLongLong();
+    return ms;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    qint64 tileBytes = 0;
+    const QString path = writeFile(dir, &tileBytes);
+    const QString loading =
+        QStringLiteral("SELECT sum(length(CAST(tile_data AS BLOB))) FROM tiles");
+    const QString headersOnly = QStringLiteral("SELECT sum(length(tile_data)) FROM tiles");
+
+    QList<double> map;
+    QList<double> shell;
+    QList<double> shellHeaders;
+    QList<double> listing;
+    for (int round = 0; round < rounds; ++round) {
+        qint64 readByMap = 0;
+        qint64 readByShell = 0;
+        qint64 readFromHeaders = 0;
+        qint64 listed = 0;
+        map << readAsTheMap(path, &readByMap);
+        shell << readWithTheShell(path, loading, &readByShell);
+        shellHeaders << readWithTheShell(path, headersOnly, &readFromHeaders);
+        listing << listTiles(path, &listed);
+        for (const qint64 read : {readByMap, readByShell, readFromHeaders, listed}) {
+            if (read != tileBytes) {
+                qFatal("read %lld bytes of tiles, %lld stored", read, tileBytes);
+            }
+        }
+    }
+    const double mapMs = median(map);
+    const double shellMs = median(shell);
+    out << "MBTiles (" << tileCount << " tiles, " << tileBytes / 1000000
+        << " MB): open and read every tile as the map does " << QString::number(mapMs, 'f', 0)
+        << " ms, sqlite3 loading every tile " << QString::number(shellMs, 'f', 0) << " ms, ratio "
+        << QString::number(mapMs / shellMs, 'f', 2)
+        << " (goal 1.2); sqlite3 summing the lengths from the rows' headers alone "
+        << QString::number(median(shellHeaders), 'f', 0) << " ms, listing every tile and its size "
+        << QString::number(median(listing), 'f', 0) << " ms" << Qt::endl;
+    return 0;
+}
