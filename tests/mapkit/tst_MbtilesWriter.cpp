@@ -62,6 +62,30 @@ private slots:
         QCOMPARE(file->tile({2, 3, 1}), std::make_optional(QByteArray("zoom 2, column 3, row 1")));
     }
 
+    // The map may show the file PelagrinPrep downloads into (Map > Download Tiles): the
+    // open reader neither stops the writer nor keeps showing the file as it was.
+    void addsToAFileTheMapHoldsOpen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shown.mbtiles");
+        QString error;
+        {
+            const std::unique_ptr<MbtilesWriter> writer = MbtilesWriter::open(path, &error);
+            QVERIFY2(writer, qPrintable(error));
+            QVERIFY(writer->begin() && writer->insert({0, 0, 0}, "world") && writer->commit());
+        }
+        const std::unique_ptr<MbtilesFile> shown = MbtilesFile::open(path, &error);
+        QVERIFY2(shown, qPrintable(error));
+        QCOMPARE(shown->tile({0, 0, 0}), std::make_optional(QByteArray("world")));
+
+        const std::unique_ptr<MbtilesWriter> writer = MbtilesWriter::open(path, &error);
+        QVERIFY2(writer, qPrintable(error));
+        QVERIFY(writer->begin());
+        QVERIFY(writer->insert({1, 1, 0}, "north-east"));
+        QVERIFY(writer->commit());
+        QCOMPARE(shown->tile({1, 1, 0}), std::make_optional(QByteArray("north-east")));
+    }
+
     void refusesWhatIsNoMbtilesFile_data()
     {
         QTest::addColumn<QByteArray>("sql");
