@@ -50,7 +50,15 @@ std::optional<int> zoomOf(const QString& text)
                                                                : std::nullopt;
 }
 
-std::optional<QRectF> boundsOf(const QString& text)
+bool isInsideItsZoom(const TileKey& key)
+{
+    return key.z >= 0 && key.z <= MbtilesFile::deepestZoom && key.x >= 0 && key.y >= 0 &&
+           key.x < (1 << key.z) && key.y < (1 << key.z);
+}
+
+} // namespace
+
+std::optional<QRectF> MbtilesFile::boundsOf(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4) {
@@ -70,14 +78,6 @@ std::optional<QRectF> boundsOf(const QString& text)
     return inRange ? std::optional<QRectF>(QRectF(QPointF(west, south), QPointF(east, north)))
                    : std::nullopt;
 }
-
-bool isInsideItsZoom(const TileKey& key)
-{
-    return key.z >= 0 && key.z <= MbtilesFile::deepestZoom && key.x >= 0 && key.y >= 0 &&
-           key.x < (1 << key.z) && key.y < (1 << key.z);
-}
-
-} // namespace
 
 std::unique_ptr<MbtilesFile> MbtilesFile::open(const QString& path, QString* error)
 {

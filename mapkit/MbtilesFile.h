@@ -58,6 +58,9 @@ public:
     // into this file.
     void forEachTile(const std::function<void(const StoredTile&)>& visit) const;
 
+    // The metadata's bounds entry "west,south,east,north" as a box (left west, top south,
+    // right east, bottom north); nothing when it is not four numbers of a box on the globe.
+    static std::optional<QRectF> boundsOf(const QString& text);
     static int tmsRowOf(const TileKey& key) { return (1 << key.z) - 1 - key.y; }
 
 private:

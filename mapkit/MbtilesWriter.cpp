@@ -222,23 +222,6 @@ QString MbtilesWriter::boundsText(const QRectF& bounds)
         .arg(bounds.bottom(), 0, 'f', 6);
 }
 
-std::optional<QRectF> MbtilesWriter::boundsOf(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4) {
-        return std::nullopt;
-    }
-    double values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        values[i] = parts.at(i).trimmed().toDouble(&ok);
-        if (!ok) {
-            return std::nullopt;
-        }
-    }
-    return QRectF(QPointF(values[0], values[1]), QPointF(values[2], values[3]));
-}
-
 QString MbtilesWriter::formatOf(const QByteArray& bytes)
 {
     if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {

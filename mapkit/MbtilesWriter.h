@@ -46,8 +46,6 @@ public:
     // "west,south,east,north" as the metadata's bounds entry holds it (QRectF: left west,
     // top south, right east, bottom north).
     static QString boundsText(const QRectF& bounds);
-    // The entry read back; nothing when it is not four numbers.
-    static std::optional<QRectF> boundsOf(const QString& text);
     // The metadata's format name of a tile's bytes ("png", "jpg", "webp"); empty when
     // they are none of these.
     static QString formatOf(const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "TileMbtilesWriter.h"
 
+#include "MbtilesFile.h"
 #include "MbtilesWriter.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ QRectF TileMbtilesWriter::boundsOf(const QRectF& box)
 bool TileMbtilesWriter::describe(const Description& description, QString* error)
 {
     QRectF bounds = boundsOf(description.box);
-    if (const auto stated = MbtilesWriter::boundsOf(m_file->metadata(QStringLiteral("bounds")))) {
+    if (const auto stated = MbtilesFile::boundsOf(m_file->metadata(QStringLiteral("bounds")))) {
         bounds = bounds.united(*stated);
     }
     int minZoom = description.minZoom;

@@ -45,12 +45,7 @@ bool DayReportExchange::fail(const QString& message, const QString& level)
 
 qint64 DayReportExchange::gapBound() const
 {
-    QFile file(QDir(m_parts.configurationFolder).filePath(QStringLiteral("esasCampaign.json")));
-    QString error;
-    const std::optional<EsasCampaign> campaign =
-        file.open(QIODevice::ReadOnly) ? EsasCampaign::fromJson(file.readAll(), &error)
-                                       : std::nullopt;
-    return campaign ? campaign->maxLegSeconds : EsasCampaign().maxLegSeconds;
+    return EsasCampaign::maxLegSecondsIn(m_parts.configurationFolder);
 }
 
 // The survey areas of the settings' GeoJSON file, read here: the parser logs on this thread.

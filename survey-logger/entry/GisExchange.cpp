@@ -46,12 +46,7 @@ bool GisExchange::fail(const QString& message, const QString& level)
 
 qint64 GisExchange::gapBound() const
 {
-    QFile file(QDir(m_parts.configurationFolder).filePath(QStringLiteral("esasCampaign.json")));
-    QString error;
-    const std::optional<EsasCampaign> campaign =
-        file.open(QIODevice::ReadOnly) ? EsasCampaign::fromJson(file.readAll(), &error)
-                                       : std::nullopt;
-    return campaign ? campaign->maxLegSeconds : EsasCampaign().maxLegSeconds;
+    return EsasCampaign::maxLegSecondsIn(m_parts.configurationFolder);
 }
 
 // gis_<stamp>.<extension> in the export folder, with no file of that stem there (the

@@ -1,5 +1,7 @@
 #include "EsasCampaign.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -78,4 +80,13 @@ QString EsasCampaign::conditionsOf(const QString& port, const QString& starboard
         return QStringLiteral("G");
     }
     return worse >= moderateConditionsFrom ? QStringLiteral("M") : QStringLiteral("P");
+}
+
+int EsasCampaign::maxLegSecondsIn(const QString& configurationFolder)
+{
+    QFile file(QDir(configurationFolder).filePath(QStringLiteral("esasCampaign.json")));
+    QString error;
+    const std::optional<EsasCampaign> campaign =
+        file.open(QIODevice::ReadOnly) ? fromJson(file.readAll(), &error) : std::nullopt;
+    return campaign ? campaign->maxLegSeconds : EsasCampaign().maxLegSeconds;
 }

@@ -32,6 +32,9 @@ struct EsasCampaign
 
     // The campaign of a JSON text; nothing, with the first fault, when it is not one.
     static std::optional<EsasCampaign> fromJson(const QByteArray& json, QString* error);
+    // The gap bound of the campaign file (esasCampaign.json) of a configuration folder; the
+    // built-in one when the folder has none or it cannot be read.
+    static int maxLegSecondsIn(const QString& configurationFolder);
     // "G", "M" or "P" for the worse of two ratings; empty when neither is given.
     QString conditionsOf(const QString& port, const QString& starboard) const;
 };
