@@ -56,6 +56,19 @@ bool isInsideItsZoom(const TileKey& key)
            key.x < (1 << key.z) && key.y < (1 << key.z);
 }
 
+// The XYZ key of a row whose first three columns are zoom, column and TMS row; nothing
+// when it lies outside its zoom's grid.
+std::optional<TileKey> xyzKeyOf(sqlite3_stmt* row)
+{
+    const int zoom = sqlite3_column_int(row, 0);
+    if (zoom < 0 || zoom > MbtilesFile::deepestZoom) {
+        return std::nullopt;
+    }
+    const TileKey key{zoom, sqlite3_column_int(row, 1),
+                      (1 << zoom) - 1 - sqlite3_column_int(row, 2)};
+    return isInsideItsZoom(key) ? std::optional<TileKey>(key) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<QRectF> MbtilesFile::boundsOf(const QString& text)
@@ -230,10 +243,7 @@ std::optional<TileKey> MbtilesFile::firstTile() const
     const Statement row(m_db, "SELECT zoom_level, tile_column, tile_row FROM tiles "
                               "WHERE zoom_level BETWEEN 0 AND 29 ORDER BY zoom_level LIMIT 1");
     if (row.isValid() && row.step()) {
-        const int zoom = sqlite3_column_int(row.get(), 0);
-        const TileKey key{zoom, sqlite3_column_int(row.get(), 1),
-                          (1 << zoom) - 1 - sqlite3_column_int(row.get(), 2)};
-        first = isInsideItsZoom(key) ? std::optional<TileKey>(key) : std::nullopt;
+        first = xyzKeyOf(row.get());
     }
     return first;
 }
@@ -244,14 +254,22 @@ void MbtilesFile::forEachTile(const std::function<void(const StoredTile&)>& visi
     const Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, length(tile_data) "
                                "FROM tiles ORDER BY zoom_level, tile_row DESC, tile_column");
     while (rows.isValid() && rows.step()) {
-        const int zoom = sqlite3_column_int(rows.get(), 0);
-        if (zoom < 0 || zoom > deepestZoom) {
-            continue;
+        if (const std::optional<TileKey> key = xyzKeyOf(rows.get())) {
+            visit({*key, sqlite3_column_int64(rows.get(), 3)});
         }
-        const TileKey key{zoom, sqlite3_column_int(rows.get(), 1),
-                          (1 << zoom) - 1 - sqlite3_column_int(rows.get(), 2)};
-        if (isInsideItsZoom(key)) {
-            visit({key, sqlite3_column_int64(rows.get(), 3)});
+    }
+}
+
+void MbtilesFile::forEachTileBytes(
+    const std::function<void(const TileKey& key, const QByteArray& bytes)>& visit) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, tile_data FROM tiles");
+    while (rows.isValid() && rows.step()) {
+        if (const std::optional<TileKey> key = xyzKeyOf(rows.get())) {
+            // The bytes first, then their length, as SQLite asks.
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(rows.get(), 3));
+            visit(*key, QByteArray::fromRawData(bytes, sqlite3_column_bytes(rows.get(), 3)));
         }
     }
 }

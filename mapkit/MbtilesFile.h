@@ -57,6 +57,12 @@ public:
     // Every stored tile by zoom, XYZ row and column. The visitor must not call back
     // into this file.
     void forEachTile(const std::function<void(const StoredTile&)>& visit) const;
+    // Every stored tile with its bytes, in the order the file stores them: one pass over
+    // the file, as fast as SQLite reads it, for checking every tile. The bytes are valid
+    // only during the call. The file cannot be written while this runs. The visitor must
+    // not call back into this file.
+    void forEachTileBytes(
+        const std::function<void(const TileKey& key, const QByteArray& bytes)>& visit) const;
 
     // The metadata's bounds entry "west,south,east,north" as a box (left west, top south,
     // right east, bottom north); nothing when it is not four numbers of a box on the globe.

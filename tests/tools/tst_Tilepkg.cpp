@@ -223,6 +223,32 @@ private slots:
         }
     }
 
+    // Every tile is read and its bytes checked; the ones no image reader recognises are
+    // listed by zoom, XYZ row and column, whatever order the file stores them in.
+    void infoListsTheTilesThatAreNotImages()
+    {
+        if (!hasGdalAndPython()) {
+            QSKIP("GDAL writes the MBTiles fixture");
+        }
+        QTemporaryDir dir;
+        const QString path = gdalMbtiles(dir);
+        QVERIFY(!path.isEmpty());
+        const QString breakTwo = QStringLiteral(
+            "import sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1])\n"
+            "for z, x, y in ((1, 1, 1), (0, 0, 0)):\n"
+            "    db.execute('UPDATE tiles SET tile_data = ? WHERE zoom_level = ? AND "
+            "tile_column = ? AND tile_row = ?', (b'\\x89PNG cut short', z, x, y))\n"
+            "db.commit()\n");
+        QCOMPARE(runProgram("python3", {"-c", breakTwo, path}), 0);
+        const Run info = run({"info", path});
+        QCOMPARE(info.code, 0);
+        QVERIFY2(info.out.endsWith("tiles not readable as images: 2\n"
+                                   "  zoom 0 row 0 column 0\n"
+                                   "  zoom 1 row 0 column 1\n"),
+                 info.out.constData());
+    }
+
     // list gives XYZ rows, get takes them: the bytes are those stored at the TMS row
     // 2^zoom - 1 - row, read by another program.
     void listAndGetOnMbtilesUseXyzRows()

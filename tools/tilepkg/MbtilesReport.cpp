@@ -1,8 +1,10 @@
 #include "MbtilesReport.h"
 
+#include <algorithm>
 #include <map>
 #include <QBuffer>
 #include <QImageReader>
+#include <tuple>
 
 namespace {
 
@@ -57,14 +59,19 @@ void MbtilesReport::writeZooms(QTextStream& out) const
 
 void MbtilesReport::writeUnrecognised(QTextStream& out) const
 {
-    QList<TileKey> stored;
-    m_file.forEachTile([&stored](const MbtilesFile::StoredTile& tile) { stored << tile.key; });
-    QStringList unrecognised;
-    for (const TileKey& key : std::as_const(stored)) {
-        if (!isImage(m_file.tile(key).value_or(QByteArray()))) {
-            unrecognised
-                << QStringLiteral("zoom %1 row %2 column %3").arg(key.z).arg(key.y).arg(key.x);
+    // One pass over the file's tiles in stored order, then listed by zoom, row and column.
+    QList<TileKey> unreadable;
+    m_file.forEachTileBytes([&unreadable](const TileKey& key, const QByteArray& bytes) {
+        if (!isImage(bytes)) {
+            unreadable << key;
         }
+    });
+    std::sort(unreadable.begin(), unreadable.end(), [](const TileKey& a, const TileKey& b) {
+        return std::tie(a.z, a.y, a.x) < std::tie(b.z, b.y, b.x);
+    });
+    QStringList unrecognised;
+    for (const TileKey& key : std::as_const(unreadable)) {
+        unrecognised << QStringLiteral("zoom %1 row %2 column %3").arg(key.z).arg(key.y).arg(key.x);
     }
     out << "tiles not readable as images: " << unrecognised.size() << "\n";
     for (qsizetype i = 0; i < unrecognised.size() && i < unrecognisedListed; ++i) {
