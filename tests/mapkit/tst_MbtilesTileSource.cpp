@@ -200,6 +200,15 @@ private slots:
         QVERIFY2(file, qPrintable(error));
         QCOMPARE(file->tileCount(), 5);
         checkQuarters(MbtilesTileSource(file));
+        // The one pass over every tile gives each tile's bytes at its XYZ place.
+        QList<QPair<TileKey, QByteArray>> passed;
+        file->forEachTileBytes([&passed](const TileKey& key, const QByteArray& bytes) {
+            passed.append({key, QByteArray(bytes.constData(), bytes.size())});
+        });
+        QCOMPARE(passed.size(), 5);
+        for (const auto& [key, bytes] : std::as_const(passed)) {
+            QCOMPARE(bytes, file->tile(key).value_or("none"));
+        }
     }
 
     void refusals_data()
