@@ -1,6 +1,6 @@
 // Times pelagrin-data push of the 60-day cruise (288,000 rows) into a fresh archive next to
 // psql's \copy of the same rows, as CSV, into the same tables (track points into track, the
-// rest into observations), in turn, three rounds, and reports the medians and their ratio
+// rest into observations), in turn, five rounds, and reports the medians and their ratio
 // (goal: at most 2); then a push again with nothing new (goal: at most 5 s). The archive is a
 // throw-away PostgreSQL server with PostGIS that the benchmark starts in a temporary folder.
 #include "CruiseFixture.h"
@@ -20,6 +20,10 @@
 namespace {
 
 QTextStream out(stdout);
+// The server's inserts into a table with a spatial index take 2.8 or 4.5 s from one run to
+// the next on the same rows, whoever sends them: five rounds, so that the medians compare
+// like with like.
+constexpr int rounds = 5;
 
 // The columns that are not text: an empty value is NULL there, as the push sends it.
 bool isTyped(const ObservationSchema::Column& column)
@@ -137,10 +141,14 @@ int main(int argc, char* argv[])
 
     // The first push makes the tables; then the two in turn on emptied tables.
     timed(QStringLiteral(PELAGRIN_DATA_EXECUTABLE), push);
+    // The server's own vacuuming of the tables, started when it likes, would take the
+    // second core from whichever of the two runs then.
+    server.psql(QStringLiteral("ALTER TABLE observations SET (autovacuum_enabled = off); "
+                               "ALTER TABLE track SET (autovacuum_enabled = off)"));
     QList<double> pushes;
     QList<double> copies;
     QString pushSaid;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         server.psql(empty);
         copies << timed(psql, psqlCopy);
         server.psql(empty);

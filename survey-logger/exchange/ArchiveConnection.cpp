@@ -93,6 +93,15 @@ StoreResult ArchiveConnection::exec(const QString& sql)
     return {};
 }
 
+StoreValue<qint64> ArchiveConnection::execCounted(const QString& sql)
+{
+    const ResultGuard result{PQexec(m_connection, sql.toUtf8().constData())};
+    if (PQresultStatus(result.result) != PGRES_COMMAND_OK) {
+        return StoreResult::failure(lastError());
+    }
+    return QByteArray(PQcmdTuples(result.result)).toLongLong();
+}
+
 StoreValue<QList<QStringList>> ArchiveConnection::query(const QString& sql,
                                                         const QStringList& parameters)
 {

@@ -35,6 +35,8 @@ public:
 
     // Runs statements that return no rows.
     StoreResult exec(const QString& sql);
+    // Runs one statement that returns no rows and gives the number of rows it touched.
+    StoreValue<qint64> execCounted(const QString& sql);
     // Runs one statement with text parameters (a null QString is SQL NULL) and returns
     // its rows, every value as text (SQL NULL: a null QString).
     StoreValue<QList<QStringList>> query(const QString& sql, const QStringList& parameters = {});

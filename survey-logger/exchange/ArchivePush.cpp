@@ -12,7 +12,10 @@
 namespace {
 
 const QString incoming = QStringLiteral("pelagrin_incoming");
-constexpr qint64 rowsPerChunk = 5000;
+// Chunks small enough for the socket's buffer to take at once: the server reads one while
+// the next is made (a chunk of megabytes would wait for the server to read most of it).
+constexpr qint64 rowsPerChunk = 200;
+constexpr qint64 rowsPerProgress = 5000;
 
 // The columns a row carries that are not plain text: their empty values are NULL.
 QList<bool> typedColumns()
@@ -92,10 +95,31 @@ StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
     return rows.value().value(0).value(0).toLongLong();
 }
 
-// Adds the incoming rows that belong to table and updates those whose values differ
-// from the archive's; adds the counts to summary.
-StoreResult upsert(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
-                   ArchivePush::Summary* summary)
+// The incoming row's key equals a row's of table a: every key part is set (the archive's
+// key takes missing parts as equal, which a join on them cannot).
+QString sameKey(const QString& archived)
+{
+    QStringList equal;
+    for (const QString& column : ArchiveSchema::keyColumns()) {
+        equal << QStringLiteral("%1.%2 = i.%2").arg(archived, column);
+    }
+    return equal.join(QStringLiteral(" AND "));
+}
+
+QString keyIsComplete()
+{
+    QStringList set;
+    for (const QString& column : ArchiveSchema::keyColumns()) {
+        set << QStringLiteral("i.%1 IS NOT NULL").arg(column);
+    }
+    return QStringLiteral("(") + set.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+}
+
+// Updates the rows of table whose values differ from the incoming row with their key (and
+// adds the incoming rows with a key part missing): INSERT ... ON CONFLICT, whose conflict
+// check costs each row it is given, so it is given only the rows the archive holds.
+StoreResult upsertArchived(ArchiveConnection& archive, const QString& table,
+                           const QString& rowsOfTable, ArchivePush::Summary* summary)
 {
     const QStringList columns = ArchiveSchema::valueColumns();
     QStringList assignments;
@@ -103,15 +127,18 @@ StoreResult upsert(ArchiveConnection& archive, const QString& table, const QStri
         assignments << archive.identifier(column) + QStringLiteral(" = EXCLUDED.") +
                            archive.identifier(column);
     }
+    const QString name = archive.identifier(table);
     const QString sql =
         QStringLiteral(
             "WITH stored AS (INSERT INTO %1 AS a (station, %2) SELECT i.station, %3 FROM %4 i "
-            "WHERE %5 ON CONFLICT ON CONSTRAINT %6 DO UPDATE SET %7 WHERE (%8) IS DISTINCT "
-            "FROM (%9) RETURNING (xmax = 0) AS added) SELECT count(*) FILTER (WHERE added), "
-            "count(*) FILTER (WHERE NOT added) FROM stored")
-            .arg(archive.identifier(table), ArchiveSchema::quotedList(archive, columns),
+            "WHERE %5 AND (NOT %6 OR EXISTS (SELECT 1 FROM %1 h WHERE %7)) ON CONFLICT ON "
+            "CONSTRAINT %8 DO UPDATE SET %9 WHERE (%10) IS DISTINCT FROM (%11) RETURNING "
+            "(xmax = 0) AS added) SELECT count(*) FILTER (WHERE added), count(*) FILTER (WHERE "
+            "NOT added) FROM stored")
+            .arg(name, ArchiveSchema::quotedList(archive, columns),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")), incoming,
-                 rowsOfTable, archive.identifier(ArchiveSchema::keyName(table)),
+                 rowsOfTable, keyIsComplete(), sameKey(QStringLiteral("h")),
+                 archive.identifier(ArchiveSchema::keyName(table)),
                  assignments.join(QStringLiteral(", ")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("EXCLUDED.")));
@@ -124,6 +151,36 @@ StoreResult upsert(ArchiveConnection& archive, const QString& table, const QStri
     return {};
 }
 
+// Adds the incoming rows of table whose key the archive does not hold, by a plain INSERT
+// (run after upsertArchived, which leaves only these). Another push of the same station
+// at the same moment makes this fail on the key, and the whole push is undone.
+StoreResult insertNew(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
+                      ArchivePush::Summary* summary)
+{
+    const QStringList columns = ArchiveSchema::valueColumns();
+    const QString name = archive.identifier(table);
+    const StoreValue<qint64> added = archive.execCounted(
+        QStringLiteral("INSERT INTO %1 (station, %2) SELECT i.station, %3 FROM %4 i WHERE %5 "
+                       "AND %6 AND NOT EXISTS (SELECT 1 FROM %1 h WHERE %7)")
+            .arg(name, ArchiveSchema::quotedList(archive, columns),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")), incoming,
+                 rowsOfTable, keyIsComplete(), sameKey(QStringLiteral("h"))));
+    if (!added.ok()) {
+        return added.result();
+    }
+    summary->added += added.value();
+    return {};
+}
+
+// Adds the incoming rows that belong to table and updates those whose values differ
+// from the archive's; adds the counts to summary.
+StoreResult upsert(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
+                   ArchivePush::Summary* summary)
+{
+    const StoreResult archived = upsertArchived(archive, table, rowsOfTable, summary);
+    return archived.ok() ? insertNew(archive, table, rowsOfTable, summary) : archived;
+}
+
 // One row of the logger's table, after its station, as a line of COPY text. Empty values
 // of the typed columns are NULL: the logger stores an unset number as empty text at times.
 void appendRow(const SqliteStatement& rows, const QByteArray& station, const QList<bool>& typed,
@@ -131,9 +188,12 @@ void appendRow(const SqliteStatement& rows, const QByteArray& station, const QLi
 {
     text->appendValue(station);
     for (int column = 0; column < typed.size(); ++column) {
+        if (rows.kind(column) == SqliteStatement::Kind::Null) {
+            text->appendNull();
+            continue;
+        }
         const QByteArrayView value = rows.utf8(column);
-        if (rows.kind(column) == SqliteStatement::Kind::Null ||
-            (typed.at(column) && value.trimmed().isEmpty())) {
+        if (typed.at(column) && value.trimmed().isEmpty()) {
             text->appendNull();
         } else {
             text->appendValue(value);
@@ -198,8 +258,9 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
     const QString observations = archive.identifier(ArchiveSchema::observationsTable());
     const StoreResult prepared = runAll(
         archive,
-        {// A cruise's rows fit in memory: the temporary table is not written out to disk.
-         QStringLiteral("SET temp_buffers = '512MB'"),
+        {// The statements below each run once over known tables: compiling them (which the
+         // server would do for their large estimated cost) takes longer than it saves.
+         QStringLiteral("SET LOCAL jit = off"),
          QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT station, %2 FROM %3 "
                         "WITH NO DATA")
              .arg(incoming, ArchiveSchema::quotedList(archive, ArchiveSchema::valueColumns()),
@@ -212,8 +273,11 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
     if (!copied.ok()) {
         return copied;
     }
-    // The planner sees the temporary table's size: joins with it are hashed.
-    const StoreResult analysed = archive.exec(QStringLiteral("ANALYZE ") + incoming);
+    // The planner sees the temporary table's size: joins with it are hashed. A small
+    // sample tells it enough for that.
+    const StoreResult analysed =
+        runAll(archive, {QStringLiteral("SET LOCAL default_statistics_target = 10"),
+                         QStringLiteral("ANALYZE ") + incoming});
     if (!analysed.ok()) {
         return analysed;
     }
@@ -283,7 +347,7 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
     // SQLite starts a finished statement over when stepped again: the end is kept here.
     bool finished = false;
     const auto nextChunk = [&](QString* error) {
-        if (m_progress) {
+        if (m_progress && (*sent % rowsPerProgress == 0 || finished)) {
             m_progress(*sent, total);
         }
         for (qint64 inChunk = 0; inChunk < rowsPerChunk && !finished; ++inChunk) {

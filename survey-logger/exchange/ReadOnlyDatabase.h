@@ -6,7 +6,7 @@ struct sqlite3;
 
 // A connection of its own to a database file that never writes, for the exports and
 // checks that read beside the window: it waits up to five seconds for a writer, and is
-// closed with the object.
+// closed with the object. One thread at a time may use it.
 class ReadOnlyDatabase
 {
 public:

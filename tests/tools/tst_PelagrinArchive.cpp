@@ -224,6 +224,27 @@ private slots:
         QVERIFY(push(port, "aurora-port").out.endsWith(" 0 new, 0 changed\n"));
     }
 
+    // A row without a time (a key part the archive takes as equal when missing) is kept
+    // once and updated like any other, beside new rows of the same push.
+    void aRowWithAMissingKeyPartIsKeptOnce()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        execOnFile(port, "UPDATE observations SET time = '' WHERE record = 2");
+        QVERIFY(push(port, "aurora-port").out.endsWith(": 110 rows sent, 110 new, 0 changed\n"));
+        QVERIFY(push(port, "aurora-port").out.endsWith(": 110 rows sent, 0 new, 0 changed\n"));
+
+        execOnFile(port, "UPDATE observations SET count = 9 WHERE record = 2");
+        execOnFile(port, "INSERT INTO observations (trip_id, record, species, count, date, time, "
+                         "type) VALUES ('C1', 111, 'GANN', 1, '2026-06-01', '07:00:00', 'USER')");
+        const Run after = push(port, "aurora-port");
+        QVERIFY2(after.out.endsWith(": 111 rows sent, 1 new, 1 changed\n"), qPrintable(after.out));
+        QCOMPARE(m_server->psql("SELECT string_agg(coalesce(time::text, 'none') || ' ' || count, "
+                                "',') FROM observations WHERE record = 2"),
+                 QString("none 9"));
+        QCOMPARE(countsPerStation(), QString("aurora-port|observations|11\naurora-port|track|100"));
+    }
+
     // A push killed while it copies a big file leaves the archive as it was; the next
     // push brings everything.
     void aKilledPushChangesNothingAndTheNextCompletes()
