@@ -9,9 +9,10 @@ class ArchiveConnection;
 
 // Pushes the rows of a logger database to the programme archive under a station id, in
 // one transaction: the rows go by COPY into a temporary table, the rows marked "DEL"
-// mark their earlier copies in the archive, and one INSERT ... ON CONFLICT per table adds
-// the new rows and updates the ones that changed since an earlier push. A push cut short
-// changes nothing; pushing the same rows again changes nothing either.
+// mark their earlier copies in the archive, the rows the archive holds with the same values
+// are set aside, an INSERT ... ON CONFLICT per table updates the ones that changed since an
+// earlier push, and a plain INSERT adds the rest. A push cut short changes nothing; pushing
+// the same rows again changes nothing either.
 class ArchivePush
 {
 public:
