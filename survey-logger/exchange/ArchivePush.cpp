@@ -152,8 +152,7 @@ StoreResult upsertArchived(ArchiveConnection& archive, const QString& table,
 }
 
 // Adds the incoming rows of table whose key the archive does not hold, by a plain INSERT
-// (run after upsertArchived, which leaves only these). Another push of the same station
-// at the same moment makes this fail on the key, and the whole push is undone.
+// (run after upsertArchived, which leaves only these).
 StoreResult insertNew(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
                       ArchivePush::Summary* summary)
 {
@@ -255,6 +254,14 @@ StoreValue<ArchivePush::Summary> ArchivePush::run(const QString& databaseFile,
 StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& databaseFile,
                                                                 ArchiveConnection& archive)
 {
+    // Two pushes of one station (the window's and a script's) take turns: the second then
+    // finds the first one's rows in the archive instead of adding them a second time.
+    const StoreValue<QList<QStringList>> turn =
+        archive.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext($1))"),
+                      {QStringLiteral("pelagrin push ") + m_station});
+    if (!turn.ok()) {
+        return turn.result();
+    }
     const QString observations = archive.identifier(ArchiveSchema::observationsTable());
     const StoreResult prepared = runAll(
         archive,

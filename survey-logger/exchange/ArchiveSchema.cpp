@@ -64,11 +64,13 @@ StoreResult runAll(ArchiveConnection& archive, const QStringList& statements)
 
 StoreResult migrateInTransaction(ArchiveConnection& archive)
 {
+    // Two stations pushing for the first time at once migrate one after the other: the
+    // lock is taken before anything is made (two CREATE TABLE IF NOT EXISTS at once would
+    // collide on the table's name), and held to the end of the transaction.
     const StoreResult prepared = runAll(
-        archive, {QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT "
-                                 "NULL)"),
-                  // Two stations pushing for the first time at once migrate one after the other.
-                  QStringLiteral("LOCK TABLE schema_version IN EXCLUSIVE MODE")});
+        archive,
+        {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('pelagrin archive schema'))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)")});
     if (!prepared.ok()) {
         return prepared;
     }

@@ -245,6 +245,35 @@ private slots:
         QCOMPARE(countsPerStation(), QString("aurora-port|observations|11\naurora-port|track|100"));
     }
 
+    // Two pushes of the same station's file at once, the archive's first, take turns: both
+    // make the tables in turn and succeed, the first adding every row and the second
+    // finding them there.
+    void twoPushesOfOneStationAtOnceTakeTurns()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 4000, "NOFU");
+        QProcess pushes[2];
+        for (QProcess& tool : pushes) {
+            tool.start(
+                PELAGRIN_DATA_EXECUTABLE,
+                {"push", "--db", port, "--to", m_server->conninfo(), "--station", "aurora-port"});
+        }
+        QStringList summaries;
+        for (QProcess& tool : pushes) {
+            QVERIFY(tool.waitForFinished(120000));
+            QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+            summaries
+                << QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split('\n').last();
+        }
+        summaries.sort();
+        QCOMPARE(
+            summaries,
+            (QStringList{"pushed as station aurora-port: 4400 rows sent, 0 new, 0 changed",
+                         "pushed as station aurora-port: 4400 rows sent, 4400 new, 0 changed"}));
+        QCOMPARE(countsPerStation(),
+                 QString("aurora-port|observations|400\naurora-port|track|4000"));
+    }
+
     // A push killed while it copies a big file leaves the archive as it was; the next
     // push brings everything.
     void aKilledPushChangesNothingAndTheNextCompletes()
