@@ -19,7 +19,8 @@ struct sqlite3_stmt;
 // and given with the map's XYZ rows (row 0 at the north); the file stores TMS rows
 // (row 0 at the south). Raster files only: vector tiles are refused at open.
 // Safe to use from several threads at once: one connection, its statements used one
-// thread at a time. While it is open the file can be read by others but not written.
+// thread at a time. Each look-up holds SQLite's shared lock only while it reads, so that
+// another program (PelagrinPrep) can add tiles to the file while it is open.
 class MbtilesFile
 {
 public:
