@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import PelagrinWidgetLibrary 1.0
 
 // The tool's one window: a start chooser over it, then the tile browser with the tool
@@ -107,7 +108,7 @@ ApplicationWindow {
         objectName: "startWindow"
         width: 500
         height: 100
-        anchors.centerIn: Overlay.overlay
+        anchors.centerIn: T.Overlay.overlay
         modal: true
         closePolicy: Popup.NoAutoClose
         Button {

@@ -195,6 +195,13 @@ private slots:
         QObject* start = window->findChild<QObject*>("startWindow");
         QTRY_VERIFY(start->property("opened").toBool());
         QCOMPARE(visibleWindows(), QList<QWindow*>{window});
+        // The start chooser sits in the middle of the window.
+        const auto* chooser = start->property("contentItem").value<QQuickItem*>();
+        const QPointF middle =
+            chooser->mapToScene(QPointF(chooser->width() / 2, chooser->height() / 2));
+        QVERIFY2(qAbs(middle.x() - window->width() / 2.0) < 2 &&
+                     qAbs(middle.y() - window->height() / 2.0) < 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
 
         QObject* help = window->findChild<QObject*>("helpDialog");
         QMetaObject::invokeMethod(help, "open");
