@@ -95,8 +95,9 @@ StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
     return rows.value().value(0).value(0).toLongLong();
 }
 
-// The incoming row's key equals a row's of table a: every key part is set (the archive's
-// key takes missing parts as equal, which a join on them cannot).
+// The incoming row i has the key of the archive's row under the alias archived. Rows with a
+// key part missing never match here (the archive's key takes missing parts as equal, which
+// a join on them cannot): keyIsComplete() sets them apart.
 QString sameKey(const QString& archived)
 {
     QStringList equal;
