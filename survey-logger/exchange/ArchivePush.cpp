@@ -69,16 +69,21 @@ StoreResult dropUnchanged(ArchiveConnection& archive, const QString& table)
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("i."))));
 }
 
+// "column = <source>column" for every value column, for an UPDATE's SET.
+QString assignmentsFrom(const ArchiveConnection& archive, const QString& source)
+{
+    QStringList assignments;
+    for (const QString& column : ArchiveSchema::valueColumns()) {
+        assignments << archive.identifier(column) + QStringLiteral(" = ") + source +
+                           archive.identifier(column);
+    }
+    return assignments.join(QStringLiteral(", "));
+}
+
 // Marks the earlier copy of every incoming "DEL" row with the row's values (type "DEL"
 // included), unless the table holds that row marked already. Returns the rows marked.
 StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
 {
-    const QStringList columns = ArchiveSchema::valueColumns();
-    QStringList assignments;
-    for (const QString& column : columns) {
-        assignments << archive.identifier(column) + QStringLiteral(" = i.") +
-                           archive.identifier(column);
-    }
     const QString name = archive.identifier(table);
     const QString sql =
         QStringLiteral(
@@ -87,7 +92,7 @@ StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
             "a.time = i.time AND a.record = i.record AND NOT EXISTS (SELECT 1 FROM %1 d WHERE "
             "d.station = i.station AND d.date = i.date AND d.time = i.time AND "
             "d.record = i.record AND d.type = 'DEL') RETURNING 1) SELECT count(*) FROM marked")
-            .arg(name, assignments.join(QStringLiteral(", ")), incoming);
+            .arg(name, assignmentsFrom(archive, QStringLiteral("i.")), incoming);
     const StoreValue<QList<QStringList>> rows = archive.query(sql);
     if (!rows.ok()) {
         return rows.result();
@@ -123,11 +128,6 @@ StoreResult upsertArchived(ArchiveConnection& archive, const QString& table,
                            const QString& rowsOfTable, ArchivePush::Summary* summary)
 {
     const QStringList columns = ArchiveSchema::valueColumns();
-    QStringList assignments;
-    for (const QString& column : columns) {
-        assignments << archive.identifier(column) + QStringLiteral(" = EXCLUDED.") +
-                           archive.identifier(column);
-    }
     const QString name = archive.identifier(table);
     const QString sql =
         QStringLiteral(
@@ -140,7 +140,7 @@ StoreResult upsertArchived(ArchiveConnection& archive, const QString& table,
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")), incoming,
                  rowsOfTable, keyIsComplete(), sameKey(QStringLiteral("h")),
                  archive.identifier(ArchiveSchema::keyName(table)),
-                 assignments.join(QStringLiteral(", ")),
+                 assignmentsFrom(archive, QStringLiteral("EXCLUDED.")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("EXCLUDED.")));
     const StoreValue<QList<QStringList>> counts = archive.query(sql);
