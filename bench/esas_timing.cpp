@@ -4,8 +4,8 @@
 // twice as long (goal: under 100 MB, whatever the length); then runs pelagrin-data esas on
 // the cruise and prints its summary.
 #include "CruiseFixture.h"
-#include "exchange/EsasExporter.h"
-#include "exchange/ObservationExporter.h"
+#include "exchange/csv/ObservationExporter.h"
+#include "exchange/esas/EsasExporter.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 

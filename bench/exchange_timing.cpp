@@ -6,8 +6,8 @@
 // Prints each figure next to its baseline as a ratio.
 #include "CruiseFixture.h"
 #include "entry/GridDataModel.h"
-#include "exchange/ObservationExporter.h"
-#include "exchange/ObservationImporter.h"
+#include "exchange/csv/ObservationExporter.h"
+#include "exchange/csv/ObservationImporter.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

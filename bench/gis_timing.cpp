@@ -3,8 +3,8 @@
 // GeoPackage of points, in turn, three rounds, and reports the medians and their ratio
 // (goal 1.5); then runs pelagrin-data gis on the cruise and prints its summary.
 #include "CruiseFixture.h"
-#include "exchange/GisExporter.h"
-#include "exchange/ObservationExporter.h"
+#include "exchange/csv/ObservationExporter.h"
+#include "exchange/gis/GisExporter.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 

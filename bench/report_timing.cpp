@@ -3,8 +3,8 @@
 // their ratio (goal: the report in at most 1 s); then runs pelagrin-data report on that day
 // and keeps its file (day-report.html in the working folder, or the path given).
 #include "BusySurveyDay.h"
-#include "exchange/DayReport.h"
-#include "exchange/ObservationExporter.h"
+#include "exchange/csv/ObservationExporter.h"
+#include "exchange/report/DayReport.h"
 #include "store/AppIdentity.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"

@@ -3,8 +3,8 @@
 // U+001E) and fields (at U+001F), is written the way an export writes fields and read
 // back: records the format can carry unchanged (no field with white space at its ends,
 // none that is the word null, no empty last field) must come back exactly.
-#include "exchange/CsvFormat.h"
-#include "exchange/CsvRecordReader.h"
+#include "exchange/csv/CsvFormat.h"
+#include "exchange/csv/CsvRecordReader.h"
 #include "FuzzEnvironment.h"
 
 namespace {

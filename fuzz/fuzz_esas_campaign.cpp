@@ -1,7 +1,7 @@
 // The ESAS campaign file (esasCampaign.json of the configuration folder) read into a
 // campaign; a campaign that was accepted then rates every pair of condition ratings.
 // An accepted campaign has its three identifiers and a bin length of 1 to 60 minutes.
-#include "exchange/EsasCampaign.h"
+#include "exchange/esas/EsasCampaign.h"
 #include "FuzzEnvironment.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 // An ESAS submission file checked against the built-in table schemas, as before an
 // export is handed in. Every problem names a line of the file, or 0 for the file as a
 // whole, and the problems come in line order.
-#include "exchange/EsasFileCheck.h"
+#include "exchange/esas/EsasFileCheck.h"
 #include "FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

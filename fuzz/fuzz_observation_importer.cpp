@@ -2,8 +2,8 @@
 // folder, backup export included, as the import dialog runs it. A successful import
 // reports at least as many records as rows stand in the table afterwards (a record
 // replaces one of the same date, time and type).
-#include "exchange/ObservationExporter.h"
-#include "exchange/ObservationImporter.h"
+#include "exchange/csv/ObservationExporter.h"
+#include "exchange/csv/ObservationImporter.h"
 #include "FuzzEnvironment.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"

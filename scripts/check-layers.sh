@@ -3,7 +3,10 @@
 #   shell -> entry -> exchange -> map -> position -> store
 # A file may include headers of its own folder and of the folders to its right,
 # never of a folder to its left. mapkit and PelagrinPrep include nothing of the
-# logger. Prints one line per offending include and exits 1 when there is any.
+# logger. Inside exchange/, each format folder (csv, esas, gis, report, checks, archive)
+# uses the shared survey-effort model in effort/ and never another format folder, except
+# that the day report shows the data checks; effort/ uses no format folder.
+# Prints one line per offending include and exits 1 when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +41,26 @@ resolved_layer() {
   done
 }
 
+# The folder below survey-logger/exchange/ that an include of FILE resolves to, or nothing.
+resolved_room() {
+  local file="$1" included="$2" dir candidate
+  dir="$(dirname "$file")"
+  for candidate in "$dir/$included" "$LOGGER/$included"; do
+    if [ -f "$candidate" ]; then
+      candidate="$(realpath --relative-to=. "$candidate")"
+      case "$candidate" in
+        "$LOGGER"/exchange/*/*) candidate="${candidate#"$LOGGER"/exchange/}"; echo "${candidate%%/*}" ;;
+      esac
+      return
+    fi
+  done
+}
+
+# Whether the exchange folder $1 may include the exchange folder $2.
+room_may_use() {
+  [ "$1" = "$2" ] || [ "$2" = effort ] || { [ "$1" = report ] && [ "$2" = checks ]; }
+}
+
 includes_of() {
   sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"
 }
@@ -67,6 +90,23 @@ for layer in "${LAYERS[@]}"; do
   done < <(sources "$LOGGER/$layer")
 done
 
+for room_dir in "$LOGGER"/exchange/*/; do
+  room="$(basename "$room_dir")"
+  while IFS= read -r file; do
+    while IFS= read -r included; do
+      target="$(resolved_room "$file" "$included")"
+      [ -n "$target" ] || continue
+      if ! room_may_use "$room" "$target"; then
+        report "$file" "$included" "exchange/$room may not depend on exchange/$target"
+      fi
+    done < <(includes_of "$file")
+  done < <(sources "$room_dir")
+done
+if [ -n "$(find "$LOGGER/exchange" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \))" ]; then
+  echo "layering: every file of exchange/ belongs in one of its folders" >&2
+  failures=$((failures + 1))
+fi
+
 for outside in mapkit PelagrinPrep; do
   while IFS= read -r file; do
     while IFS= read -r included; do
@@ -79,7 +119,7 @@ for outside in mapkit PelagrinPrep; do
 done
 
 if [ "$failures" -gt 0 ]; then
-  echo "layering: $failures include(s) against the direction shell -> entry -> exchange -> map -> position -> store" >&2
+  echo "layering: $failures include(s) against the direction shell -> entry -> exchange -> map -> position -> store, or between exchange's format folders" >&2
   exit 1
 fi
 echo "layering: includes run one way"

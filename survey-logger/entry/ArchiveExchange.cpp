@@ -1,7 +1,7 @@
 #include "ArchiveExchange.h"
 
-#include "exchange/ArchiveConnection.h"
-#include "exchange/ArchivePush.h"
+#include "exchange/archive/ArchiveConnection.h"
+#include "exchange/archive/ArchivePush.h"
 #include "store/AppIdentity.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
@@ -18,10 +18,9 @@ struct ArchiveExchange::Outcome
 };
 
 ArchiveExchange::ArchiveExchange(const Parts& parts, QObject* parent)
-    : QObject(parent), m_parts(parts)
+    : ExchangeRun(parts.log, QStringLiteral("pushToArchive"), parent), m_parts(parts)
 {
-    connect(&m_task, &BackgroundTask::runningChanged, this, &ArchiveExchange::pushingChanged);
-    connect(&m_task, &BackgroundTask::progressChanged, this, &ArchiveExchange::progressChanged);
+    connect(this, &ExchangeRun::runningChanged, this, &ArchiveExchange::pushingChanged);
     connect(&m_parts.settings, &AppSettings::archiveConnectionChanged, this,
             &ArchiveExchange::availableChanged);
 }
@@ -31,22 +30,9 @@ bool ArchiveExchange::available() const
     return !m_parts.settings.archiveConnection().trimmed().isEmpty();
 }
 
-void ArchiveExchange::setResult(const QString& text)
-{
-    m_resultText = text;
-    emit resultTextChanged();
-}
-
-bool ArchiveExchange::fail(const QString& message, const QString& level)
-{
-    m_parts.log.logger(level, QStringLiteral("error in pushToArchive: ") + message);
-    setResult(message);
-    return false;
-}
-
 bool ArchiveExchange::pushToArchive()
 {
-    if (m_task.running()) {
+    if (running()) {
         return fail(QStringLiteral("a push is already running"), QStringLiteral("WARNING"));
     }
     const QString conninfo = m_parts.settings.archiveConnection().trimmed();
@@ -58,25 +44,25 @@ bool ArchiveExchange::pushToArchive()
     if (!refused.isEmpty()) {
         return fail(refused, QStringLiteral("WARNING"));
     }
-    auto outcome = std::make_shared<Outcome>();
-    outcome->station = m_parts.settings.stationId();
+    Outcome outcome;
+    outcome.station = m_parts.settings.stationId();
     const QString databaseFile = m_parts.database.connection().filePath();
-    setResult(QStringLiteral("pushing..."));
-    m_task.start(
-        [conninfo, databaseFile, outcome](const BackgroundTask::Progress& progress) {
+    runBeside(
+        QStringLiteral("pushing..."), outcome,
+        [conninfo, databaseFile](Outcome& outcome, const BackgroundTask::Progress& progress) {
             ArchiveConnection archive;
             const StoreResult opened = archive.open(conninfo);
             if (!opened.ok()) {
-                outcome->error = opened.error();
+                outcome.error = opened.error();
                 return;
             }
-            ArchivePush pusher(outcome->station, QString(), AppIdentity::version());
+            ArchivePush pusher(outcome.station, QString(), AppIdentity::version());
             pusher.setProgress(progress);
             const StoreValue<ArchivePush::Summary> pushed = pusher.run(databaseFile, archive);
-            outcome->error = pushed.ok() ? QString() : pushed.error();
-            outcome->summary = pushed.value();
+            outcome.error = pushed.ok() ? QString() : pushed.error();
+            outcome.summary = pushed.value();
         },
-        [this, outcome] { finish(*outcome); });
+        [this](const Outcome& outcome) { finish(outcome); });
     return true;
 }
 
@@ -89,7 +75,7 @@ void ArchiveExchange::finish(const Outcome& outcome)
     }
     const QString text = QStringLiteral("pushed as station %1: %2")
                              .arg(outcome.station, ArchivePush::describe(outcome.summary));
-    m_parts.log.logger(QStringLiteral("INFO"), text);
+    log().logger(QStringLiteral("INFO"), text);
     setResult(text);
     emit pushFinished(true);
 }

@@ -1,7 +1,7 @@
 #include "DataExchange.h"
 
-#include "exchange/ObservationExporter.h"
-#include "exchange/ObservationImporter.h"
+#include "exchange/csv/ObservationExporter.h"
+#include "exchange/csv/ObservationImporter.h"
 #include "GridDataModel.h"
 #include "ObservationLifecycle.h"
 #include "ObservationModel.h"

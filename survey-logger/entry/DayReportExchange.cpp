@@ -1,9 +1,9 @@
 #include "DayReportExchange.h"
 
-#include "exchange/DataCheck.h"
-#include "exchange/DataCheckBounds.h"
-#include "exchange/DayReport.h"
-#include "exchange/EsasCampaign.h"
+#include "exchange/checks/DataCheck.h"
+#include "exchange/checks/DataCheckBounds.h"
+#include "exchange/effort/EffortGapBound.h"
+#include "exchange/report/DayReport.h"
 #include "map/GeoJsonParser.h"
 #include "store/AppIdentity.h"
 #include "store/AppSettings.h"
@@ -25,27 +25,14 @@ struct DayReportExchange::Outcome
 };
 
 DayReportExchange::DayReportExchange(const Parts& parts, QObject* parent)
-    : QObject(parent), m_parts(parts)
+    : ExchangeRun(parts.log, QStringLiteral("makeReport"), parent), m_parts(parts)
 {
-    connect(&m_task, &BackgroundTask::runningChanged, this, &DayReportExchange::reportingChanged);
-}
-
-void DayReportExchange::setResult(const QString& text)
-{
-    m_resultText = text;
-    emit resultTextChanged();
-}
-
-bool DayReportExchange::fail(const QString& message, const QString& level)
-{
-    m_parts.log.logger(level, QStringLiteral("error in makeReport: ") + message);
-    setResult(message);
-    return false;
+    connect(this, &ExchangeRun::runningChanged, this, &DayReportExchange::reportingChanged);
 }
 
 qint64 DayReportExchange::gapBound() const
 {
-    return EsasCampaign::maxLegSecondsIn(m_parts.configurationFolder);
+    return EffortGapBound::inConfiguration(m_parts.configurationFolder);
 }
 
 // The survey areas of the settings' GeoJSON file, read here: the parser logs on this thread.
@@ -60,7 +47,7 @@ QVariantList DayReportExchange::surveyAreas() const
 
 bool DayReportExchange::makeReport(const QString& date)
 {
-    if (m_task.running()) {
+    if (running()) {
         return fail(QStringLiteral("a day report is being made already"),
                     QStringLiteral("WARNING"));
     }
@@ -88,20 +75,21 @@ bool DayReportExchange::makeReport(const QString& date)
         DataCheck::speciesCodesOf(m_parts.settings.speciesValidationListFilename());
     options.checkBounds = *bounds;
     options.version = AppIdentity::version();
-    auto outcome = std::make_shared<Outcome>();
-    outcome->path = QDir(m_parts.settings.exportDirName())
-                        .filePath(QStringLiteral("day-report_%1.html").arg(day));
+    Outcome outcome;
+    outcome.path = QDir(m_parts.settings.exportDirName())
+                       .filePath(QStringLiteral("day-report_%1.html").arg(day));
     const QString databaseFile = m_parts.database.connection().filePath();
-    setResult(QStringLiteral("making the report of %1...").arg(day));
     const DayReport::BasemapChoice basemap = DayReport::BasemapChoice::of(m_parts.settings);
-    m_task.start(
-        [options, basemap, databaseFile, outcome](const BackgroundTask::Progress&) mutable {
+    runBeside(
+        QStringLiteral("making the report of %1...").arg(day), outcome,
+        [options, basemap, databaseFile](Outcome& outcome,
+                                         const BackgroundTask::Progress&) mutable {
             // Opening the basemap lists a folder or reads a package: here, off the window.
             options.basemap = DayReport::basemapOf(basemap);
-            const StoreResult written = DayReport(options).write(databaseFile, outcome->path);
-            outcome->error = written.ok() ? QString() : written.error();
+            const StoreResult written = DayReport(options).write(databaseFile, outcome.path);
+            outcome.error = written.ok() ? QString() : written.error();
         },
-        [this, outcome] { finish(*outcome); });
+        [this](const Outcome& outcome) { finish(outcome); });
     return true;
 }
 
@@ -113,8 +101,7 @@ void DayReportExchange::finish(const Outcome& outcome)
         return;
     }
     m_lastReportPath = outcome.path;
-    m_parts.log.logger(QStringLiteral("INFO"),
-                       QStringLiteral("Day report written: ") + outcome.path);
+    log().logger(QStringLiteral("INFO"), QStringLiteral("Day report written: ") + outcome.path);
     setResult(QStringLiteral("written: ") + outcome.path);
     QDesktopServices::openUrl(QUrl::fromLocalFile(outcome.path));
     emit reportFinished(true, outcome.path);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundTask.h"
+#include "ExchangeRun.h"
 
 #include <QObject>
 #include <QString>
@@ -16,11 +16,10 @@ class ObservationDatabase;
 // bounds are those of the settings and the configuration folder; the gap bound is the
 // ESAS campaign's. The report is made beside the window on connections of its own; its
 // outcome comes as properties, a signal and log entries.
-class DayReportExchange : public QObject
+class DayReportExchange : public ExchangeRun
 {
     Q_OBJECT
-    Q_PROPERTY(QString resultText READ resultText NOTIFY resultTextChanged)
-    Q_PROPERTY(bool reporting READ reporting NOTIFY reportingChanged)
+    Q_PROPERTY(bool reporting READ running NOTIFY reportingChanged)
     Q_PROPERTY(QString lastReportPath READ lastReportPath NOTIFY reportFinished)
 
 public:
@@ -35,8 +34,6 @@ public:
 
     explicit DayReportExchange(const Parts& parts, QObject* parent = nullptr);
 
-    QString resultText() const { return m_resultText; }
-    bool reporting() const { return m_task.running(); }
     QString lastReportPath() const { return m_lastReportPath; }
 
     // Starts the report of a date (yyyy-MM-dd); false, with the reason in resultText, when
@@ -44,7 +41,6 @@ public:
     Q_INVOKABLE bool makeReport(const QString& date);
 
 signals:
-    void resultTextChanged();
     void reportingChanged();
     // The report ended: the path of the file written, or empty.
     void reportFinished(bool ok, const QString& path);
@@ -52,14 +48,10 @@ signals:
 private:
     struct Outcome;
 
-    bool fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
-    void setResult(const QString& text);
     qint64 gapBound() const;
     QVariantList surveyAreas() const;
     void finish(const Outcome& outcome);
 
     Parts m_parts;
-    QString m_resultText;
     QString m_lastReportPath;
-    BackgroundTask m_task; // last: waits for the report before the rest goes
 };

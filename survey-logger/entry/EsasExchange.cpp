@@ -1,8 +1,8 @@
 #include "EsasExchange.h"
 
-#include "exchange/EsasCampaign.h"
-#include "exchange/EsasExporter.h"
-#include "exchange/EsasLookups.h"
+#include "exchange/esas/EsasCampaign.h"
+#include "exchange/esas/EsasExporter.h"
+#include "exchange/esas/EsasLookups.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
@@ -26,7 +26,7 @@ namespace {
 
 // Writes the file of the rows of databaseFile to path, checked as it is written.
 void runExport(const EsasExporter& exporter, const QString& databaseFile, const QString& path,
-               const EsasRowReader::Progress& progress, EsasExporter::Summary* summary,
+               const UtcRowReader::Progress& progress, EsasExporter::Summary* summary,
                QString* error)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -44,10 +44,10 @@ void runExport(const EsasExporter& exporter, const QString& databaseFile, const 
 
 } // namespace
 
-EsasExchange::EsasExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
+EsasExchange::EsasExchange(const Parts& parts, QObject* parent)
+    : ExchangeRun(parts.log, QStringLiteral("exportEsas"), parent), m_parts(parts)
 {
-    connect(&m_task, &BackgroundTask::runningChanged, this, &EsasExchange::exportingChanged);
-    connect(&m_task, &BackgroundTask::progressChanged, this, &EsasExchange::progressChanged);
+    connect(this, &ExchangeRun::runningChanged, this, &EsasExchange::exportingChanged);
 }
 
 QString EsasExchange::campaignFile() const
@@ -60,19 +60,6 @@ void EsasExchange::loadCampaign()
     QFile file(campaignFile());
     m_campaignText = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     emit campaignTextChanged();
-}
-
-void EsasExchange::setResult(const QString& text)
-{
-    m_resultText = text;
-    emit resultTextChanged();
-}
-
-bool EsasExchange::fail(const QString& message, const QString& level)
-{
-    m_parts.log.logger(level, QStringLiteral("error in exportEsas: ") + message);
-    setResult(message);
-    return false;
 }
 
 QString EsasExchange::newFilePath() const
@@ -89,7 +76,7 @@ QString EsasExchange::newFilePath() const
 
 bool EsasExchange::exportEsas(const QString& campaignText)
 {
-    if (m_task.running()) {
+    if (running()) {
         return fail(QStringLiteral("an ESAS export is already running"), QStringLiteral("WARNING"));
     }
     QString error;
@@ -111,18 +98,18 @@ bool EsasExchange::exportEsas(const QString& campaignText)
     if (!lookups.overlayFolder(m_parts.configurationFolder, &error)) {
         return fail(error);
     }
-    auto outcome = std::make_shared<Outcome>();
-    outcome->path = newFilePath();
+    Outcome outcome;
+    outcome.path = newFilePath();
     const EsasExporter exporter(*campaign, lookups);
     const QString databaseFile = m_parts.database.connection().filePath();
     // The thread reads on a connection of its own and touches nothing of this object.
-    setResult(QStringLiteral("exporting..."));
-    m_task.start(
-        [exporter, databaseFile, outcome](const BackgroundTask::Progress& progress) {
-            runExport(exporter, databaseFile, outcome->path, progress, &outcome->summary,
-                      &outcome->error);
+    runBeside(
+        QStringLiteral("exporting..."), outcome,
+        [exporter, databaseFile](Outcome& outcome, const BackgroundTask::Progress& progress) {
+            runExport(exporter, databaseFile, outcome.path, progress, &outcome.summary,
+                      &outcome.error);
         },
-        [this, outcome] { finish(*outcome); });
+        [this](const Outcome& outcome) { finish(outcome); });
     return true;
 }
 
@@ -133,8 +120,7 @@ void EsasExchange::finish(const Outcome& outcome)
         emit exportFinished(false, QString());
         return;
     }
-    m_parts.log.logger(QStringLiteral("INFO"),
-                       QStringLiteral("ESAS file written: ") + outcome.path);
+    log().logger(QStringLiteral("INFO"), QStringLiteral("ESAS file written: ") + outcome.path);
     setResult(EsasExporter::describe(outcome.summary, outcome.path));
     emit exportFinished(true, outcome.path);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundTask.h"
+#include "ExchangeRun.h"
 
 #include <QObject>
 #include <QString>
@@ -14,13 +14,11 @@ class ObservationDatabase;
 // against the ESAS schemas before it is kept. The export reads the database on a thread
 // of its own, so the window stays responsive and keying goes on; its progress comes as
 // rows read of all rows, its outcome in resultText, exportFinished and the log.
-class EsasExchange : public QObject
+class EsasExchange : public ExchangeRun
 {
     Q_OBJECT
     Q_PROPERTY(QString campaignText READ campaignText NOTIFY campaignTextChanged)
-    Q_PROPERTY(QString resultText READ resultText NOTIFY resultTextChanged)
-    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool exporting READ running NOTIFY exportingChanged)
 
 public:
     struct Parts
@@ -34,10 +32,6 @@ public:
     explicit EsasExchange(const Parts& parts, QObject* parent = nullptr);
 
     QString campaignText() const { return m_campaignText; }
-    QString resultText() const { return m_resultText; }
-    bool exporting() const { return m_task.running(); }
-    // The share of the rows read, 0 to 1.
-    double progress() const { return m_task.progress(); }
     QString campaignFile() const;
 
     // Reads the campaign file again.
@@ -48,22 +42,16 @@ public:
 
 signals:
     void campaignTextChanged();
-    void resultTextChanged();
     void exportingChanged();
-    void progressChanged();
     // The export ended: the path of the file written, or empty.
     void exportFinished(bool ok, const QString& path);
 
 private:
     struct Outcome;
 
-    bool fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
-    void setResult(const QString& text);
     QString newFilePath() const;
     void finish(const Outcome& outcome);
 
     Parts m_parts;
     QString m_campaignText;
-    QString m_resultText;
-    BackgroundTask m_task; // last: waits for the export before the rest goes
 };

@@ -1,7 +1,7 @@
 #include "GisExchange.h"
 
-#include "exchange/EsasCampaign.h"
-#include "exchange/GisExporter.h"
+#include "exchange/effort/EffortGapBound.h"
+#include "exchange/gis/GisExporter.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
@@ -20,10 +20,10 @@ struct GisExchange::Outcome
     GisExporter::Summary summary;
 };
 
-GisExchange::GisExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
+GisExchange::GisExchange(const Parts& parts, QObject* parent)
+    : ExchangeRun(parts.log, QStringLiteral("exportGis"), parent), m_parts(parts)
 {
-    connect(&m_task, &BackgroundTask::runningChanged, this, &GisExchange::exportingChanged);
-    connect(&m_task, &BackgroundTask::progressChanged, this, &GisExchange::progressChanged);
+    connect(this, &ExchangeRun::runningChanged, this, &GisExchange::exportingChanged);
 }
 
 QStringList GisExchange::formats() const
@@ -31,22 +31,9 @@ QStringList GisExchange::formats() const
     return GisFormat::names();
 }
 
-void GisExchange::setResult(const QString& text)
-{
-    m_resultText = text;
-    emit resultTextChanged();
-}
-
-bool GisExchange::fail(const QString& message, const QString& level)
-{
-    m_parts.log.logger(level, QStringLiteral("error in exportGis: ") + message);
-    setResult(message);
-    return false;
-}
-
 qint64 GisExchange::gapBound() const
 {
-    return EsasCampaign::maxLegSecondsIn(m_parts.configurationFolder);
+    return EffortGapBound::inConfiguration(m_parts.configurationFolder);
 }
 
 // gis_<stamp>.<extension> in the export folder, with no file of that stem there (the
@@ -65,7 +52,7 @@ QString GisExchange::newFilePath(const QString& extension) const
 
 bool GisExchange::exportGis(const QString& formatName, const QString& date)
 {
-    if (m_task.running()) {
+    if (running()) {
         return fail(QStringLiteral("a GIS export is already running"), QStringLiteral("WARNING"));
     }
     const std::optional<GisFormat> format = GisFormat::named(formatName);
@@ -88,17 +75,17 @@ bool GisExchange::exportGis(const QString& formatName, const QString& date)
     options.format = *format;
     options.date = day;
     options.maxLegSeconds = gapBound();
-    auto outcome = std::make_shared<Outcome>();
-    outcome->path = newFilePath(format->extension());
+    Outcome outcome;
+    outcome.path = newFilePath(format->extension());
     const QString databaseFile = m_parts.database.connection().filePath();
-    setResult(QStringLiteral("exporting..."));
-    m_task.start(
-        [options, databaseFile, outcome](const BackgroundTask::Progress& progress) {
-            const StoreResult written = GisExporter(options).write(databaseFile, outcome->path,
-                                                                   &outcome->summary, progress);
-            outcome->error = written.ok() ? QString() : written.error();
+    runBeside(
+        QStringLiteral("exporting..."), outcome,
+        [options, databaseFile](Outcome& outcome, const BackgroundTask::Progress& progress) {
+            const StoreResult written =
+                GisExporter(options).write(databaseFile, outcome.path, &outcome.summary, progress);
+            outcome.error = written.ok() ? QString() : written.error();
         },
-        [this, outcome] { finish(*outcome); });
+        [this](const Outcome& outcome) { finish(outcome); });
     return true;
 }
 
@@ -109,8 +96,8 @@ void GisExchange::finish(const Outcome& outcome)
         emit exportFinished(false, QString());
         return;
     }
-    m_parts.log.logger(QStringLiteral("INFO"),
-                       QStringLiteral("GIS file written: ") + outcome.summary.files.join(", "));
+    log().logger(QStringLiteral("INFO"),
+                 QStringLiteral("GIS file written: ") + outcome.summary.files.join(", "));
     setResult(GisExporter::describe(outcome.summary));
     emit exportFinished(true, outcome.path);
 }

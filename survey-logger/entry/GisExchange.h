@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundTask.h"
+#include "ExchangeRun.h"
 
 #include <QObject>
 #include <QString>
@@ -16,13 +16,11 @@ class ObservationDatabase;
 // folder), so that the effort is the one the ESAS file counts. The export runs beside the
 // window on connections of its own; its progress and outcome come as properties, signals
 // and log entries.
-class GisExchange : public QObject
+class GisExchange : public ExchangeRun
 {
     Q_OBJECT
     Q_PROPERTY(QStringList formats READ formats CONSTANT)
-    Q_PROPERTY(QString resultText READ resultText NOTIFY resultTextChanged)
-    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool exporting READ running NOTIFY exportingChanged)
 
 public:
     struct Parts
@@ -36,31 +34,22 @@ public:
     explicit GisExchange(const Parts& parts, QObject* parent = nullptr);
 
     QStringList formats() const;
-    QString resultText() const { return m_resultText; }
-    bool exporting() const { return m_task.running(); }
-    double progress() const { return m_task.progress(); }
 
     // Starts writing the file (format by name; date yyyy-MM-dd or empty for every day);
     // false, with the reason in resultText, when it cannot start.
     Q_INVOKABLE bool exportGis(const QString& format, const QString& date);
 
 signals:
-    void resultTextChanged();
     void exportingChanged();
-    void progressChanged();
     // The export ended: the path of the (first) file written, or empty.
     void exportFinished(bool ok, const QString& path);
 
 private:
     struct Outcome;
 
-    bool fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
-    void setResult(const QString& text);
     qint64 gapBound() const;
     QString newFilePath(const QString& extension) const;
     void finish(const Outcome& outcome);
 
     Parts m_parts;
-    QString m_resultText;
-    BackgroundTask m_task; // last: waits for the export before the rest goes
 };

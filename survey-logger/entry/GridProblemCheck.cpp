@@ -1,6 +1,6 @@
 #include "GridProblemCheck.h"
 
-#include "exchange/DataCheck.h"
+#include "exchange/checks/DataCheck.h"
 
 GridProblemCheck::GridProblemCheck(QString databaseFile, DataCheckBounds bounds,
                                    QSet<QString> validSpecies)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/DataCheckBounds.h"
+#include "exchange/checks/DataCheckBounds.h"
 #include "store/StoreValue.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "SettingsEditor.h"
 
-#include "exchange/ArchiveConnection.h"
+#include "exchange/archive/ArchiveConnection.h"
 
 #include "entry/EntryConfiguration.h"
 #include "InputRules.h"

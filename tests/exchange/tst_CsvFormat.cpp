@@ -1,6 +1,6 @@
-#include "exchange/CsvFormat.h"
-#include "exchange/CsvRecordReader.h"
-#include "exchange/CsvRecordStream.h"
+#include "exchange/csv/CsvFormat.h"
+#include "exchange/csv/CsvRecordReader.h"
+#include "exchange/csv/CsvRecordStream.h"
 #include "store/NumberText.h"
 
 #include <cmath>

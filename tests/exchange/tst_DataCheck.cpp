@@ -1,4 +1,4 @@
-#include "exchange/DataCheck.h"
+#include "exchange/checks/DataCheck.h"
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

@@ -1,5 +1,5 @@
-#include "exchange/DayReport.h"
-#include "exchange/DayReportMap.h"
+#include "exchange/report/DayReport.h"
+#include "exchange/report/DayReportMap.h"
 
 #include <cmath>
 #include <FolderTileSource.h>

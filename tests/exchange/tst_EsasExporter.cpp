@@ -1,5 +1,5 @@
-#include "exchange/EsasExporter.h"
-#include "exchange/EsasRowReader.h"
+#include "exchange/effort/UtcRowReader.h"
+#include "exchange/esas/EsasExporter.h"
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
@@ -577,7 +577,7 @@ private slots:
         QFETCH(QString, gpsTime);
         QFETCH(QString, utc);
         const std::optional<qint64> moment =
-            EsasRowReader::utcOf(u"2026-07-10", u"15:50:00", gpsTime);
+            UtcRowReader::utcOf(u"2026-07-10", u"15:50:00", gpsTime);
         QCOMPARE(moment ? QDateTime::fromSecsSinceEpoch(*moment, Qt::UTC).toString(Qt::ISODate)
                         : QString(),
                  utc);

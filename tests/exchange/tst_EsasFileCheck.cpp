@@ -1,4 +1,4 @@
-#include "exchange/EsasFileCheck.h"
+#include "exchange/esas/EsasFileCheck.h"
 
 #include <QFile>
 #include <QtTest>

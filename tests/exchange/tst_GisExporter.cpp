@@ -1,5 +1,5 @@
-#include "exchange/EsasExporter.h"
-#include "exchange/GisExporter.h"
+#include "exchange/esas/EsasExporter.h"
+#include "exchange/gis/GisExporter.h"
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

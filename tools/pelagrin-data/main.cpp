@@ -1,6 +1,14 @@
 // pelagrin-data: the Data menu's export and import for scripts, over the same core
 // code. Without --db it works on the database of the program on this computer.
+#include "CheckCommand.h"
 #include "DataCommand.h"
+#include "EsasCommand.h"
+#include "ExportCommand.h"
+#include "GisCommand.h"
+#include "ImportCommand.h"
+#include "PullCommand.h"
+#include "PushCommand.h"
+#include "ReportCommand.h"
 #include "store/AppIdentity.h"
 
 #include <QCommandLineParser>
@@ -17,6 +25,22 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
         qt_message_output(type, context, message);
     }
 }
+
+// A command: its name, how many positional arguments it takes (itself included) and what
+// runs it. Adding a command is adding its class and a line here.
+struct Command
+{
+    const char* name;
+    qsizetype arguments;
+    DataCommand::Run run;
+};
+
+const Command commands[] = {
+    {"export", 1, ExportCommand::run}, {"import", 2, ImportCommand::run},
+    {"esas", 1, EsasCommand::run},     {"gis", 1, GisCommand::run},
+    {"check", 1, CheckCommand::run},   {"push", 1, PushCommand::run},
+    {"pull", 1, PullCommand::run},     {"report", 1, ReportCommand::run},
+};
 
 } // namespace
 
@@ -122,70 +146,10 @@ int main(int argc, char* argv[])
     const QString database = parser.isSet(QStringLiteral("db")) ? parser.value(QStringLiteral("db"))
                                                                 : DataCommand::programDatabase();
     const QString command = arguments.value(0);
-    if (command == QLatin1String("export") && arguments.size() == 1) {
-        return DataCommand::exportAll(database, parser.value(QStringLiteral("out")));
-    }
-    if (command == QLatin1String("esas") && parser.isSet(QStringLiteral("check")) &&
-        arguments.size() == 1) {
-        return DataCommand::checkEsas(parser.value(QStringLiteral("check")));
-    }
-    if (command == QLatin1String("esas") && arguments.size() == 1) {
-        if (!parser.isSet(QStringLiteral("campaign")) ||
-            parser.value(QStringLiteral("out")).isEmpty()) {
-            return DataCommand::fail(QStringLiteral("esas needs --campaign FILE and --out FILE"));
+    for (const Command& known : commands) {
+        if (command == QLatin1String(known.name) && arguments.size() == known.arguments) {
+            return known.run(parser, arguments, database);
         }
-        return DataCommand::exportEsas(database, parser.value(QStringLiteral("campaign")),
-                                       parser.value(QStringLiteral("out")));
-    }
-    if (command == QLatin1String("gis") && arguments.size() == 1) {
-        if (parser.value(QStringLiteral("out")).isEmpty()) {
-            return DataCommand::fail(QStringLiteral("gis needs --out FILE"));
-        }
-        return DataCommand::exportGis(
-            database, parser.value(QStringLiteral("out")), parser.value(QStringLiteral("format")),
-            parser.value(QStringLiteral("date")), parser.value(QStringLiteral("campaign")));
-    }
-    if (command == QLatin1String("check") && arguments.size() == 1) {
-        const QString date = parser.value(QStringLiteral("date"));
-        if (!date.isEmpty() &&
-            (parser.isSet(QStringLiteral("from")) || parser.isSet(QStringLiteral("to")))) {
-            return DataCommand::fail(QStringLiteral("check takes --date or --from/--to, not both"));
-        }
-        return DataCommand::check(database,
-                                  date.isEmpty() ? parser.value(QStringLiteral("from")) : date,
-                                  date.isEmpty() ? parser.value(QStringLiteral("to")) : date);
-    }
-    if (command == QLatin1String("push") && arguments.size() == 1) {
-        if (parser.value(QStringLiteral("to")).isEmpty()) {
-            return DataCommand::fail(QStringLiteral("push needs --to CONNINFO"));
-        }
-        return DataCommand::push(database, parser.value(QStringLiteral("to")),
-                                 parser.value(QStringLiteral("since")),
-                                 parser.value(QStringLiteral("station")));
-    }
-    if (command == QLatin1String("pull") && arguments.size() == 1) {
-        if (parser.value(QStringLiteral("from")).isEmpty() ||
-            parser.value(QStringLiteral("cruise")).isEmpty() ||
-            parser.value(QStringLiteral("out")).isEmpty()) {
-            return DataCommand::fail(
-                QStringLiteral("pull needs --from CONNINFO, --cruise ID and --out FILE"));
-        }
-        return DataCommand::pull(parser.value(QStringLiteral("from")),
-                                 parser.value(QStringLiteral("cruise")),
-                                 parser.value(QStringLiteral("out")));
-    }
-    if (command == QLatin1String("report") && arguments.size() == 1) {
-        if (!parser.isSet(QStringLiteral("date")) ||
-            parser.value(QStringLiteral("out")).isEmpty()) {
-            return DataCommand::fail(
-                QStringLiteral("report needs --date YYYY-MM-DD and --out FILE"));
-        }
-        return DataCommand::report(database, parser.value(QStringLiteral("date")),
-                                   parser.value(QStringLiteral("out")));
-    }
-    if (command == QLatin1String("import") && arguments.size() == 2) {
-        return DataCommand::importFile(database, arguments.at(1),
-                                       parser.value(QStringLiteral("backup-dir")));
     }
     return DataCommand::fail(QStringLiteral(
         "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "

@@ -1,0 +1,377 @@
+#include "ArchivePush.h"
+
+#include "ArchiveConnection.h"
+#include "ArchiveCopyText.h"
+#include "ArchiveSchema.h"
+#include "exchange/effort/ReadOnlyDatabase.h"
+#include "store/ObservationSchema.h"
+#include "store/SqliteStatement.h"
+
+#include <QList>
+
+namespace {
+
+const QString incoming = QStringLiteral("pelagrin_incoming");
+// Chunks small enough for the socket's buffer to take at once: the server reads one while
+// the next is made (a chunk of megabytes would wait for the server to read most of it).
+constexpr qint64 rowsPerChunk = 200;
+constexpr qint64 rowsPerProgress = 5000;
+
+// The columns a row carries that are not plain text: their empty values are NULL.
+QList<bool> typedColumns()
+{
+    QList<bool> typed;
+    for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        typed << (ArchiveSchema::typeOf(column) != QLatin1String("text"));
+    }
+    return typed;
+}
+
+QString rowsOfDatabase(const QString& what)
+{
+    return QStringLiteral("SELECT %1 FROM observations WHERE ?1 IS NULL OR date >= ?1").arg(what);
+}
+
+const QString deletedTrackPoints = QStringLiteral("pelagrin_deleted_track_points");
+
+// The keys of the incoming "DEL" rows whose earlier copy is a track point: kept aside
+// before anything is inserted, so that no look-up reads a table while it grows.
+QString findDeletedTrackPoints()
+{
+    return QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT DISTINCT i.station, "
+                          "i.date, i.time, i.record FROM %2 i WHERE i.type = 'DEL' AND EXISTS "
+                          "(SELECT 1 FROM %3 t WHERE t.station = i.station AND t.date = i.date "
+                          "AND t.time = i.time AND t.record = i.record)")
+        .arg(deletedTrackPoints, incoming, ArchiveSchema::trackTable());
+}
+
+// Where the rows of the temporary table belong: track points go to `track`, and a row
+// marked "DEL" to the table that holds the row it was (observations when neither does).
+QString goesToTrack()
+{
+    return QStringLiteral("(i.type = 'GPS' OR (i.type = 'DEL' AND EXISTS (SELECT 1 FROM %1 d "
+                          "WHERE d.station = i.station AND d.date = i.date AND d.time = i.time "
+                          "AND d.record = i.record)))")
+        .arg(deletedTrackPoints);
+}
+
+// Drops the incoming rows that table holds with the same values: they need no INSERT (whose
+// conflict path would lock, and so write, every row of a push that brings nothing new).
+StoreResult dropUnchanged(ArchiveConnection& archive, const QString& table)
+{
+    const QStringList columns = ArchiveSchema::valueColumns();
+    return archive.exec(
+        QStringLiteral("DELETE FROM %1 i USING %2 a WHERE a.station = i.station AND "
+                       "a.date = i.date AND a.time = i.time AND a.record = i.record AND "
+                       "a.type = i.type AND (%3) IS NOT DISTINCT FROM (%4)")
+            .arg(incoming, archive.identifier(table),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i."))));
+}
+
+// "column = <source>column" for every value column, for an UPDATE's SET.
+QString assignmentsFrom(const ArchiveConnection& archive, const QString& source)
+{
+    QStringList assignments;
+    for (const QString& column : ArchiveSchema::valueColumns()) {
+        assignments << archive.identifier(column) + QStringLiteral(" = ") + source +
+                           archive.identifier(column);
+    }
+    return assignments.join(QStringLiteral(", "));
+}
+
+// Marks the earlier copy of every incoming "DEL" row with the row's values (type "DEL"
+// included), unless the table holds that row marked already. Returns the rows marked.
+StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
+{
+    const QString name = archive.identifier(table);
+    const QString sql =
+        QStringLiteral(
+            "WITH marked AS (UPDATE %1 AS a SET %2 FROM %3 i WHERE i.type = 'DEL' AND "
+            "a.type IS DISTINCT FROM 'DEL' AND a.station = i.station AND a.date = i.date AND "
+            "a.time = i.time AND a.record = i.record AND NOT EXISTS (SELECT 1 FROM %1 d WHERE "
+            "d.station = i.station AND d.date = i.date AND d.time = i.time AND "
+            "d.record = i.record AND d.type = 'DEL') RETURNING 1) SELECT count(*) FROM marked")
+            .arg(name, assignmentsFrom(archive, QStringLiteral("i.")), incoming);
+    const StoreValue<QList<QStringList>> rows = archive.query(sql);
+    if (!rows.ok()) {
+        return rows.result();
+    }
+    return rows.value().value(0).value(0).toLongLong();
+}
+
+// The incoming row i has the key of the archive's row under the alias archived. Rows with a
+// key part missing never match here (the archive's key takes missing parts as equal, which
+// a join on them cannot): keyIsComplete() sets them apart.
+QString sameKey(const QString& archived)
+{
+    QStringList equal;
+    for (const QString& column : ArchiveSchema::keyColumns()) {
+        equal << QStringLiteral("%1.%2 = i.%2").arg(archived, column);
+    }
+    return equal.join(QStringLiteral(" AND "));
+}
+
+QString keyIsComplete()
+{
+    QStringList set;
+    for (const QString& column : ArchiveSchema::keyColumns()) {
+        set << QStringLiteral("i.%1 IS NOT NULL").arg(column);
+    }
+    return QStringLiteral("(") + set.join(QStringLiteral(" AND ")) + QStringLiteral(")");
+}
+
+// Updates the rows of table whose values differ from the incoming row with their key (and
+// adds the incoming rows with a key part missing): INSERT ... ON CONFLICT, whose conflict
+// check costs each row it is given, so it is given only the rows the archive holds.
+StoreResult upsertArchived(ArchiveConnection& archive, const QString& table,
+                           const QString& rowsOfTable, ArchivePush::Summary* summary)
+{
+    const QStringList columns = ArchiveSchema::valueColumns();
+    const QString name = archive.identifier(table);
+    const QString sql =
+        QStringLiteral(
+            "WITH stored AS (INSERT INTO %1 AS a (station, %2) SELECT i.station, %3 FROM %4 i "
+            "WHERE %5 AND (NOT %6 OR EXISTS (SELECT 1 FROM %1 h WHERE %7)) ON CONFLICT ON "
+            "CONSTRAINT %8 DO UPDATE SET %9 WHERE (%10) IS DISTINCT FROM (%11) RETURNING "
+            "(xmax = 0) AS added) SELECT count(*) FILTER (WHERE added), count(*) FILTER (WHERE "
+            "NOT added) FROM stored")
+            .arg(name, ArchiveSchema::quotedList(archive, columns),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")), incoming,
+                 rowsOfTable, keyIsComplete(), sameKey(QStringLiteral("h")),
+                 archive.identifier(ArchiveSchema::keyName(table)),
+                 assignmentsFrom(archive, QStringLiteral("EXCLUDED.")),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("EXCLUDED.")));
+    const StoreValue<QList<QStringList>> counts = archive.query(sql);
+    if (!counts.ok()) {
+        return counts.result();
+    }
+    summary->added += counts.value().value(0).value(0).toLongLong();
+    summary->changed += counts.value().value(0).value(1).toLongLong();
+    return {};
+}
+
+// Adds the incoming rows of table whose key the archive does not hold, by a plain INSERT
+// (run after upsertArchived, which leaves only these).
+StoreResult insertNew(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
+                      ArchivePush::Summary* summary)
+{
+    const QStringList columns = ArchiveSchema::valueColumns();
+    const QString name = archive.identifier(table);
+    const StoreValue<qint64> added = archive.execCounted(
+        QStringLiteral("INSERT INTO %1 (station, %2) SELECT i.station, %3 FROM %4 i WHERE %5 "
+                       "AND %6 AND NOT EXISTS (SELECT 1 FROM %1 h WHERE %7)")
+            .arg(name, ArchiveSchema::quotedList(archive, columns),
+                 ArchiveSchema::quotedList(archive, columns, QStringLiteral("i.")), incoming,
+                 rowsOfTable, keyIsComplete(), sameKey(QStringLiteral("h"))));
+    if (!added.ok()) {
+        return added.result();
+    }
+    summary->added += added.value();
+    return {};
+}
+
+// Adds the incoming rows that belong to table and updates those whose values differ
+// from the archive's; adds the counts to summary.
+StoreResult upsert(ArchiveConnection& archive, const QString& table, const QString& rowsOfTable,
+                   ArchivePush::Summary* summary)
+{
+    const StoreResult archived = upsertArchived(archive, table, rowsOfTable, summary);
+    return archived.ok() ? insertNew(archive, table, rowsOfTable, summary) : archived;
+}
+
+// One row of the logger's table, after its station, as a line of COPY text. Empty values
+// of the typed columns are NULL: the logger stores an unset number as empty text at times.
+void appendRow(const SqliteStatement& rows, const QByteArray& station, const QList<bool>& typed,
+               ArchiveCopyText* text)
+{
+    text->appendValue(station);
+    for (int column = 0; column < typed.size(); ++column) {
+        if (rows.kind(column) == SqliteStatement::Kind::Null) {
+            text->appendNull();
+            continue;
+        }
+        const QByteArrayView value = rows.utf8(column);
+        if (typed.at(column) && value.trimmed().isEmpty()) {
+            text->appendNull();
+        } else {
+            text->appendValue(value);
+        }
+    }
+    text->endRow();
+}
+
+StoreResult runAll(ArchiveConnection& archive, const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        const StoreResult ran = archive.exec(statement);
+        if (!ran.ok()) {
+            return ran;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+ArchivePush::ArchivePush(const QString& station, const QString& since,
+                         const QString& programVersion)
+    : m_station(station), m_since(since), m_programVersion(programVersion)
+{
+}
+
+QString ArchivePush::describe(const Summary& summary)
+{
+    return QStringLiteral("%1 rows sent, %2 new, %3 changed")
+        .arg(summary.sent)
+        .arg(summary.added)
+        .arg(summary.changed);
+}
+
+StoreValue<ArchivePush::Summary> ArchivePush::run(const QString& databaseFile,
+                                                  ArchiveConnection& archive)
+{
+    if (m_station.trimmed().isEmpty()) {
+        return StoreResult::failure(QStringLiteral("the station id is empty"));
+    }
+    const StoreResult migrated = ArchiveSchema::migrate(archive);
+    if (!migrated.ok()) {
+        return migrated;
+    }
+    const StoreResult begun = archive.exec(QStringLiteral("BEGIN"));
+    if (!begun.ok()) {
+        return begun;
+    }
+    const StoreValue<Summary> pushed = pushInTransaction(databaseFile, archive);
+    const StoreResult ended =
+        archive.exec(pushed.ok() ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (pushed.ok() && !ended.ok()) {
+        return ended;
+    }
+    return pushed;
+}
+
+StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& databaseFile,
+                                                                ArchiveConnection& archive)
+{
+    // Two pushes of one station (the window's and a script's) take turns: the second then
+    // finds the first one's rows in the archive instead of adding them a second time.
+    const StoreValue<QList<QStringList>> turn =
+        archive.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext($1))"),
+                      {QStringLiteral("pelagrin push ") + m_station});
+    if (!turn.ok()) {
+        return turn.result();
+    }
+    const QString observations = archive.identifier(ArchiveSchema::observationsTable());
+    const StoreResult prepared = runAll(
+        archive,
+        {// The statements below each run once over known tables: compiling them (which the
+         // server would do for their large estimated cost) takes longer than it saves.
+         QStringLiteral("SET LOCAL jit = off"),
+         QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT station, %2 FROM %3 "
+                        "WITH NO DATA")
+             .arg(incoming, ArchiveSchema::quotedList(archive, ArchiveSchema::valueColumns()),
+                  observations)});
+    if (!prepared.ok()) {
+        return prepared;
+    }
+    Summary summary;
+    const StoreResult copied = copyRows(databaseFile, archive, &summary.sent);
+    if (!copied.ok()) {
+        return copied;
+    }
+    // The planner sees the temporary table's size: joins with it are hashed. A small
+    // sample tells it enough for that.
+    const StoreResult analysed =
+        runAll(archive, {QStringLiteral("SET LOCAL default_statistics_target = 10"),
+                         QStringLiteral("ANALYZE ") + incoming});
+    if (!analysed.ok()) {
+        return analysed;
+    }
+    for (const QString& table : {ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()}) {
+        const StoreValue<qint64> marked = markDeleted(archive, table);
+        if (!marked.ok()) {
+            return marked.result();
+        }
+        summary.changed += marked.value();
+    }
+    const StoreResult sorted = runAll(archive, {findDeletedTrackPoints()});
+    const StoreResult unchangedDropped =
+        sorted.ok() ? dropUnchanged(archive, ArchiveSchema::observationsTable()) : sorted;
+    const StoreResult left = unchangedDropped.ok()
+                                 ? dropUnchanged(archive, ArchiveSchema::trackTable())
+                                 : unchangedDropped;
+    if (!left.ok()) {
+        return left;
+    }
+    const StoreResult trackStored =
+        upsert(archive, ArchiveSchema::trackTable(), goesToTrack(), &summary);
+    const StoreResult observationsStored =
+        trackStored.ok()
+            ? upsert(archive, ArchiveSchema::observationsTable(),
+                     QStringLiteral("NOT coalesce(%1, false)").arg(goesToTrack()), &summary)
+            : trackStored;
+    if (!observationsStored.ok()) {
+        return observationsStored;
+    }
+    const StoreValue<QList<QStringList>> recorded = archive.query(
+        QStringLiteral("INSERT INTO pushes (station, rows_sent, rows_new, rows_changed, "
+                       "program_version) VALUES ($1, $2, $3, $4, $5)"),
+        {m_station, QString::number(summary.sent), QString::number(summary.added),
+         QString::number(summary.changed), m_programVersion});
+    if (!recorded.ok()) {
+        return recorded.result();
+    }
+    return summary;
+}
+
+StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection& archive,
+                                  qint64* sent)
+{
+    ReadOnlyDatabase source(databaseFile);
+    if (!source.ok()) {
+        return StoreResult::failure(QStringLiteral("cannot open the database ") + databaseFile);
+    }
+    const QVariant since = m_since.isEmpty() ? QVariant() : QVariant(m_since);
+    qint64 total = 0;
+    {
+        SqliteStatement count(source.handle(), rowsOfDatabase(QStringLiteral("count(*)")));
+        count.bindValue(0, since);
+        if (!count.ok() || !count.next()) {
+            return StoreResult::failure(count.error());
+        }
+        total = count.integer(0);
+    }
+    SqliteStatement rows(source.handle(), rowsOfDatabase(ObservationSchema::columnNames().join(
+                                              QStringLiteral(", "))));
+    if (!rows.ok()) {
+        return StoreResult::failure(rows.error());
+    }
+    rows.bindValue(0, since);
+    const QList<bool> typed = typedColumns();
+    const QByteArray station = m_station.toUtf8();
+    ArchiveCopyText text;
+    // SQLite starts a finished statement over when stepped again: the end is kept here.
+    bool finished = false;
+    const auto nextChunk = [&](QString* error) {
+        if (m_progress && (*sent % rowsPerProgress == 0 || finished)) {
+            m_progress(*sent, total);
+        }
+        for (qint64 inChunk = 0; inChunk < rowsPerChunk && !finished; ++inChunk) {
+            finished = !rows.next();
+            if (!finished) {
+                appendRow(rows, station, typed, &text);
+                ++*sent;
+            }
+        }
+        if (!rows.error().isEmpty()) {
+            *error = rows.error();
+        }
+        return text.take();
+    };
+    return archive.copyIn(
+        QStringLiteral("COPY %1 (station, %2) FROM STDIN")
+            .arg(incoming, ArchiveSchema::quotedList(archive, ArchiveSchema::valueColumns())),
+        nextChunk);
+}

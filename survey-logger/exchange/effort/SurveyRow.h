@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+
+// One row of the observations table as every output reads it: the moment in UTC, the
+// effort state and survey conditions of every row, the position where there is one, and
+// the values an observation record takes. Text values are trimmed, with tabs and line
+// breaks made blanks, as a field of a tab-separated file must be.
+struct SurveyRow
+{
+    QString type;              // "GPS", "USER" or "DEL"
+    std::optional<qint64> utc; // seconds since the epoch; none without a zone offset
+    bool onTransect = false;
+    QString transect;
+    QString width;    // tx_width, metres
+    QString trackKey; // "width|transect": the rows of one track share it
+    QString portObserver;
+    QString starboardObserver;
+    QString portCondition;
+    QString starboardCondition;
+    QString beaufort;
+    bool hasPosition = false;
+    double latitude = 0;
+    double longitude = 0;
+    QString date;
+    QString time;
+    QString record;
+    // Observations only.
+    QString species;
+    QString count;
+    QString bin;
+    QString behaviour;
+    QString secondaryBehaviour;
+    QString age;
+    QString sex;
+    QString plumage;
+    QString flock;
+    QString comments;
+
+    bool isFix() const { return type == QLatin1String("GPS"); }
+    bool isObservation() const { return type == QLatin1String("USER"); }
+    int observers() const
+    {
+        return int(!portObserver.isEmpty()) + int(!starboardObserver.isEmpty());
+    }
+};

@@ -1,0 +1,316 @@
+#include "UtcRowReader.h"
+
+#include "store/SqliteStatement.h"
+#include "store/StoredMoment.h"
+
+#include <cmath>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 secondsPerDay = 86400;
+constexpr qint64 julianDayOfEpoch = 2440588;
+constexpr int progressEvery = 4096;
+
+// The columns read, in this order.
+enum Column
+{
+    Type,
+    Date,
+    Time,
+    GpsTime,
+    OnOff,
+    Transect,
+    Width,
+    PortObserver,
+    StarboardObserver,
+    PortCondition,
+    StarboardCondition,
+    Beaufort,
+    Latitude,
+    Longitude,
+    Record,
+    Species,
+    Count,
+    Bin,
+    Behaviour,
+    SecondaryBehaviour,
+    Age,
+    Sex,
+    Plumage,
+    Flock,
+    Comments,
+    ColumnCount
+};
+
+const char* const selectRows =
+    "SELECT type, date, time, gps_time, on_off_transect, transect, tx_width, port_observer, "
+    "starboard_observer, port_condition, starboard_condition, beaufort, latitude_wgs84, "
+    "longitude_wgs84, record, species, count, bin, behavior, behavior_secondary, age, sex, "
+    "plumage, flock_id, comments FROM observations WHERE type IN ('GPS', 'USER') ";
+
+// Whole decimal digits of a fixed place; -1 when any is not a digit.
+int digits(QStringView text, qsizetype from, int count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!text.at(i).isDigit()) {
+            return -1;
+        }
+        value = value * 10 + text.at(i).digitValue();
+    }
+    return value;
+}
+
+// The offset from UTC in seconds that ends a stamp; none when it ends otherwise.
+std::optional<int> zoneOffsetOf(QStringView stamp)
+{
+    if (stamp.endsWith(u'Z')) {
+        return 0;
+    }
+    const bool colon = stamp.size() >= 6 && stamp.at(stamp.size() - 3) == u':';
+    const qsizetype sign = stamp.size() - (colon ? 6 : 5);
+    if (sign < 1 || (stamp.at(sign) != u'+' && stamp.at(sign) != u'-')) {
+        return std::nullopt;
+    }
+    const int hours = digits(stamp, sign + 1, 2);
+    const int minutes = digits(stamp, sign + (colon ? 4 : 3), 2);
+    if (hours < 0 || hours > 14 || minutes < 0 || minutes > 59) {
+        return std::nullopt;
+    }
+    return (hours * 3600 + minutes * 60) * (stamp.at(sign) == u'-' ? -1 : 1);
+}
+
+// Text values as a tab-separated field holds them: trimmed, tabs and line breaks made blanks. Most
+// columns of consecutive rows (the survey conditions of track points) hold the same text:
+// the text of the row before is kept per column and shared when the bytes are the same.
+class FieldTexts
+{
+public:
+    QString operator()(const SqliteStatement& row, int column)
+    {
+        const QByteArrayView bytes = row.utf8(column);
+        Last& last = m_last[column];
+        if (bytes == QByteArrayView(last.bytes)) {
+            return last.text;
+        }
+        last.bytes = bytes.toByteArray();
+        last.text = textOf(bytes);
+        return last.text;
+    }
+
+    // "width|transect", the same text while they stay the same.
+    QString trackKeyOf(const QString& width, const QString& transect)
+    {
+        if (width != m_width || transect != m_transect || m_trackKey.isNull()) {
+            m_width = width;
+            m_transect = transect;
+            m_trackKey = width + QLatin1Char('|') + transect;
+        }
+        return m_trackKey;
+    }
+
+private:
+    struct Last
+    {
+        QByteArray bytes;
+        QString text;
+    };
+
+    static QString textOf(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty()) {
+            return QString();
+        }
+        QString value = QString::fromUtf8(bytes);
+        for (QChar& c : value) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') {
+                c = u' ';
+            }
+        }
+        return value.trimmed();
+    }
+
+    Last m_last[ColumnCount];
+    QString m_width;
+    QString m_transect;
+    QString m_trackKey;
+};
+
+// A stored coordinate: a finite number within its range, or none.
+std::optional<double> coordinateOf(const SqliteStatement& row, int column, double limit)
+{
+    if (row.kind(column) == SqliteStatement::Kind::Null) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QByteArrayView bytes = row.utf8(column);
+    const double value =
+        QByteArray::fromRawData(bytes.data(), bytes.size()).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > limit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+SurveyRow rowOf(const SqliteStatement& row, FieldTexts& fieldText)
+{
+    SurveyRow r;
+    r.type = fieldText(row, Type);
+    r.date = fieldText(row, Date);
+    r.time = fieldText(row, Time);
+    r.utc = UtcRowReader::utcOf(r.date, r.time, fieldText(row, GpsTime));
+    r.onTransect = fieldText(row, OnOff) == QLatin1String("ON");
+    r.transect = fieldText(row, Transect);
+    r.width = fieldText(row, Width);
+    r.trackKey = fieldText.trackKeyOf(r.width, r.transect);
+    r.portObserver = fieldText(row, PortObserver);
+    r.starboardObserver = fieldText(row, StarboardObserver);
+    r.portCondition = fieldText(row, PortCondition);
+    r.starboardCondition = fieldText(row, StarboardCondition);
+    r.beaufort = fieldText(row, Beaufort);
+    const std::optional<double> latitude = coordinateOf(row, Latitude, 90);
+    const std::optional<double> longitude = coordinateOf(row, Longitude, 180);
+    r.hasPosition = latitude && longitude;
+    r.latitude = latitude.value_or(0);
+    r.longitude = longitude.value_or(0);
+    r.record = fieldText(row, Record);
+    if (!r.isObservation()) {
+        return r; // a track point has nothing more that the export uses
+    }
+    r.species = fieldText(row, Species);
+    r.count = fieldText(row, Count);
+    r.bin = fieldText(row, Bin);
+    r.behaviour = fieldText(row, Behaviour);
+    r.secondaryBehaviour = fieldText(row, SecondaryBehaviour);
+    r.age = fieldText(row, Age);
+    r.sex = fieldText(row, Sex);
+    r.plumage = fieldText(row, Plumage);
+    r.flock = fieldText(row, Flock);
+    r.comments = fieldText(row, Comments);
+    return r;
+}
+
+// pelagrin_utc(date, time, gps_time): the UTC moment of a row for ordering in SQL.
+void utcFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    auto text = [values](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(values[i])),
+                                 sqlite3_value_bytes(values[i]));
+    };
+    const std::optional<qint64> utc = UtcRowReader::utcOf(text(0), text(1), text(2));
+    if (utc) {
+        sqlite3_result_int64(context, *utc);
+    } else {
+        sqlite3_result_null(context);
+    }
+}
+
+struct CloseConnection
+{
+    void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+StoreResult failureOf(sqlite3* handle, const QString& what)
+{
+    return StoreResult::failure(what + QStringLiteral(": ") +
+                                QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+// One value of a one-row query, or a failure.
+std::optional<qint64> single(sqlite3* handle, const QString& sql, QString* error)
+{
+    SqliteStatement query(handle, sql);
+    if (!query.next()) {
+        *error = query.error().isEmpty() ? QStringLiteral("no result") : query.error();
+        return std::nullopt;
+    }
+    return query.integer(0);
+}
+
+} // namespace
+
+UtcRowReader::UtcRowReader(QString databaseFile) : m_file(std::move(databaseFile)) {}
+
+std::optional<qint64> UtcRowReader::utcOf(QStringView date, QStringView time, QStringView gpsTime)
+{
+    const QDate day = StoredMoment::dateOf(date);
+    const QTime clock = StoredMoment::timeOf(time);
+    const std::optional<int> offset = zoneOffsetOf(gpsTime.trimmed());
+    if (!day.isValid() || !clock.isValid() || !offset) {
+        return std::nullopt;
+    }
+    return (day.toJulianDay() - julianDayOfEpoch) * secondsPerDay +
+           clock.msecsSinceStartOfDay() / 1000 - *offset;
+}
+
+StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
+                               const Progress& progress) const
+{
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(m_file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection connection(raw);
+    if (opened != SQLITE_OK) {
+        return failureOf(raw, QStringLiteral("cannot open ") + m_file);
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_create_function_v2(raw, "pelagrin_utc", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               utcFunction, nullptr, nullptr, nullptr);
+    // One snapshot for the count and every pass over the rows.
+    if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return failureOf(raw, QStringLiteral("cannot read ") + m_file);
+    }
+    qint64 total = 0;
+    if (progress) {
+        QString error;
+        const std::optional<qint64> count =
+            single(raw, QStringLiteral("SELECT COUNT(*) FROM observations"), &error);
+        if (!count) {
+            return StoreResult::failure(QStringLiteral("cannot read ") + m_file + ": " + error);
+        }
+        total = *count;
+    }
+    // The stored local order is the UTC order while every row carries one zone offset, as
+    // on most cruises, and the index serves it; a clock that changed zone on the way shows
+    // as a moment earlier than one before it, and the rows are read again by UTC moment.
+    const StoreValue<bool> inOrder =
+        pass(raw, QStringLiteral("ORDER BY date, time, type"), true, visit, progress, total);
+    if (!inOrder.ok() || inOrder.value()) {
+        return inOrder.result();
+    }
+    restart();
+    return pass(raw, QStringLiteral("ORDER BY pelagrin_utc(date, time, gps_time), type"), false,
+                visit, progress, total)
+        .result();
+}
+
+StoreValue<bool> UtcRowReader::pass(sqlite3* handle, const QString& order, bool stopOutOfOrder,
+                                    const Visit& visit, const Progress& progress,
+                                    qint64 total) const
+{
+    SqliteStatement rows(handle, QString::fromLatin1(selectRows) + order);
+    FieldTexts fieldText;
+    qint64 done = 0;
+    std::optional<qint64> latest;
+    while (rows.next()) {
+        const SurveyRow row = rowOf(rows, fieldText);
+        if (row.utc && latest && *row.utc < *latest && stopOutOfOrder) {
+            return false;
+        }
+        latest = row.utc ? std::max(*row.utc, latest.value_or(*row.utc)) : latest;
+        visit(row);
+        if (++done % progressEvery == 0 && progress) {
+            progress(std::min(done, total), total);
+        }
+    }
+    if (!rows.error().isEmpty() || !rows.ok()) {
+        return StoreResult::failure(QStringLiteral("cannot read ") + m_file + ": " + rows.error());
+    }
+    if (progress) {
+        progress(total, total);
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "store/StoreValue.h"
+#include "SurveyRow.h"
+
+#include <functional>
+#include <optional>
+#include <QString>
+#include <QStringView>
+
+// Streams the observation and track rows of a database file to an output, one at a
+// time and in the order of their UTC moments, so that the export keeps per-bin sums only
+// however long the cruise. It reads on a connection of its own that never writes, in one
+// snapshot, so it may run on any thread while keying goes on.
+class UtcRowReader
+{
+public:
+    using Visit = std::function<void(const SurveyRow&)>;
+    // What was visited is to be forgotten: the rows come again from the first.
+    using Restart = std::function<void()>;
+    // done of total rows read so far.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    explicit UtcRowReader(QString databaseFile);
+
+    // Visits every "GPS" and "USER" row in UTC order. The rows are read in their stored
+    // local order, which is the UTC order while every row carries one zone offset (as on
+    // most cruises); should a moment come before an earlier one (the computer's clock
+    // changed zone on the way), restart is called and the rows come again, ordered by
+    // their UTC moment (rows without an offset, which have none, first).
+    StoreResult read(const Visit& visit, const Restart& restart,
+                     const Progress& progress = {}) const;
+
+    // The UTC moment, in seconds since the epoch, of a stored local date and time through
+    // the offset that ends gps_time ("...-0800", "...+05:30", "...Z"); none without one.
+    static std::optional<qint64> utcOf(QStringView date, QStringView time, QStringView gpsTime);
+
+private:
+    // One pass in an order; false when stopOutOfOrder and a moment came out of order.
+    StoreValue<bool> pass(struct sqlite3* handle, const QString& order, bool stopOutOfOrder,
+                          const Visit& visit, const Progress& progress, qint64 total) const;
+
+    QString m_file;
+};

@@ -1,0 +1,35 @@
+#include "PullCommand.h"
+
+#include "DataCommand.h"
+#include "exchange/archive/ArchiveConnection.h"
+#include "exchange/archive/ArchivePull.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+int PullCommand::run(const QCommandLineParser& parser, const QStringList&, const QString&)
+{
+    const QString conninfo = parser.value(QStringLiteral("from"));
+    const QString cruise = parser.value(QStringLiteral("cruise"));
+    const QString outFile = parser.value(QStringLiteral("out"));
+    if (conninfo.isEmpty() || cruise.isEmpty() || outFile.isEmpty()) {
+        return DataCommand::fail(
+            QStringLiteral("pull needs --from CONNINFO, --cruise ID and --out FILE"));
+    }
+    const QString refused = ArchiveConnection::refusal(conninfo);
+    if (!refused.isEmpty()) {
+        return DataCommand::fail(refused);
+    }
+    ArchiveConnection archive;
+    const StoreResult opened = archive.open(conninfo);
+    if (!opened.ok()) {
+        return DataCommand::fail(opened.error());
+    }
+    const StoreValue<qint64> pulled = ArchivePull::run(archive, cruise, outFile);
+    if (!pulled.ok()) {
+        return DataCommand::fail(QStringLiteral("pull failed: ") + pulled.error());
+    }
+    QTextStream(stdout) << "wrote " << pulled.value() << " rows of cruise " << cruise << " to "
+                        << outFile << Qt::endl;
+    return 0;
+}
