@@ -19,7 +19,7 @@ class ArchiveExchange : public ExchangeRun
     Q_OBJECT
     // The settings hold a connection string: the menu entry is enabled.
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
-    Q_PROPERTY(bool pushing READ running NOTIFY pushingChanged)
+    Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
 
 public:
     struct Parts
@@ -30,6 +30,8 @@ public:
     };
 
     explicit ArchiveExchange(const Parts& parts, QObject* parent = nullptr);
+
+    bool pushing() const { return running(); }
 
     bool available() const;
 

@@ -19,7 +19,7 @@ class ObservationDatabase;
 class DayReportExchange : public ExchangeRun
 {
     Q_OBJECT
-    Q_PROPERTY(bool reporting READ running NOTIFY reportingChanged)
+    Q_PROPERTY(bool reporting READ reporting NOTIFY reportingChanged)
     Q_PROPERTY(QString lastReportPath READ lastReportPath NOTIFY reportFinished)
 
 public:
@@ -33,6 +33,8 @@ public:
     };
 
     explicit DayReportExchange(const Parts& parts, QObject* parent = nullptr);
+
+    bool reporting() const { return running(); }
 
     QString lastReportPath() const { return m_lastReportPath; }
 

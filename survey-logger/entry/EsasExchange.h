@@ -18,7 +18,7 @@ class EsasExchange : public ExchangeRun
 {
     Q_OBJECT
     Q_PROPERTY(QString campaignText READ campaignText NOTIFY campaignTextChanged)
-    Q_PROPERTY(bool exporting READ running NOTIFY exportingChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 
 public:
     struct Parts
@@ -30,6 +30,8 @@ public:
     };
 
     explicit EsasExchange(const Parts& parts, QObject* parent = nullptr);
+
+    bool exporting() const { return running(); }
 
     QString campaignText() const { return m_campaignText; }
     QString campaignFile() const;

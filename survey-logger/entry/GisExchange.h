@@ -20,7 +20,7 @@ class GisExchange : public ExchangeRun
 {
     Q_OBJECT
     Q_PROPERTY(QStringList formats READ formats CONSTANT)
-    Q_PROPERTY(bool exporting READ running NOTIFY exportingChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 
 public:
     struct Parts
@@ -32,6 +32,8 @@ public:
     };
 
     explicit GisExchange(const Parts& parts, QObject* parent = nullptr);
+
+    bool exporting() const { return running(); }
 
     QStringList formats() const;
 

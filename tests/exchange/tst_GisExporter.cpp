@@ -347,6 +347,64 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({"*.writing-*"}), QStringList());
     }
 
+    // A sighting keyed before the first fix has no position: the formats that hold a feature
+    // without a geometry keep it, the others leave it out and say which; in every format the
+    // features GDAL counts are the features the summary reports.
+    void rowsWithoutAPosition_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("GPKG") << "GPKG"
+                              << "day.gpkg"
+                              << "observations" << 3;
+        QTest::newRow("GeoJSON") << "GeoJSON"
+                                 << "day.geojson"
+                                 << "observations" << 3;
+        QTest::newRow("GPX") << "GPX"
+                             << "day.gpx"
+                             << "waypoints" << 1;
+        QTest::newRow("KML") << "KML"
+                             << "day.kml"
+                             << "observations" << 1;
+        QTest::newRow("FlatGeobuf") << "FlatGeobuf"
+                                    << "day.fgb"
+                                    << "observations" << 1;
+    }
+
+    void rowsWithoutAPosition()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        QFETCH(QString, layer);
+        QFETCH(int, kept);
+        QList<ObservationRow> rows;
+        ObservationRow early = rowAtUtc(t0.addSecs(-120), "USER");
+        early.set("record", 7);
+        early.set("species", "NOFU");
+        ObservationRow unnumbered = rowAtUtc(t0.addSecs(-60), "USER");
+        unnumbered.set("species", "BLKI");
+        rows << early << unnumbered << northwards(5)
+             << sightingAt(t0.addSecs(90), 57.015, -170.0, 8);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(file);
+        const GisExporter::Summary summary = exported(store(dir, rows), out, format);
+        QCOMPARE(summary.layers.first().features, kept);
+        QCOMPARE(layersOf(out).value(layer).section(", ", -1).toInt(), kept);
+        const QString said = GisExporter::describe(summary);
+        const QString leftOut = QStringLiteral(
+            "2 observations without a position left out (records 7, no number at %1 %2)");
+        const QDateTime local = t0.addSecs(-60 - 9 * 3600);
+        if (kept == 3) {
+            QVERIFY2(!said.contains("without a position"), qPrintable(said));
+        } else {
+            QVERIFY2(said.contains(leftOut.arg(local.date().toString(Qt::ISODate),
+                                               local.time().toString("HH:mm:ss"))),
+                     qPrintable(said));
+        }
+    }
+
     // An export never overwrites a file, and what it could not write leaves nothing.
     void noFileIsOverwritten()
     {

@@ -66,6 +66,16 @@ TrackLines::Vertex vertexOf(const CountIntervals::Fix& fix)
     return {fix.utc, fix.latitude, fix.longitude};
 }
 
+// The first entries of a list for a person, with how many more there are.
+QString shownList(const QStringList& entries)
+{
+    constexpr qsizetype shown = 20;
+    const QString first = entries.mid(0, shown).join(QStringLiteral(", "));
+    return entries.size() > shown
+               ? first + QStringLiteral(" and %1 more").arg(entries.size() - shown)
+               : first;
+}
+
 } // namespace
 
 struct GisExporter::Run
@@ -282,12 +292,17 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
                                       row.values.at(GisFields::fieldOf("count")).toString()),
                                   row.label, row.values.at(GisFields::fieldOf("gps_time"))}
                 : row.values;
-        const StoreResult written =
-            run.writer->addPoint(run.layers.at(Observations), row.position, values);
-        if (!written.ok()) {
-            return written;
+        if (!row.position && !m_options.format.holdsFeaturesWithoutGeometry()) {
+            run.summary->withoutPosition
+                << (row.record.isEmpty() ? QStringLiteral("no number at ") + row.moment : row.record);
+        } else {
+            const StoreResult written =
+                run.writer->addPoint(run.layers.at(Observations), row.position, values);
+            if (!written.ok()) {
+                return written;
+            }
+            run.count(Observations);
         }
-        run.count(Observations);
         if (row.position && row.distance && row.angle && !gpx) {
             if (!course) {
                 ++run.summary->withoutCourse;
@@ -325,6 +340,11 @@ QString GisExporter::describe(const Summary& summary)
     if (summary.withoutCourse > 0) {
         lines << QStringLiteral("sightings not placed, no ship's course at their time: %1")
                      .arg(summary.withoutCourse);
+    }
+    if (!summary.withoutPosition.isEmpty()) {
+        lines << QStringLiteral("%1 observations without a position left out (records %2)")
+                     .arg(summary.withoutPosition.size())
+                     .arg(shownList(summary.withoutPosition));
     }
     if (summary.leftOutCount > 0) {
         lines << QStringLiteral("values that do not fit their field, left empty (%1 rows): %2")

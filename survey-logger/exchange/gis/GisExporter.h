@@ -40,6 +40,9 @@ public:
         int withoutCourse = 0; // sightings with angle and distance but no course to turn them
         QStringList leftOut;   // values that did not fit their field, by row
         int leftOutCount = 0;
+        // Observations without a position in a format that cannot hold them, left out: their
+        // record numbers (the local date and time of a row without one).
+        QStringList withoutPosition;
     };
     // done of total steps so far.
     using Progress = std::function<void(qint64 done, qint64 total)>;

@@ -198,8 +198,9 @@ GisFields::Row GisFields::rowOf(const SqliteStatement& row)
     if (!converted.values.at(angle).isNull()) {
         converted.angle = converted.values.at(angle).toDouble();
     }
-    converted.label = QStringLiteral("record %1 (%2 %3)")
-                          .arg(textOf(row, record), textOf(row, date), textOf(row, time));
+    converted.record = textOf(row, record);
+    converted.moment = textOf(row, date) + QLatin1Char(' ') + textOf(row, time);
+    converted.label = QStringLiteral("record %1 (%2)").arg(converted.record, converted.moment);
     return converted;
 }
 

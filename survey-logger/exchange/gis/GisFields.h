@@ -30,6 +30,8 @@ public:
         std::optional<double> angle;    // degrees from the bow, clockwise
         QStringList leftOut;            // "count \"ca 20\"": values not written
         QString label;                  // record, date and time, for a person
+        QString record;                 // the record number; empty where it has none
+        QString moment;                 // the local date and time, as stored
     };
     static Row rowOf(const SqliteStatement& row);
     // Fills in the ship's course and the perpendicular distance, where known.

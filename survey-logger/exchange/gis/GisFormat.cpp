@@ -64,6 +64,11 @@ QString GisFormat::extension() const
     return QString::fromLatin1(entryOf(m_kind).extension);
 }
 
+bool GisFormat::holdsFeaturesWithoutGeometry() const
+{
+    return m_kind == Kind::GeoPackage || m_kind == Kind::GeoJson;
+}
+
 bool GisFormat::oneLayerAFile() const
 {
     return m_kind == Kind::GeoJson || m_kind == Kind::FlatGeobuf;

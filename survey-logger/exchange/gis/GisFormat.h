@@ -32,6 +32,11 @@ public:
     // Formats that hold one layer a file: the first layer goes to the file asked for, the
     // others beside it, named after their layer.
     bool oneLayerAFile() const;
+    // Whether a feature may go without a geometry (GeoPackage, GeoJSON). GDAL's GPX driver
+    // refuses such a feature, its FlatGeobuf driver skips it while reporting success, and a
+    // KML placemark without a place shows nowhere: rows without a position are left out of
+    // those, and said so.
+    bool holdsFeaturesWithoutGeometry() const;
     // GPX holds waypoints and tracks with its own fields only.
     bool isGpx() const { return m_kind == Kind::Gpx; }
 
