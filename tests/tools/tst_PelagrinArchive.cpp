@@ -629,6 +629,21 @@ private slots:
                  qPrintable(refused.err));
     }
 
+    // Two rows without a time on one date (an older database's) would be one row of the
+    // archive: the push is refused with both named, and changes nothing.
+    void twoRowsTheArchiveWouldMakeOneAreRefusedByName()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        execOnFile(port, "UPDATE observations SET time = NULL WHERE record IN (13, 24)");
+        const Run refused = push(port, "aurora-port");
+        QCOMPARE(refused.code, 1);
+        QCOMPARE(refused.err, QString("pelagrin-data: push failed: record 13 and record 24 have "
+                                      "the same date (2026-06-01), time (none) and type (USER); "
+                                      "the archive keeps one row of each\n"));
+        QCOMPARE(m_server->psql("SELECT count(*) FROM observations"), QString("0"));
+    }
+
     // An archive made by the first version takes a push: its tables are migrated in place
     // (whole numbers widened, gps_time as written kept, the key without the record number),
     // the rows it held twice under the new key set aside, not lost.

@@ -244,14 +244,16 @@ StoreResult upsert(ArchiveConnection& archive, const QString& table, const QStri
 }
 
 // Refuses a push of two rows with the same date, time and type, which the archive keeps as
-// one: the logger's unique index keeps them apart unless a date or time is missing (a row of
-// an older database), and the failure names both, for the station to mend.
+// one, and names both, for the station to mend. The logger's unique index keeps such rows
+// apart unless a date, time or type is missing (rows of an older database), so only those
+// are looked at (the archive's key would refuse any other pair with the key in its message).
 StoreResult oneRowPerKey(ArchiveConnection& archive)
 {
     const StoreValue<QList<QStringList>> twice = archive.query(
         QStringLiteral("SELECT date::text, time::text, type, string_agg(coalesce(record::text, "
-                       "'without a number'), ' and record ' ORDER BY record) FROM %1 GROUP BY "
-                       "date, time, type HAVING count(*) > 1 LIMIT 1")
+                       "'without a number'), ' and record ' ORDER BY record) FROM %1 WHERE date "
+                       "IS NULL OR time IS NULL OR type IS NULL GROUP BY date, time, type HAVING "
+                       "count(*) > 1 LIMIT 1")
             .arg(incoming));
     if (!twice.ok() || twice.value().isEmpty()) {
         return twice.result();
