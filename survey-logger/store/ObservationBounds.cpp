@@ -1,10 +1,5 @@
 #include "ObservationBounds.h"
 
-#include <cstdint>
-
-static_assert(ObservationBounds::largestWholeNumber <= INT64_MAX,
-              "every stored whole number fits the archive's bigint");
-
 qint64 ObservationBounds::largestOf(QStringView column)
 {
     return column == QLatin1String("count") ? largestCount : largestWholeNumber;

@@ -6,7 +6,7 @@
 // The bounds of the whole numbers the observation columns hold, in one place: the import's
 // check, the observation form's submission and the archive's column types all read them.
 // The store keeps a whole number of up to 18 digits (SQLite's 64-bit integer holds every
-// one, and so does the archive's bigint); a count is at most largestCount(), a number no
+// one, and so does the archive's bigint); a count is at most largestCount, a number no
 // flock counted from a ship comes near, so a slip of the keyboard is caught where it is made.
 class ObservationBounds
 {
