@@ -9,12 +9,14 @@
 #include "SpeciesValidator.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
+#include "store/ObservationBounds.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationRow.h"
 #include "store/ObservationSchema.h"
 #include "SurveyForm.h"
 #include "TextFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QTimer>
 
@@ -24,6 +26,25 @@ namespace {
 QVariant numberOrNull(double value)
 {
     return std::isnan(value) || value == 0.0 ? QVariant() : QVariant(value);
+}
+
+// Why a keyed count is refused: it is over the largest count (ObservationBounds); empty
+// when it is not. Other text is stored as keyed.
+QString countOverBound(const QString& count)
+{
+    const QString digits = count.trimmed();
+    bool whole = false;
+    const qint64 value = digits.toLongLong(&whole);
+    if (whole) {
+        return ObservationBounds::tooLarge(u"count", value, QStringLiteral("count"));
+    }
+    const bool tooManyDigits =
+        !digits.isEmpty() &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    return tooManyDigits ? QStringLiteral("count is %1, at most %2")
+                               .arg(digits)
+                               .arg(ObservationBounds::largestCount)
+                         : QString();
 }
 
 } // namespace
@@ -152,6 +173,10 @@ StoreResult ObservationLifecycle::store()
         m_record = takeRecordNumber();
     }
     const int record = m_record;
+    const QString overBound = countOverBound(form.count());
+    if (!overBound.isEmpty()) {
+        return StoreResult::failure(QStringLiteral("record %1: %2").arg(record).arg(overBound));
+    }
     const QDateTime now = m_now();
     ObservationRow row = observationRow(record, now);
     const StoreResult stored = m_parts.database.insertNewObservation(row);

@@ -214,6 +214,37 @@ private slots:
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
+    // A count over the largest one is refused when it is submitted, with the record
+    // named; the form keeps the observation, and a count within the bound stores it.
+    void aCountOverTheLargestIsRefusedWithTheRecordNamed_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("three thousand million") << "3000000000";
+        QTest::newRow("one over the largest") << "10000001";
+        QTest::newRow("more digits than a whole number holds") << "99999999999999999999";
+    }
+
+    void aCountOverTheLargestIsRefusedWithTheRecordNamed()
+    {
+        QFETCH(QString, count);
+        EngineFixture f;
+        f.userFields.setSpecies("NOFU");
+        f.userFields.setCount(count);
+        f.guard.expectError("error in submitObs: record 1: count is " + count +
+                            ", at most 10000000");
+        QVERIFY(!f.lifecycle.submitObs());
+        QVERIFY(f.lifecycle.saveFailed());
+        QCOMPARE(f.rows().size(), 0);
+        QCOMPARE(f.userFields.count(), count);
+
+        f.userFields.setCount("10000000");
+        QVERIFY(f.lifecycle.submitObs());
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.rows().first().value("count").toLongLong(), 10000000);
+        QCOMPARE(f.rows().first().value("record").toLongLong(), 1);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
     // A database that refuses observation rows (a trigger stands in for a failing disk):
     // the observer sees the failure, the sighting stays in the form with its stamp, new
     // species keys do not merge into it, and Return stores it once the disk is back.

@@ -116,12 +116,20 @@ QByteArray record(const QString& time, const QString& type = "USER", int fields 
     return values.mid(0, fields).join(',').toUtf8() + "\n";
 }
 
+// A good record with values changed, by column.
+QByteArray recordWith(const QList<QPair<QString, QString>>& changed)
+{
+    QStringList values = QString::fromUtf8(record("10:00:00")).chopped(1).split(',');
+    for (const auto& [column, value] : changed) {
+        values[ObservationSchema::columnsInCsvOrder().indexOf(column)] = value;
+    }
+    return values.join(',').toUtf8() + "\n";
+}
+
 // A good record with one value changed.
 QByteArray recordWith(const QString& column, const QString& value)
 {
-    QStringList values = QString::fromUtf8(record("10:00:00")).chopped(1).split(',');
-    values[ObservationSchema::columnsInCsvOrder().indexOf(column)] = value;
-    return values.join(',').toUtf8() + "\n";
+    return recordWith({{column, value}});
 }
 
 // A file of 193 records, one a second from 10:00:00, whose record on line `bad` is `badRecord`.
@@ -329,6 +337,10 @@ private slots:
                                         << "-15";
         QTest::newRow("record") << "record"
                                 << "193";
+        QTest::newRow("the largest count") << "count"
+                                           << "10000000";
+        QTest::newRow("a record number of 18 digits") << "record"
+                                                      << "999999999999999999";
         QTest::newRow("latitude at the pole") << "latitude_wgs84"
                                               << "-90";
         QTest::newRow("longitude") << "longitude_wgs84"
@@ -437,6 +449,13 @@ private slots:
         QTest::newRow("count as words")
             << cruiseWithBadLine(120, recordWith("count", "many"))
             << "error in importCSV: line 120: Count is \"many\", a whole number or null expected";
+        QTest::newRow("count over the largest")
+            << cruiseWithBadLine(50, recordWith({{"count", "3000000000"}, {"record", "193"}}))
+            << "error in importCSV: line 50: record 193: Count is 3000000000, at most 10000000";
+        QTest::newRow("count over the largest without a record number")
+            << cruiseWithBadLine(50, recordWith("count", "10000001"))
+            << "error in importCSV: line 50: a record without a number: Count is 10000001, at "
+               "most 10000000";
         QTest::newRow("no such date")
             << cruiseWithBadLine(50, recordWith("date", "2026-02-30"))
             << "error in importCSV: line 50: Date is \"2026-02-30\", a date as yyyy-MM-dd "

@@ -4,7 +4,9 @@
 #include <memory>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -50,7 +52,7 @@ class TestPelagrinArchive : public QObject
     // every 10 seconds and an observation every tenth one, in the same seconds on every
     // station, the record numbers running over both from 1.
     static QString makeStation(const QTemporaryDir& dir, const QString& name, int trackPoints,
-                               const QString& species)
+                               const QString& species, const QByteArray& offset = "+0200")
     {
         const QString path = dir.filePath(name + ".sqlite");
         sqlite3* db = nullptr;
@@ -71,7 +73,7 @@ class TestPelagrinArchive : public QObject
         for (int point = 0; point < trackPoints; ++point) {
             const QTime time = QTime(6, 0).addSecs(point * 10);
             const QByteArray clock = time.toString("HH:mm:ss").toLatin1();
-            const QByteArray stamp = "2026-06-01T" + clock + "+0200";
+            const QByteArray stamp = "2026-06-01T" + clock + offset;
             const QByteArray latitude = QByteArray::number(54.0 + point * 1e-4, 'f', 6);
             const QByteArray longitude = QByteArray::number(7.0 + point * 1e-4, 'f', 6);
             const bool observed = point % 10 == 0;
@@ -141,6 +143,85 @@ class TestPelagrinArchive : public QObject
         return m_server->psql(
             "SELECT station, 'observations', count(*) FROM observations GROUP BY 1 UNION ALL "
             "SELECT station, 'track', count(*) FROM track GROUP BY 1 ORDER BY 1, 2");
+    }
+
+    Run pull(const QString& out)
+    {
+        return run({"pull", "--from", m_server->conninfo(), "--cruise", "C1", "--out", out});
+    }
+
+    // What Python's sqlite3 module reads from a logger file: "record type UTC" a row, in
+    // record order, the UTC moment made as every export makes it, from the local date and
+    // time less gps_time's zone offset.
+    static QString utcMomentsOf(const QString& file)
+    {
+        QProcess python;
+        python.start("python3", {"-c", R"(
+import sqlite3, sys
+from datetime import datetime, timedelta
+rows = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT record, type, date, time, gps_time FROM observations ORDER BY record, type")
+for record, kind, date, time, stamp in rows:
+    sign = -1 if stamp[-5] == '-' else 1
+    offset = timedelta(hours=int(stamp[-4:-2]), minutes=int(stamp[-2:])) * sign
+    local = datetime.strptime(date + ' ' + time, '%Y-%m-%d %H:%M:%S')
+    print(record, kind, (local - offset).strftime('%Y-%m-%dT%H:%M:%SZ'))
+)",
+                                 file});
+        python.waitForFinished(60000);
+        return QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+    }
+
+    // The first and last UTC moment of the track lines of a logger file's GIS export, as
+    // GDAL's ogrinfo reads them.
+    static QString trackSpanOf(const QString& file, const QString& gpkg)
+    {
+        const Run written = run({"gis", "--db", file, "--out", gpkg});
+        if (written.code != 0) {
+            return written.err;
+        }
+        QProcess ogrinfo;
+        ogrinfo.start("ogrinfo",
+                      {"-ro", "-q", "-dialect", "SQLite", "-sql",
+                       "SELECT min(start_utc) AS first, max(end_utc) AS last FROM track", gpkg});
+        ogrinfo.waitForFinished(60000);
+        return QString::fromUtf8(ogrinfo.readAllStandardOutput()).simplified();
+    }
+
+    // The tables of an archive as the first version of pelagrin-data made them, at
+    // schema version 1: whole numbers as integer, the key over the record number too, and
+    // no gps_time as the station wrote it.
+    QString makeFirstVersionArchive()
+    {
+        QStringList columns{"station text NOT NULL"};
+        for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+            using Type = ObservationSchema::ValueType;
+            const QMap<Type, QString> types{{Type::Integer, "integer"},
+                                            {Type::Latitude, "double precision"},
+                                            {Type::Longitude, "double precision"},
+                                            {Type::Date, "date"},
+                                            {Type::Time, "time"},
+                                            {Type::Timestamp, "timestamptz"}};
+            columns << QString("\"%1\" %2")
+                           .arg(column.name,
+                                types.value(ObservationSchema::valueType(column), "text"));
+        }
+        columns << "cruise text GENERATED ALWAYS AS (trip_id) STORED"
+                << "geom geometry(Point, 4326) GENERATED ALWAYS AS (CASE WHEN latitude_wgs84 IS "
+                   "NOT NULL AND longitude_wgs84 IS NOT NULL THEN "
+                   "ST_SetSRID(ST_MakePoint(longitude_wgs84, latitude_wgs84), 4326) END) STORED";
+        QString sql = "CREATE TABLE schema_version "
+                      "(version integer NOT NULL); INSERT INTO schema_version VALUES (1); "
+                      "CREATE TABLE pushes (station text NOT NULL, pushed_at timestamptz NOT "
+                      "NULL DEFAULT now(), rows_sent bigint NOT NULL, rows_new bigint NOT NULL, "
+                      "rows_changed bigint NOT NULL, program_version text NOT NULL);";
+        for (const QString table : {"observations", "track"}) {
+            sql += QString(" CREATE TABLE %1 (%2, CONSTRAINT %1_key UNIQUE NULLS NOT DISTINCT "
+                           "(station, date, time, record, type)); CREATE INDEX ON %1 USING GIST "
+                           "(geom); CREATE INDEX ON %1 (cruise);")
+                       .arg(table, columns.join(", "));
+        }
+        return m_server->psql(sql);
     }
 
     std::unique_ptr<PostgresServer> m_server;
@@ -373,7 +454,7 @@ private slots:
         QCOMPARE(single(pulled, "SELECT latitude_wgs84 || ' ' || date || ' ' || time || ' ' || "
                                 "gps_time FROM observations WHERE station = 'aurora-port' AND "
                                 "record = 4"),
-                 QString("54.0002 2026-06-01 06:00:20 2026-06-01T04:00:20+0000"));
+                 QString("54.0002 2026-06-01 06:00:20 2026-06-01T06:00:20+0200"));
 
         const Run exported = run({"export", "--db", pulled, "--out", dir.path()});
         QCOMPARE(exported.code, 0);
@@ -396,6 +477,207 @@ private slots:
             run({"pull", "--from", m_server->conninfo(), "--cruise", "C1", "--out", pulled});
         QCOMPARE(again.code, 1);
         QVERIFY(again.err.contains("exists already"));
+    }
+
+    // A day logged at -0800 comes back from the archive with the moments it had: gps_time as
+    // the station wrote it, so that the UTC moment of every row (local time less the offset,
+    // as every export makes it) and the GIS track's start and end are those of the station's
+    // own file.
+    void aPulledDayKeepsItsMomentsInUtc()
+    {
+        if (QStandardPaths::findExecutable("python3").isEmpty() ||
+            QStandardPaths::findExecutable("ogrinfo").isEmpty()) {
+            QSKIP("python3 and GDAL's ogrinfo are needed to read the files");
+        }
+        QTemporaryDir dir;
+        const QString station = makeStation(dir, "port", 100, "NOFU", "-0800");
+        QCOMPARE(push(station, "aurora-port").code, 0);
+        const QString pulled = dir.filePath("cruise.sqlite");
+        QCOMPARE(pull(pulled).code, 0);
+
+        QCOMPARE(single(pulled, "SELECT gps_time FROM observations WHERE record = 2"),
+                 QString("2026-06-01T06:00:00-0800"));
+        const QString moments = utcMomentsOf(station);
+        QCOMPARE(moments.count('\n'), 110);
+        QVERIFY2(moments.startsWith("1 GPS 2026-06-01T14:00:00Z\n2 USER 2026-06-01T14:00:00Z\n"),
+                 qPrintable(moments));
+        QCOMPARE(utcMomentsOf(pulled), moments);
+
+        const QString span = trackSpanOf(station, dir.filePath("station.gpkg"));
+        QVERIFY2(span.contains("first (String) = 2026-06-01T14:00:00.000Z"), qPrintable(span));
+        QCOMPARE(trackSpanOf(pulled, dir.filePath("pulled.gpkg")), span);
+    }
+
+    // A row marked "DEL" at the station marks the one row it was in the archive: the row of
+    // the same station, date, time and record number, a missing record number matching a
+    // missing one, and no other row of that record number or second.
+    void aDeletionMarksTheRowItWasAndNoOther_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("marked");
+
+        // Records: a track point every 10 s from 06:00:00 and an observation beside every
+        // tenth, the observations numbered 2, 13, 24, ...
+        QTest::newRow("observation without a record number")
+            << "UPDATE observations SET record = NULL"
+            << "time = '06:01:40' AND type = 'USER'"
+            << "observations 06:01:40 DEL none";
+        QTest::newRow("track point without a record number")
+            << "UPDATE observations SET record = NULL"
+            << "time = '06:01:40' AND type = 'GPS'"
+            << "track 06:01:40 DEL none";
+        QTest::newRow("one record number twice on one date (a counter started again)")
+            << "UPDATE observations SET record = 2 WHERE record = 24"
+            << "time = '06:03:20' AND type = 'USER'"
+            << "observations 06:03:20 DEL 2";
+        QTest::newRow("a record number on every row") << ""
+                                                      << "record = 13"
+                                                      << "observations 06:01:40 DEL 13";
+    }
+
+    void aDeletionMarksTheRowItWasAndNoOther()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, deleted);
+        QFETCH(QString, marked);
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        if (!before.isEmpty()) {
+            execOnFile(port, before);
+        }
+        QCOMPARE(push(port, "aurora-port").code, 0);
+        execOnFile(port, "UPDATE observations SET type = 'DEL' WHERE " + deleted);
+        const Run after = push(port, "aurora-port");
+        QVERIFY2(after.out.endsWith(": 110 rows sent, 0 new, 1 changed\n"),
+                 qPrintable(after.out + after.err));
+
+        QCOMPARE(m_server->psql("SELECT string_agg(t || ' ' || time || ' ' || type || ' ' || "
+                                "coalesce(record::text, 'none'), ',') FROM (SELECT "
+                                "'observations' AS t, * FROM observations UNION ALL SELECT "
+                                "'track', * FROM track) AS a WHERE type = 'DEL'"),
+                 marked);
+        QCOMPARE(m_server->psql("SELECT count(*) FILTER (WHERE type = 'USER') || ' ' || count(*) "
+                                "FILTER (WHERE type = 'GPS') FROM (SELECT type FROM observations "
+                                "UNION ALL SELECT type FROM track) AS a"),
+                 marked.startsWith("track") ? QString("10 99") : QString("9 100"));
+        QVERIFY(push(port, "aurora-port").out.endsWith(" 0 new, 0 changed\n"));
+    }
+
+    // Rows renumbered at the station (a CSV with new record numbers imported again) are the
+    // rows they were: the push changes them in place, and the cruise pulls whole.
+    void aRenumberedRowIsTheRowItWas()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        QCOMPARE(push(port, "aurora-port").code, 0);
+        execOnFile(port, "UPDATE observations SET record = record + 1000 WHERE type = 'USER'");
+        const Run renumbered = push(port, "aurora-port");
+        QVERIFY2(renumbered.out.endsWith(": 110 rows sent, 0 new, 10 changed\n"),
+                 qPrintable(renumbered.out + renumbered.err));
+        QCOMPARE(m_server->psql("SELECT count(*) || ' ' || min(record) FROM observations"),
+                 QString("10 1002"));
+
+        const QString pulled = dir.filePath("cruise.sqlite");
+        const Run result = pull(pulled);
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out, "wrote 110 rows of cruise C1 to " + pulled + "\n");
+        QCOMPARE(single(pulled, "SELECT count(*) || ' ' || min(record) FROM observations WHERE "
+                                "type = 'USER'"),
+                 QString("10 1002"));
+    }
+
+    // Two rows the archive holds under one (station, date, time, type), one in each table,
+    // fail no pull: the second is left out and named with the first, the rest are pulled.
+    void rowsTheFileCannotHoldTwiceAreNamedAndTheRestPulled()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(push(makeStation(dir, "port", 100, "NOFU"), "aurora-port").code, 0);
+        m_server->psql("UPDATE observations SET type = 'DEL' WHERE record = 13; INSERT INTO "
+                       "track (station, trip_id, date, time, record, type) VALUES "
+                       "('aurora-port', 'C1', '2026-06-01', '06:01:40', 5000, 'DEL')");
+        const QString pulled = dir.filePath("cruise.sqlite");
+        const Run result = pull(pulled);
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out,
+                 "station aurora-port, 2026-06-01 06:01:40 DEL: record 5000 of track is left "
+                 "out, the file holds record 13 with the same station, date, time and type\n"
+                 "wrote 110 rows of cruise C1 to " +
+                     pulled + ", 1 left out (named above)\n");
+        QCOMPARE(single(pulled, "SELECT count(*) FROM observations"), QString("110"));
+    }
+
+    // Whole numbers reach the archive as large as the store keeps them; a value the archive
+    // cannot take fails the push with the station's row named (record, date, time, field),
+    // not a line of the transfer.
+    void countsTheStoreKeepsReachTheArchive()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        execOnFile(port, "UPDATE observations SET count = 3000000000 WHERE record = 13");
+        QCOMPARE(push(port, "aurora-port").code, 0);
+        QCOMPARE(m_server->psql("SELECT count FROM observations WHERE record = 13"),
+                 QString("3000000000"));
+
+        execOnFile(port, "UPDATE observations SET count = 'some' WHERE record = 24");
+        const Run refused = push(port, "aurora-port");
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.startsWith("pelagrin-data: push failed: record 24 of 2026-06-01 "
+                                        "06:03:20, field count: "),
+                 qPrintable(refused.err));
+        QVERIFY2(!refused.err.contains("COPY") && !refused.err.contains("line"),
+                 qPrintable(refused.err));
+    }
+
+    // Two rows without a time on one date (an older database's) would be one row of the
+    // archive: the push is refused with both named, and changes nothing.
+    void twoRowsTheArchiveWouldMakeOneAreRefusedByName()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        execOnFile(port, "UPDATE observations SET time = NULL WHERE record IN (13, 24)");
+        const Run refused = push(port, "aurora-port");
+        QCOMPARE(refused.code, 1);
+        QCOMPARE(refused.err, QString("pelagrin-data: push failed: record 13 and record 24 have "
+                                      "the same date (2026-06-01), time (none) and type (USER); "
+                                      "the archive keeps one row of each\n"));
+        QCOMPARE(m_server->psql("SELECT count(*) FROM observations"), QString("0"));
+    }
+
+    // An archive made by the first version takes a push: its tables are migrated in place
+    // (whole numbers widened, gps_time as written kept, the key without the record number),
+    // the rows it held twice under the new key set aside, not lost.
+    void anArchiveOfTheFirstVersionIsMigratedByAPush()
+    {
+        makeFirstVersionArchive();
+        QCOMPARE(m_server->psql("SELECT max(version) FROM schema_version"), QString("1"));
+        // A row pushed before its station renumbered it, and the row renumbered.
+        m_server->psql("INSERT INTO observations (station, trip_id, record, species, count, date, "
+                       "time, gps_time, type) VALUES ('aurora-port', 'C1', 2, 'NOFU', 2, "
+                       "'2026-06-01', '06:00:00', '2026-06-01T06:00:00+0200', 'USER'), "
+                       "('aurora-port', 'C1', 1002, 'NOFU', 2, '2026-06-01', '06:00:00', "
+                       "'2026-06-01T06:00:00+0200', 'USER')");
+
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        execOnFile(port, "UPDATE observations SET count = 3000000000 WHERE record = 13");
+        const Run pushed = push(port, "aurora-port");
+        QVERIFY2(pushed.out.endsWith(": 110 rows sent, 109 new, 1 changed\n"),
+                 qPrintable(pushed.out + pushed.err));
+        QCOMPARE(m_server->psql("SELECT max(version) FROM schema_version"), QString("2"));
+        QCOMPARE(m_server->psql("SELECT string_agg(table_name || ' ' || data_type, ',' ORDER BY "
+                                "table_name) FROM information_schema.columns WHERE column_name = "
+                                "'count' AND table_name IN ('observations', 'track')"),
+                 QString("observations bigint,track bigint"));
+        QCOMPARE(m_server->psql("SELECT string_agg(record::text, ',') FROM observations_set_aside"),
+                 QString("2"));
+        QCOMPARE(countsPerStation(), QString("aurora-port|observations|10\naurora-port|track|100"));
+
+        const QString pulled = dir.filePath("cruise.sqlite");
+        QCOMPARE(pull(pulled).code, 0);
+        QCOMPARE(single(pulled, "SELECT record || ' ' || gps_time FROM observations WHERE "
+                                "type = 'USER' AND time = '06:00:00'"),
+                 QString("2 2026-06-01T06:00:00+0200"));
     }
 };
 

@@ -25,11 +25,18 @@ int PullCommand::run(const QCommandLineParser& parser, const QStringList&, const
     if (!opened.ok()) {
         return DataCommand::fail(opened.error());
     }
-    const StoreValue<qint64> pulled = ArchivePull::run(archive, cruise, outFile);
+    const StoreValue<ArchivePull::Result> pulled = ArchivePull::run(archive, cruise, outFile);
     if (!pulled.ok()) {
         return DataCommand::fail(QStringLiteral("pull failed: ") + pulled.error());
     }
-    QTextStream(stdout) << "wrote " << pulled.value() << " rows of cruise " << cruise << " to "
-                        << outFile << Qt::endl;
+    QTextStream out(stdout);
+    for (const QString& leftOut : pulled.value().leftOut) {
+        out << leftOut << Qt::endl;
+    }
+    out << "wrote " << pulled.value().written << " rows of cruise " << cruise << " to " << outFile;
+    if (!pulled.value().leftOut.isEmpty()) {
+        out << ", " << pulled.value().leftOut.size() << " left out (named above)";
+    }
+    out << Qt::endl;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ArchiveConnection.h"
 
 #include <libpq-fe.h>
+#include <QRegularExpression>
 #include <vector>
 
 namespace {
@@ -134,8 +135,30 @@ StoreValue<QList<QStringList>> ArchiveConnection::query(const QString& sql,
     return rows;
 }
 
+namespace {
+
+// The line and column of a COPY's failure, from the server's context of it
+// ("COPY pelagrin_incoming, line 5, column count: \"many\"").
+ArchiveConnection::CopyFault copyFaultOf(const PGresult* result)
+{
+    ArchiveConnection::CopyFault fault;
+    static const QRegularExpression place(
+        QStringLiteral("^COPY [^,]+, line (\\d+)(?:, column ([^:]+))?"));
+    const QRegularExpressionMatch match =
+        place.match(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONTEXT)));
+    if (match.hasMatch()) {
+        fault.line = match.captured(1).toLongLong();
+        fault.column = match.captured(2);
+    }
+    fault.message = oneLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    return fault;
+}
+
+} // namespace
+
 StoreResult ArchiveConnection::copyIn(const QString& sql,
-                                      const std::function<QByteArray(QString* error)>& next)
+                                      const std::function<QByteArray(QString* error)>& next,
+                                      CopyFault* fault)
 {
     {
         const ResultGuard started{PQexec(m_connection, sql.toUtf8().constData())};
@@ -155,6 +178,9 @@ StoreResult ArchiveConnection::copyIn(const QString& sql,
     for (PGresult* result = PQgetResult(m_connection); result; result = PQgetResult(m_connection)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK && outcome.ok()) {
             outcome = StoreResult::failure(error.isEmpty() ? lastError() : error);
+            if (fault && error.isEmpty()) {
+                *fault = copyFaultOf(result);
+            }
         }
         PQclear(result);
     }

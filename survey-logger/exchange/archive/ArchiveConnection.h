@@ -40,9 +40,19 @@ public:
     // Runs one statement with text parameters (a null QString is SQL NULL) and returns
     // its rows, every value as text (SQL NULL: a null QString).
     StoreValue<QList<QStringList>> query(const QString& sql, const QStringList& parameters = {});
+    // Where the server refused a COPY's data: the line (from 1; 0 when no line was named),
+    // the column and the server's message without the place.
+    struct CopyFault
+    {
+        qint64 line = 0;
+        QString column;
+        QString message;
+    };
     // Runs a COPY ... FROM STDIN and sends what next() yields until it yields an empty
-    // chunk; a failure of next() (a non-empty error) ends the copy with that error.
-    StoreResult copyIn(const QString& sql, const std::function<QByteArray(QString* error)>& next);
+    // chunk; a failure of next() (a non-empty error) ends the copy with that error. When
+    // the server refuses a line, fault (if given) says which.
+    StoreResult copyIn(const QString& sql, const std::function<QByteArray(QString* error)>& next,
+                       CopyFault* fault = nullptr);
 
 private:
     QString lastError() const;

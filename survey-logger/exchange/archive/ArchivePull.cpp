@@ -24,30 +24,39 @@ QString asLoggerText(const ArchiveConnection& archive, const ObservationSchema::
     case ValueType::Time:
         return QStringLiteral("to_char(%1, 'HH24:MI:SS')").arg(name);
     case ValueType::Timestamp:
-        return QStringLiteral(
-                   "to_char(%1 AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"+0000\"')")
-            .arg(name);
+        // As the station wrote it; a row pushed before the archive kept that, in UTC.
+        return QStringLiteral("coalesce(%2, to_char(%1 AT TIME ZONE 'UTC', "
+                              "'YYYY-MM-DD\"T\"HH24:MI:SS\"+0000\"'))")
+            .arg(name, archive.identifier(ArchiveSchema::loggedGpsTimeColumn()));
     default:
         return name + QStringLiteral("::text");
     }
 }
 
-// The cruise's rows of both tables, by date, time and station. ORDER BY names output
-// positions: the station comes first, then the logger's columns.
+// The values before the logger's columns in a row of the cursor: the station and the
+// archive's table that holds the row.
+constexpr int leadingValues = 2;
+
+// The cruise's rows of both tables, by date, time and station. $2 and $3 name the two
+// tables. ORDER BY names output positions: the station and the table come first, then the
+// logger's columns.
 QString cruiseQuery(const ArchiveConnection& archive)
 {
-    QStringList values{QStringLiteral("station")};
+    QStringList values;
     for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
         values << asLoggerText(archive, column);
     }
+    const auto rowsOf = [&](const QString& table, int nameParameter) {
+        return QStringLiteral("SELECT station, $%1::text, %2 FROM %3 WHERE cruise = $1")
+            .arg(nameParameter)
+            .arg(values.join(QStringLiteral(", ")), archive.identifier(table));
+    };
     const QStringList names = ObservationSchema::columnNames();
-    const int datePosition = int(names.indexOf(QStringLiteral("date"))) + 2;
-    const int timePosition = int(names.indexOf(QStringLiteral("time"))) + 2;
-    return QStringLiteral("DECLARE pulled NO SCROLL CURSOR FOR SELECT %1 FROM %2 WHERE cruise = "
-                          "$1 UNION ALL SELECT %1 FROM %3 WHERE cruise = $1 ORDER BY %4, %5, 1")
-        .arg(values.join(QStringLiteral(", ")),
-             archive.identifier(ArchiveSchema::observationsTable()),
-             archive.identifier(ArchiveSchema::trackTable()))
+    const int datePosition = int(names.indexOf(QStringLiteral("date"))) + leadingValues + 1;
+    const int timePosition = int(names.indexOf(QStringLiteral("time"))) + leadingValues + 1;
+    return QStringLiteral(
+               "DECLARE pulled NO SCROLL CURSOR FOR %1 UNION ALL %2 ORDER BY %3, %4, 1, 2")
+        .arg(rowsOf(ArchiveSchema::observationsTable(), 2), rowsOf(ArchiveSchema::trackTable(), 3))
         .arg(datePosition)
         .arg(timePosition);
 }
@@ -84,15 +93,52 @@ QString insertStatement()
         .arg(columns.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")));
 }
 
-// Copies the cursor's rows into the file; returns how many.
-StoreValue<qint64> copyCursor(ArchiveConnection& archive, sqlite3* file)
+// The row of the file that holds the key of the row that could not be inserted: its record
+// number ("without a number" when it has none); empty when there is none.
+QString holderOfKey(sqlite3* file, const QStringList& row, const QStringList& names)
+{
+    SqliteStatement holder(file, QStringLiteral("SELECT coalesce(record, 'without a number') FROM "
+                                                "observations WHERE %1 IS ?1 AND date IS ?2 AND "
+                                                "time IS ?3 AND type IS ?4")
+                                     .arg(ArchivePull::stationColumn()));
+    const auto value = [&](const char* column) {
+        return row.at(int(names.indexOf(QString::fromLatin1(column))) + leadingValues);
+    };
+    holder.bindValue(0, row.at(0));
+    holder.bindValue(1, value("date"));
+    holder.bindValue(2, value("time"));
+    holder.bindValue(3, value("type"));
+    return holder.ok() && holder.next() ? QString::fromUtf8(holder.utf8(0)) : QString();
+}
+
+// "station aurora-port, 2026-06-01 06:00:00 USER: record 12 of track is left out, the file
+// holds record 11 with the same station, date, time and type".
+QString leftOutRow(const QStringList& row, const QStringList& names, const QString& holder)
+{
+    const auto value = [&](const char* column) {
+        const QString text =
+            row.at(int(names.indexOf(QString::fromLatin1(column))) + leadingValues);
+        return text.isNull() ? QStringLiteral("none") : text;
+    };
+    const QString record = row.at(int(names.indexOf(QStringLiteral("record"))) + leadingValues);
+    return QStringLiteral(
+               "station %1, %2 %3 %4: record %5 of %6 is left out, the file holds record "
+               "%7 with the same station, date, time and type")
+        .arg(row.at(0), value("date"), value("time"), value("type"),
+             record.isNull() ? QStringLiteral("without a number") : record, row.at(1), holder);
+}
+
+// Copies the cursor's rows into the file; counts them in result. A row whose key the file
+// holds already (two rows the archive keeps apart, in its two tables or from before its
+// key was the file's) is left out and named there; the rest are written.
+StoreResult copyCursor(ArchiveConnection& archive, sqlite3* file, ArchivePull::Result* result)
 {
     SqliteStatement insert(file, insertStatement());
     if (!insert.ok()) {
         return StoreResult::failure(insert.error());
     }
-    const int valueCount = int(ObservationSchema::columns().size());
-    qint64 written = 0;
+    const QStringList names = ObservationSchema::columnNames();
+    const int valueCount = int(names.size());
     for (;;) {
         const StoreValue<QList<QStringList>> fetched =
             archive.query(QStringLiteral("FETCH %1 FROM pulled").arg(rowsPerFetch));
@@ -101,17 +147,22 @@ StoreValue<qint64> copyCursor(ArchiveConnection& archive, sqlite3* file)
         }
         for (const QStringList& row : fetched.value()) {
             for (int column = 0; column < valueCount; ++column) {
-                insert.bindValue(column, row.at(column + 1));
+                insert.bindValue(column, row.at(column + leadingValues));
             }
             insert.bindValue(valueCount, row.at(0));
             const StoreResult stored = insert.run();
-            if (!stored.ok()) {
+            if (stored.ok()) {
+                ++result->written;
+                continue;
+            }
+            const QString holder = holderOfKey(file, row, names);
+            if (holder.isEmpty()) {
                 return stored;
             }
-            ++written;
+            result->leftOut << leftOutRow(row, names, holder);
         }
         if (fetched.value().size() < rowsPerFetch) {
-            return written;
+            return {};
         }
     }
 }
@@ -122,7 +173,8 @@ StoreResult execOn(sqlite3* file, const char* sql)
     return statement.ok() ? statement.run() : StoreResult::failure(statement.error());
 }
 
-StoreValue<qint64> writeFile(ArchiveConnection& archive, const QString& cruise, const QString& path)
+StoreValue<ArchivePull::Result> writeFile(ArchiveConnection& archive, const QString& cruise,
+                                          const QString& path)
 {
     sqlite3* file = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &file,
@@ -130,35 +182,34 @@ StoreValue<qint64> writeFile(ArchiveConnection& archive, const QString& cruise, 
         sqlite3_close_v2(file);
         return StoreResult::failure(QStringLiteral("cannot create ") + path);
     }
-    StoreValue<qint64> written = StoreResult::failure(QStringLiteral("not written"));
+    ArchivePull::Result result;
     StoreResult ready = execOn(file, "BEGIN");
     if (ready.ok()) {
         ready = createTables(file);
     }
     if (ready.ok()) {
         const StoreValue<QList<QStringList>> declared =
-            archive.query(cruiseQuery(archive), {cruise});
+            archive.query(cruiseQuery(archive), {cruise, ArchiveSchema::observationsTable(),
+                                                 ArchiveSchema::trackTable()});
         ready = declared.result();
     }
     if (ready.ok()) {
-        written = copyCursor(archive, file);
-    } else {
-        written = ready;
+        ready = copyCursor(archive, file, &result);
     }
-    if (written.ok()) {
-        const StoreResult committed = execOn(file, "COMMIT");
-        if (!committed.ok()) {
-            written = committed;
-        }
+    if (ready.ok()) {
+        ready = execOn(file, "COMMIT");
     }
     sqlite3_close_v2(file);
-    return written;
+    if (!ready.ok()) {
+        return ready;
+    }
+    return result;
 }
 
 } // namespace
 
-StoreValue<qint64> ArchivePull::run(ArchiveConnection& archive, const QString& cruise,
-                                    const QString& outFile)
+StoreValue<ArchivePull::Result> ArchivePull::run(ArchiveConnection& archive, const QString& cruise,
+                                                 const QString& outFile)
 {
     if (QFileInfo::exists(outFile)) {
         return StoreResult::failure(outFile + QStringLiteral(" exists already"));
@@ -169,7 +220,7 @@ StoreValue<qint64> ArchivePull::run(ArchiveConnection& archive, const QString& c
     if (!begun.ok()) {
         return begun;
     }
-    const StoreValue<qint64> written = writeFile(archive, cruise, partial);
+    const StoreValue<Result> written = writeFile(archive, cruise, partial);
     archive.exec(QStringLiteral("ROLLBACK"));
     if (!written.ok()) {
         QFile::remove(partial);

@@ -8,6 +8,8 @@
 #include "store/SqliteStatement.h"
 
 #include <QList>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -27,22 +29,79 @@ QList<bool> typedColumns()
     return typed;
 }
 
+// `what` of the rows pushed: every row, or those from the date ?1 on.
 QString rowsOfDatabase(const QString& what)
 {
     return QStringLiteral("SELECT %1 FROM observations WHERE ?1 IS NULL OR date >= ?1").arg(what);
 }
 
+// A value standing in for NULL in a hashed comparison of a key part of that type.
+QString standIn(const QString& type)
+{
+    if (type == QLatin1String("date")) {
+        return QStringLiteral("DATE '1970-01-01'");
+    }
+    if (type == QLatin1String("time")) {
+        return QStringLiteral("TIME '00:00'");
+    }
+    if (type == QLatin1String("bigint") || type == QLatin1String("integer")) {
+        return QStringLiteral("0");
+    }
+    return QStringLiteral("''");
+}
+
+// left and right hold the same value in each column, or both NULL there. IS NOT DISTINCT
+// FROM says so exactly; the equality of the coalesced values beside it lets the server
+// hash the join (IS NOT DISTINCT FROM alone would compare every pair of rows).
+QString sameParts(const QString& left, const QString& right, const QStringList& columns)
+{
+    QStringList same;
+    for (const QString& column : columns) {
+        if (column == QLatin1String("station")) { // never NULL
+            same << QStringLiteral("%1.station = %2.station").arg(left, right);
+            continue;
+        }
+        const ObservationSchema::Column* logged = ObservationSchema::column(column);
+        const QString type = logged ? ArchiveSchema::typeOf(*logged) : QStringLiteral("text");
+        same << QStringLiteral("coalesce(%1.%3, %4) = coalesce(%2.%3, %4) AND %1.%3 IS NOT "
+                               "DISTINCT FROM %2.%3")
+                    .arg(left, right, column, standIn(type));
+    }
+    return same.join(QStringLiteral(" AND "));
+}
+
+// What names the row a "DEL" row was: its station, date, time and record number (its type
+// is gone). NULL in any of them is a value like any other.
+QString sameDeletedRow(const QString& left, const QString& right)
+{
+    return sameParts(left, right,
+                     {QStringLiteral("station"), QStringLiteral("date"), QStringLiteral("time"),
+                      QStringLiteral("record")});
+}
+
+int gpsTimePosition()
+{
+    static const int position =
+        int(ObservationSchema::columnNames().indexOf(QStringLiteral("gps_time")));
+    return position;
+}
+
 const QString deletedTrackPoints = QStringLiteral("pelagrin_deleted_track_points");
 
-// The keys of the incoming "DEL" rows whose earlier copy is a track point: kept aside
-// before anything is inserted, so that no look-up reads a table while it grows.
+// The incoming "DEL" rows whose earlier copy is a track point, found before anything is
+// marked or inserted, so that no look-up reads a table while it changes. A "DEL" row that
+// names both a track point and an observation (no record number tells them apart) was the
+// observation when it carries a species: a track point has none.
 QString findDeletedTrackPoints()
 {
     return QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT DISTINCT i.station, "
                           "i.date, i.time, i.record FROM %2 i WHERE i.type = 'DEL' AND EXISTS "
-                          "(SELECT 1 FROM %3 t WHERE t.station = i.station AND t.date = i.date "
-                          "AND t.time = i.time AND t.record = i.record)")
-        .arg(deletedTrackPoints, incoming, ArchiveSchema::trackTable());
+                          "(SELECT 1 FROM %3 t WHERE %4) AND (coalesce(i.species, '') = '' OR "
+                          "NOT EXISTS (SELECT 1 FROM %5 o WHERE %6))")
+        .arg(deletedTrackPoints, incoming, ArchiveSchema::trackTable(),
+             sameDeletedRow(QStringLiteral("t"), QStringLiteral("i")),
+             ArchiveSchema::observationsTable(),
+             sameDeletedRow(QStringLiteral("o"), QStringLiteral("i")));
 }
 
 // Where the rows of the temporary table belong: track points go to `track`, and a row
@@ -50,9 +109,20 @@ QString findDeletedTrackPoints()
 QString goesToTrack()
 {
     return QStringLiteral("(i.type = 'GPS' OR (i.type = 'DEL' AND EXISTS (SELECT 1 FROM %1 d "
-                          "WHERE d.station = i.station AND d.date = i.date AND d.time = i.time "
-                          "AND d.record = i.record)))")
-        .arg(deletedTrackPoints);
+                          "WHERE %2)))")
+        .arg(deletedTrackPoints, sameDeletedRow(QStringLiteral("d"), QStringLiteral("i")));
+}
+
+// The incoming row i has the key of the archive's row under the alias archived. Rows with a
+// key part missing never match here (the archive's key takes missing parts as equal, which
+// a join on them cannot): keyIsComplete() sets them apart.
+QString sameKey(const QString& archived)
+{
+    QStringList equal;
+    for (const QString& column : ArchiveSchema::keyColumns()) {
+        equal << QStringLiteral("%1.%2 = i.%2").arg(archived, column);
+    }
+    return equal.join(QStringLiteral(" AND "));
 }
 
 // Drops the incoming rows that table holds with the same values: they need no INSERT (whose
@@ -61,10 +131,9 @@ StoreResult dropUnchanged(ArchiveConnection& archive, const QString& table)
 {
     const QStringList columns = ArchiveSchema::valueColumns();
     return archive.exec(
-        QStringLiteral("DELETE FROM %1 i USING %2 a WHERE a.station = i.station AND "
-                       "a.date = i.date AND a.time = i.time AND a.record = i.record AND "
-                       "a.type = i.type AND (%3) IS NOT DISTINCT FROM (%4)")
-            .arg(incoming, archive.identifier(table),
+        QStringLiteral("DELETE FROM %1 i USING %2 a WHERE %3 AND (%4) IS NOT "
+                       "DISTINCT FROM (%5)")
+            .arg(incoming, archive.identifier(table), sameKey(QStringLiteral("a")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("a.")),
                  ArchiveSchema::quotedList(archive, columns, QStringLiteral("i."))));
 }
@@ -80,36 +149,29 @@ QString assignmentsFrom(const ArchiveConnection& archive, const QString& source)
     return assignments.join(QStringLiteral(", "));
 }
 
-// Marks the earlier copy of every incoming "DEL" row with the row's values (type "DEL"
-// included), unless the table holds that row marked already. Returns the rows marked.
-StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table)
+// Marks the earlier copy of every incoming "DEL" row that belongs to table with the row's
+// values (type "DEL" included): the one row of the same station, date, time and record
+// number, unless the table holds a row of that station, date and time marked already
+// (the mark would make it a second). Returns the rows marked.
+StoreValue<qint64> markDeleted(ArchiveConnection& archive, const QString& table, bool track)
 {
     const QString name = archive.identifier(table);
     const QString sql =
         QStringLiteral(
-            "WITH marked AS (UPDATE %1 AS a SET %2 FROM %3 i WHERE i.type = 'DEL' AND "
-            "a.type IS DISTINCT FROM 'DEL' AND a.station = i.station AND a.date = i.date AND "
-            "a.time = i.time AND a.record = i.record AND NOT EXISTS (SELECT 1 FROM %1 d WHERE "
-            "d.station = i.station AND d.date = i.date AND d.time = i.time AND "
-            "d.record = i.record AND d.type = 'DEL') RETURNING 1) SELECT count(*) FROM marked")
-            .arg(name, assignmentsFrom(archive, QStringLiteral("i.")), incoming);
+            "WITH marked AS (UPDATE %1 AS a SET %2 FROM %3 i WHERE i.type = 'DEL' AND %4%5 AND "
+            "a.type IS DISTINCT FROM 'DEL' AND %6 AND NOT EXISTS (SELECT 1 FROM %1 d WHERE "
+            "d.type = 'DEL' AND %7) RETURNING 1) SELECT count(*) FROM marked")
+            .arg(name, assignmentsFrom(archive, QStringLiteral("i.")), incoming,
+                 track ? QString() : QStringLiteral("NOT "), goesToTrack(),
+                 sameDeletedRow(QStringLiteral("a"), QStringLiteral("i")),
+                 sameParts(
+                     QStringLiteral("d"), QStringLiteral("i"),
+                     {QStringLiteral("station"), QStringLiteral("date"), QStringLiteral("time")}));
     const StoreValue<QList<QStringList>> rows = archive.query(sql);
     if (!rows.ok()) {
         return rows.result();
     }
     return rows.value().value(0).value(0).toLongLong();
-}
-
-// The incoming row i has the key of the archive's row under the alias archived. Rows with a
-// key part missing never match here (the archive's key takes missing parts as equal, which
-// a join on them cannot): keyIsComplete() sets them apart.
-QString sameKey(const QString& archived)
-{
-    QStringList equal;
-    for (const QString& column : ArchiveSchema::keyColumns()) {
-        equal << QStringLiteral("%1.%2 = i.%2").arg(archived, column);
-    }
-    return equal.join(QStringLiteral(" AND "));
 }
 
 QString keyIsComplete()
@@ -181,8 +243,35 @@ StoreResult upsert(ArchiveConnection& archive, const QString& table, const QStri
     return archived.ok() ? insertNew(archive, table, rowsOfTable, summary) : archived;
 }
 
-// One row of the logger's table, after its station, as a line of COPY text. Empty values
-// of the typed columns are NULL: the logger stores an unset number as empty text at times.
+// Refuses a push of two rows with the same date, time and type, which the archive keeps as
+// one, and names both, for the station to mend. The logger's unique index keeps such rows
+// apart unless a date, time or type is missing (rows of an older database), so only those
+// are looked at (the archive's key would refuse any other pair with the key in its message).
+StoreResult oneRowPerKey(ArchiveConnection& archive)
+{
+    const StoreValue<QList<QStringList>> twice = archive.query(
+        QStringLiteral("SELECT date::text, time::text, type, string_agg(coalesce(record::text, "
+                       "'without a number'), ' and record ' ORDER BY record) FROM %1 WHERE date "
+                       "IS NULL OR time IS NULL OR type IS NULL GROUP BY date, time, type HAVING "
+                       "count(*) > 1 LIMIT 1")
+            .arg(incoming));
+    if (!twice.ok() || twice.value().isEmpty()) {
+        return twice.result();
+    }
+    const QStringList& row = twice.value().first();
+    const auto orNone = [](const QString& value, const char* none) {
+        return value.isNull() ? QString::fromLatin1(none) : value;
+    };
+    return StoreResult::failure(
+        QStringLiteral("record %1 have the same date (%2), time (%3) and type (%4); the archive "
+                       "keeps one row of each")
+            .arg(row.at(3), orNone(row.at(0), "none"), orNone(row.at(1), "none"),
+                 orNone(row.at(2), "none")));
+}
+
+// One row of the logger's table, after its station, as a line of COPY text, and gps_time
+// once more as the station wrote it. Empty values of the typed columns are NULL: the logger
+// stores an unset number as empty text at times.
 void appendRow(const SqliteStatement& rows, const QByteArray& station, const QList<bool>& typed,
                ArchiveCopyText* text)
 {
@@ -199,7 +288,32 @@ void appendRow(const SqliteStatement& rows, const QByteArray& station, const QLi
             text->appendValue(value);
         }
     }
+    if (rows.kind(gpsTimePosition()) == SqliteStatement::Kind::Null) {
+        text->appendNull();
+    } else {
+        text->appendValue(rows.utf8(gpsTimePosition()));
+    }
     text->endRow();
+}
+
+// "record 12 of 2026-06-01 06:00:20": a row of the station's database as its observer
+// finds it.
+QString rowNamed(sqlite3* database, qint64 rowid)
+{
+    SqliteStatement row(
+        database, QStringLiteral("SELECT record, date, time FROM observations WHERE rowid = ?1"));
+    row.bindInteger(0, rowid);
+    if (!row.ok() || !row.next()) {
+        return QStringLiteral("a row");
+    }
+    const auto text = [&row](int column) {
+        const QString value = QString::fromUtf8(row.utf8(column));
+        return value.isEmpty() ? QStringLiteral("none") : value;
+    };
+    const QString record = row.kind(0) == SqliteStatement::Kind::Null
+                               ? QStringLiteral("the row without a record number")
+                               : QStringLiteral("record ") + text(0);
+    return QStringLiteral("%1 of %2 %3").arg(record, text(1), text(2));
 }
 
 StoreResult runAll(ArchiveConnection& archive, const QStringList& statements)
@@ -289,16 +403,21 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
     if (!analysed.ok()) {
         return analysed;
     }
-    for (const QString& table : {ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()}) {
-        const StoreValue<qint64> marked = markDeleted(archive, table);
+    const StoreResult single = oneRowPerKey(archive);
+    const StoreResult sorted = single.ok() ? runAll(archive, {findDeletedTrackPoints()}) : single;
+    if (!sorted.ok()) {
+        return sorted;
+    }
+    for (const bool track : {false, true}) {
+        const StoreValue<qint64> marked = markDeleted(
+            archive, track ? ArchiveSchema::trackTable() : ArchiveSchema::observationsTable(),
+            track);
         if (!marked.ok()) {
             return marked.result();
         }
         summary.changed += marked.value();
     }
-    const StoreResult sorted = runAll(archive, {findDeletedTrackPoints()});
-    const StoreResult unchangedDropped =
-        sorted.ok() ? dropUnchanged(archive, ArchiveSchema::observationsTable()) : sorted;
+    const StoreResult unchangedDropped = dropUnchanged(archive, ArchiveSchema::observationsTable());
     const StoreResult left = unchangedDropped.ok()
                                  ? dropUnchanged(archive, ArchiveSchema::trackTable())
                                  : unchangedDropped;
@@ -344,7 +463,8 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
         total = count.integer(0);
     }
     SqliteStatement rows(source.handle(), rowsOfDatabase(ObservationSchema::columnNames().join(
-                                              QStringLiteral(", "))));
+                                                             QStringLiteral(", ")) +
+                                                         QStringLiteral(", rowid")));
     if (!rows.ok()) {
         return StoreResult::failure(rows.error());
     }
@@ -352,6 +472,10 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
     const QList<bool> typed = typedColumns();
     const QByteArray station = m_station.toUtf8();
     ArchiveCopyText text;
+    // The rowid of each line sent: a value the archive refuses is named by its row.
+    std::vector<qint64> rowids;
+    rowids.reserve(size_t(total));
+    const int rowidPosition = int(typed.size());
     // SQLite starts a finished statement over when stepped again: the end is kept here.
     bool finished = false;
     const auto nextChunk = [&](QString* error) {
@@ -362,6 +486,7 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
             finished = !rows.next();
             if (!finished) {
                 appendRow(rows, station, typed, &text);
+                rowids.push_back(rows.integer(rowidPosition));
                 ++*sent;
             }
         }
@@ -370,8 +495,16 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
         }
         return text.take();
     };
-    return archive.copyIn(
+    ArchiveConnection::CopyFault fault;
+    const StoreResult copied = archive.copyIn(
         QStringLiteral("COPY %1 (station, %2) FROM STDIN")
             .arg(incoming, ArchiveSchema::quotedList(archive, ArchiveSchema::valueColumns())),
-        nextChunk);
+        nextChunk, &fault);
+    if (copied.ok() || fault.line < 1 || fault.line > qint64(rowids.size())) {
+        return copied;
+    }
+    return StoreResult::failure(
+        rowNamed(source.handle(), rowids.at(size_t(fault.line - 1))) +
+        (fault.column.isEmpty() ? QString() : QStringLiteral(", field ") + fault.column) +
+        QStringLiteral(": ") + fault.message);
 }

@@ -1,19 +1,25 @@
 #include "ArchiveSchema.h"
 
 #include "ArchiveConnection.h"
+#include "store/ObservationBounds.h"
+
+#include <limits>
 
 namespace {
 
 using ValueType = ObservationSchema::ValueType;
 
-// The column definitions of a table of rows: the station, the logger's columns, and the
-// cruise and the point, which follow the trip id and the position by themselves.
-QString rowTableDefinition(const ArchiveConnection& archive, const QString& table)
+// The column definitions of a table of rows as the first version of the archive made them:
+// the station, the logger's columns (whole numbers as integer), and the cruise and the point,
+// which follow the trip id and the position by themselves; the key then held the record
+// number. The second migration brings them to the current layout.
+QString firstRowTableDefinition(const ArchiveConnection& archive, const QString& table)
 {
     QStringList definitions{QStringLiteral("station text NOT NULL")};
     for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+        const bool whole = ObservationSchema::valueType(column) == ValueType::Integer;
         definitions << archive.identifier(QString::fromLatin1(column.name)) + QLatin1Char(' ') +
-                           ArchiveSchema::typeOf(column);
+                           (whole ? QStringLiteral("integer") : ArchiveSchema::typeOf(column));
     }
     const QString latitude = archive.identifier(QStringLiteral("latitude_wgs84"));
     const QString longitude = archive.identifier(QStringLiteral("longitude_wgs84"));
@@ -23,9 +29,9 @@ QString rowTableDefinition(const ArchiveConnection& archive, const QString& tabl
                                   "IS NOT NULL AND %2 IS NOT NULL THEN "
                                   "ST_SetSRID(ST_MakePoint(%2, %1), 4326) END) STORED")
                        .arg(latitude, longitude);
-    definitions << QStringLiteral("CONSTRAINT %1 UNIQUE NULLS NOT DISTINCT (%2)")
-                       .arg(archive.identifier(ArchiveSchema::keyName(table)),
-                            ArchiveSchema::quotedList(archive, ArchiveSchema::keyColumns()));
+    definitions << QStringLiteral("CONSTRAINT %1 UNIQUE NULLS NOT DISTINCT (station, date, time, "
+                                  "record, type)")
+                       .arg(archive.identifier(ArchiveSchema::keyName(table)));
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(archive.identifier(table), definitions.join(QStringLiteral(", ")));
 }
@@ -37,18 +43,63 @@ QStringList rowTableIndexes(const ArchiveConnection& archive, const QString& tab
             QStringLiteral("CREATE INDEX ON %1 (cruise)").arg(name)};
 }
 
-// The statements of each migration, by the version it brings the tables to.
-QList<QStringList> migrations(const ArchiveConnection& archive)
+QStringList firstVersion(const ArchiveConnection& archive)
 {
-    QStringList first{QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgis")};
+    QStringList statements{QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgis")};
     for (const QString& table : {ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()}) {
-        first << rowTableDefinition(archive, table) << rowTableIndexes(archive, table);
+        statements << firstRowTableDefinition(archive, table) << rowTableIndexes(archive, table);
     }
-    first << QStringLiteral(
+    statements << QStringLiteral(
         "CREATE TABLE pushes (station text NOT NULL, pushed_at timestamptz NOT NULL DEFAULT now(), "
         "rows_sent bigint NOT NULL, rows_new bigint NOT NULL, rows_changed bigint NOT NULL, "
         "program_version text NOT NULL)");
-    return {first};
+    return statements;
+}
+
+// The second version, in place: whole numbers as bigint (every one the store keeps fits),
+// gps_time as the station wrote it beside the moment, and the key without the record number
+// (a row renumbered at the station is the row it was). Rows that the new key makes one (a
+// renumbered row pushed again as a new one) leave the table for <table>_set_aside, all but
+// the last written of each: nothing is lost, and the station's next push brings its values.
+QStringList secondVersion(const ArchiveConnection& archive)
+{
+    QStringList statements;
+    for (const QString& table : {ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()}) {
+        const QString name = archive.identifier(table);
+        QStringList wider;
+        for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
+            if (ObservationSchema::valueType(column) == ValueType::Integer) {
+                wider << QStringLiteral("ALTER COLUMN %1 TYPE %2")
+                             .arg(archive.identifier(QString::fromLatin1(column.name)),
+                                  ArchiveSchema::typeOf(column));
+            }
+        }
+        wider << QStringLiteral("ADD COLUMN %1 text")
+                     .arg(archive.identifier(ArchiveSchema::loggedGpsTimeColumn()));
+        const QString setAside = archive.identifier(ArchiveSchema::setAsideTable(table));
+        const QString key = archive.identifier(ArchiveSchema::keyName(table));
+        statements
+            << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(name, key)
+            << QStringLiteral("ALTER TABLE %1 %2").arg(name, wider.join(QStringLiteral(", ")))
+            << QStringLiteral("CREATE TABLE %1 (LIKE %2)").arg(setAside, name)
+            << QStringLiteral(
+                   "WITH moved AS (DELETE FROM %1 WHERE ctid IN (SELECT ctid FROM (SELECT "
+                   "ctid, row_number() OVER (PARTITION BY %3 ORDER BY ctid DESC) AS n "
+                   "FROM %1) AS later WHERE n > 1) RETURNING *) INSERT INTO %2 SELECT * "
+                   "FROM moved")
+                   .arg(name, setAside,
+                        ArchiveSchema::quotedList(archive, ArchiveSchema::keyColumns()))
+            << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE NULLS NOT DISTINCT "
+                              "(%3)")
+                   .arg(name, key, ArchiveSchema::quotedList(archive, ArchiveSchema::keyColumns()));
+    }
+    return statements;
+}
+
+// The statements of each migration, by the version it brings the tables to.
+QList<QStringList> migrations(const ArchiveConnection& archive)
+{
+    return {firstVersion(archive), secondVersion(archive)};
 }
 
 StoreResult runAll(ArchiveConnection& archive, const QStringList& statements)
@@ -99,7 +150,7 @@ StoreResult migrateInTransaction(ArchiveConnection& archive)
 
 int ArchiveSchema::currentVersion()
 {
-    return 1;
+    return 2;
 }
 
 StoreResult ArchiveSchema::migrate(ArchiveConnection& archive)
@@ -117,19 +168,23 @@ StoreResult ArchiveSchema::migrate(ArchiveConnection& archive)
 QStringList ArchiveSchema::keyColumns()
 {
     return {QStringLiteral("station"), QStringLiteral("date"), QStringLiteral("time"),
-            QStringLiteral("record"), QStringLiteral("type")};
+            QStringLiteral("type")};
 }
 
 QStringList ArchiveSchema::valueColumns()
 {
-    return ObservationSchema::columnNames();
+    return ObservationSchema::columnNames() << loggedGpsTimeColumn();
 }
 
 QString ArchiveSchema::typeOf(const ObservationSchema::Column& column)
 {
     switch (ObservationSchema::valueType(column)) {
     case ValueType::Integer:
-        return QStringLiteral("integer");
+        // A column takes every whole number the store keeps, also those kept before the
+        // import and the form bounded them more narrowly.
+        return ObservationBounds::largestWholeNumber > std::numeric_limits<qint32>::max()
+                   ? QStringLiteral("bigint")
+                   : QStringLiteral("integer");
     case ValueType::Latitude:
     case ValueType::Longitude:
         return QStringLiteral("double precision");

@@ -1,5 +1,6 @@
 #include "ObservationRecordCheck.h"
 
+#include "store/ObservationBounds.h"
 #include "store/ObservationSchema.h"
 
 #include <QDate>
@@ -29,7 +30,8 @@ int digitsAt(QStringView field, qsizetype from, qsizetype count)
     return value;
 }
 
-// An optional sign and up to 18 digits: a whole number SQLite stores as an integer.
+// An optional sign and up to 18 digits: a whole number SQLite stores as an integer, and
+// every one the store keeps (ObservationBounds::wholeNumberDigits).
 bool isWholeNumber(QStringView field)
 {
     const qsizetype start =
@@ -37,7 +39,8 @@ bool isWholeNumber(QStringView field)
             ? 1
             : 0;
     const qsizetype digits = field.size() - start;
-    return digits > 0 && digits <= 18 && digitsAt(field, start, digits) >= 0;
+    return digits > 0 && digits <= ObservationBounds::wholeNumberDigits &&
+           digitsAt(field, start, digits) >= 0;
 }
 
 bool isNumberWithin(QStringView field, double limit)
@@ -84,6 +87,14 @@ ObservationRecordCheck::ObservationRecordCheck() : m_headers(ObservationSchema::
     m_kinds.fill(Kind::Text, m_headers.size());
     for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
         m_kinds[column.csvPosition] = kindOf(column);
+        const QString name = QString::fromLatin1(column.name);
+        if (kindOf(column) == Kind::Integer &&
+            ObservationBounds::largestOf(name) < ObservationBounds::largestWholeNumber) {
+            m_bounded << Bounded{column.csvPosition, name};
+        }
+        if (name == QLatin1String("record")) {
+            m_recordPosition = column.csvPosition;
+        }
     }
     for (int position = 0; position < m_kinds.size(); ++position) {
         if (m_kinds.at(position) != Kind::Text) {
@@ -184,6 +195,19 @@ QString ObservationRecordCheck::recordProblem(const QStringList& fields) const
         if (!fits(kind, fields.at(position))) {
             return QStringLiteral("%1 is \"%2\", %3 expected")
                 .arg(m_headers.at(position), fields.at(position), expected(kind));
+        }
+    }
+    for (const Bounded& bounded : m_bounded) {
+        const QString& field = fields.at(bounded.position);
+        const QString over = isNullField(field)
+                                 ? QString()
+                                 : ObservationBounds::tooLarge(bounded.column, field.toLongLong(),
+                                                               m_headers.at(bounded.position));
+        if (!over.isEmpty()) {
+            const QString& record = fields.at(m_recordPosition);
+            return (isNullField(record) ? QStringLiteral("a record without a number")
+                                        : QStringLiteral("record ") + record) +
+                   QStringLiteral(": ") + over;
         }
     }
     return QString();

@@ -11,8 +11,9 @@
 // header names the columns of the export in the export's order, and a record has one field
 // per column, whole numbers (or null) in the integer columns, latitude and longitude as
 // numbers in range (or null), the date as yyyy-MM-dd, the time as HH:mm:ss and a known
-// record type. Everything is derived from the column table; a field is looked at where it
-// stands, without copying it.
+// record type; a whole number within its column's bound (ObservationBounds: a count is
+// refused over the largest plausible one, with the record named). Everything is derived from the
+// column table; a field is looked at where it stands, without copying it.
 class ObservationRecordCheck
 {
 public:
@@ -42,4 +43,12 @@ private:
     QStringList m_headers; // in CSV order
     QList<Kind> m_kinds;   // in CSV order
     QList<int> m_typed;    // the CSV positions of the columns that are not plain text
+    // The whole-number columns bounded more narrowly than the store, by CSV position.
+    struct Bounded
+    {
+        int position;
+        QString column;
+    };
+    QList<Bounded> m_bounded;
+    int m_recordPosition = 0;
 };
