@@ -53,10 +53,10 @@ private slots:
         connect(&archive, &ArchiveExchange::progressChanged, this,
                 [&] { progress << archive.progress(); });
         QVERIFY(archive.pushToArchive());
-        QVERIFY(archive.running());
+        QVERIFY(archive.pushing());
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().at(0).toBool(), true);
-        QVERIFY(!archive.running());
+        QVERIFY(!archive.pushing());
         QCOMPARE(progress.last(), 1.0);
         const QString station = f.core.settings().stationId();
         QCOMPARE(archive.resultText(),
