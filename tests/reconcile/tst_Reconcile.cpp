@@ -391,7 +391,6 @@ class TestReconcile : public QObject
         const QString& layer = gis.layer;
         const bool holdsRowsWithoutPosition = gis.holdsRowsWithoutPosition;
         const bool gpx = gis.gpx;
-    {
         const QString out = m_dir.filePath(file);
         const Run exported =
             pelagrinData({"gis", "--db", m_database, "--out", out, "--format", format});
