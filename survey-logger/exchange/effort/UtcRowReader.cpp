@@ -100,17 +100,6 @@ public:
         return last.text;
     }
 
-    // "width|transect", the same text while they stay the same.
-    QString trackKeyOf(const QString& width, const QString& transect)
-    {
-        if (width != m_width || transect != m_transect || m_trackKey.isNull()) {
-            m_width = width;
-            m_transect = transect;
-            m_trackKey = width + QLatin1Char('|') + transect;
-        }
-        return m_trackKey;
-    }
-
 private:
     struct Last
     {
@@ -133,9 +122,6 @@ private:
     }
 
     Last m_last[ColumnCount];
-    QString m_width;
-    QString m_transect;
-    QString m_trackKey;
 };
 
 // A stored coordinate: a finite number within its range, or none.
@@ -164,7 +150,6 @@ SurveyRow rowOf(const SqliteStatement& row, FieldTexts& fieldText)
     r.onTransect = fieldText(row, OnOff) == QLatin1String("ON");
     r.transect = fieldText(row, Transect);
     r.width = fieldText(row, Width);
-    r.trackKey = fieldText.trackKeyOf(r.width, r.transect);
     r.portObserver = fieldText(row, PortObserver);
     r.starboardObserver = fieldText(row, StarboardObserver);
     r.portCondition = fieldText(row, PortCondition);
