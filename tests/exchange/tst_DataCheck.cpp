@@ -96,29 +96,40 @@ class TestDataCheck : public QObject
 {
     Q_OBJECT
 
+    // The rows stored by the core in a database file of the folder.
+    static QString stored(const QTemporaryDir& dir, const Rows& rows)
+    {
+        DatabaseConnection connection(dir.filePath("storage"));
+        DiagnosticLog log(connection);
+        LogGuard guard(log);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        for (const ObservationRow& row : rows) {
+            if (!database.insertObservation(row).ok()) {
+                qWarning() << "not stored";
+            }
+        }
+        return connection.filePath();
+    }
+
+    static QList<DataCheck::Finding> checked(const QString& databaseFile,
+                                             DataCheck::Grouping grouping,
+                                             const DataCheckBounds& bounds = DataCheckBounds())
+    {
+        const StoreValue<QList<DataCheck::Finding>> findings =
+            DataCheck(bounds, {"NOFU", "BLKI"}).run(databaseFile, {}, {}, grouping);
+        if (!findings.ok()) {
+            qWarning() << findings.error();
+        }
+        return findings.value();
+    }
+
     static QList<DataCheck::Finding>
     check(const Rows& rows, DataCheck::Grouping grouping = DataCheck::Grouping::TrackPointRuns,
           const DataCheckBounds& bounds = DataCheckBounds())
     {
         QTemporaryDir dir;
-        DatabaseConnection connection(dir.filePath("storage"));
-        {
-            DiagnosticLog log(connection);
-            LogGuard guard(log);
-            ObservationDatabase database(connection, log);
-            database.dbInit();
-            for (const ObservationRow& row : rows) {
-                if (!database.insertObservation(row).ok()) {
-                    qWarning() << "not stored";
-                }
-            }
-        }
-        const StoreValue<QList<DataCheck::Finding>> findings =
-            DataCheck(bounds, {"NOFU", "BLKI"}).run(connection.filePath(), {}, {}, grouping);
-        if (!findings.ok()) {
-            qWarning() << findings.error();
-        }
-        return findings.value();
+        return checked(stored(dir, rows), grouping, bounds);
     }
 
 private slots:
@@ -324,10 +335,12 @@ private slots:
         QFETCH(QStringList, lines);
         Rows rows = clockSetBack();
         plant(rows);
+        QTemporaryDir dir;
+        const QString database = stored(dir, rows);
         for (const DataCheck::Grouping grouping :
              {DataCheck::Grouping::TrackPointRuns, DataCheck::Grouping::EachRow}) {
             QStringList found;
-            for (const DataCheck::Finding& finding : check(rows, grouping)) {
+            for (const DataCheck::Finding& finding : checked(database, grouping)) {
                 found << finding.line();
             }
             QCOMPARE(found, lines);
