@@ -16,13 +16,15 @@ using Plant = std::function<void(Rows&)>;
 
 const QDateTime start(QDate(2026, 7, 10), QTime(8, 0), Qt::UTC);
 
-ObservationRow rowAt(int second, const QString& type)
+// A row at a second of the hour on a computer clock some hours behind UTC (9: UTC-9).
+ObservationRow rowAt(int second, const QString& type, int hoursBehind = 9)
 {
-    const QDateTime local = start.addSecs(second - 9 * 3600);
+    const QDateTime local = start.addSecs(second - hoursBehind * 3600);
     ObservationRow row;
     row.set("date", local.date().toString(Qt::ISODate));
     row.set("time", local.time().toString("HH:mm:ss"));
-    row.set("gps_time", local.toString("yyyy-MM-ddTHH:mm:ss") + "-0900");
+    row.set("gps_time", local.toString("yyyy-MM-ddTHH:mm:ss") +
+                            QString("-%1").arg(hoursBehind, 2, 10, QChar('0')) + "00");
     row.set("type", type);
     row.set("record", second);
     row.set("on_off_transect", "ON");
@@ -37,6 +39,16 @@ ObservationRow rowAt(int second, const QString& type)
     return row;
 }
 
+// A sighting of two fulmars at a second of the hour.
+ObservationRow sightingAt(int second, int hoursBehind = 9)
+{
+    ObservationRow sighting = rowAt(second, "USER", hoursBehind);
+    sighting.set("species", "NOFU");
+    sighting.set("count", 2);
+    sighting.set("bin", "2");
+    return sighting;
+}
+
 // Fixes every 10 s for an hour; a sighting every 5 min 3 s after a fix, in the first half.
 Rows cleanHour()
 {
@@ -44,11 +56,24 @@ Rows cleanHour()
     for (int second = 0; second < 3600; second += 10) {
         rows << rowAt(second, "GPS");
         if (second % 300 == 0 && second < 1800) {
-            ObservationRow sighting = rowAt(second + 3, "USER");
-            sighting.set("species", "NOFU");
-            sighting.set("count", 2);
-            sighting.set("bin", "2");
-            rows << sighting;
+            rows << sightingAt(second + 3);
+        }
+    }
+    return rows;
+}
+
+// Two hours on a computer whose clock was set back an hour between them (UTC-8, then
+// UTC-9): the local times of the second hour repeat those of the first, five seconds
+// after them. Fixes every 10 s, a sighting every 5 min 3 s after a fix, sailing on.
+Rows clockSetBack()
+{
+    Rows rows;
+    for (int second = 0; second < 7200; second += 10) {
+        const int at = second < 3600 ? second : second + 5;
+        const int hoursBehind = second < 3600 ? 8 : 9;
+        rows << rowAt(at, "GPS", hoursBehind);
+        if (second % 300 == 0) {
+            rows << sightingAt(at + 3, hoursBehind);
         }
     }
     return rows;
@@ -71,29 +96,40 @@ class TestDataCheck : public QObject
 {
     Q_OBJECT
 
-    static QList<DataCheck::Finding>
-    check(const Rows& rows, DataCheck::Grouping grouping = DataCheck::Grouping::TrackPointRuns)
+    // The rows stored by the core in a database file of the folder.
+    static QString stored(const QTemporaryDir& dir, const Rows& rows)
     {
-        QTemporaryDir dir;
         DatabaseConnection connection(dir.filePath("storage"));
-        {
-            DiagnosticLog log(connection);
-            LogGuard guard(log);
-            ObservationDatabase database(connection, log);
-            database.dbInit();
-            for (const ObservationRow& row : rows) {
-                if (!database.insertObservation(row).ok()) {
-                    qWarning() << "not stored";
-                }
+        DiagnosticLog log(connection);
+        LogGuard guard(log);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        for (const ObservationRow& row : rows) {
+            if (!database.insertObservation(row).ok()) {
+                qWarning() << "not stored";
             }
         }
+        return connection.filePath();
+    }
+
+    static QList<DataCheck::Finding> checked(const QString& databaseFile,
+                                             DataCheck::Grouping grouping,
+                                             const DataCheckBounds& bounds = DataCheckBounds())
+    {
         const StoreValue<QList<DataCheck::Finding>> findings =
-            DataCheck(DataCheckBounds(), {"NOFU", "BLKI"})
-                .run(connection.filePath(), {}, {}, grouping);
+            DataCheck(bounds, {"NOFU", "BLKI"}).run(databaseFile, {}, {}, grouping);
         if (!findings.ok()) {
             qWarning() << findings.error();
         }
         return findings.value();
+    }
+
+    static QList<DataCheck::Finding>
+    check(const Rows& rows, DataCheck::Grouping grouping = DataCheck::Grouping::TrackPointRuns,
+          const DataCheckBounds& bounds = DataCheckBounds())
+    {
+        QTemporaryDir dir;
+        return checked(stored(dir, rows), grouping, bounds);
     }
 
 private slots:
@@ -262,6 +298,112 @@ private slots:
         QCOMPARE(rowIds.size(), 6);
         QVERIFY(!rowIds.contains(0));
         QCOMPARE(DataCheck::errorCount(findings), 6);
+    }
+
+    // A clock set back an hour repeats the local times: read in UTC order, the two hours
+    // follow each other and check clean, in runs and row by row (the review grid), while a
+    // problem planted in the repeated hour is still found, once.
+    void aClockSetBackAnHourChecksInUtcOrder_data()
+    {
+        QTest::addColumn<Plant>("plant");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("nothing wrong") << Plant([](Rows&) {}) << QStringList();
+        QTest::newRow("a sighting far from the track in the repeated hour")
+            << Plant([](Rows& rows) { at(rows, 4508).set("latitude_wgs84", 57.6); })
+            << QStringList{"2026-07-10 00:15:08 record 4508 USER warning: sighting 16.6 km "
+                           "from the track at its time"};
+        QTest::newRow("a count of 0 in the first hour")
+            << Plant([](Rows& rows) { at(rows, 903).set("count", 0); })
+            << QStringList{"2026-07-10 00:15:03 record 903 USER error: sighting with a count "
+                           "of 0"};
+        QTest::newRow("a gap in the repeated hour")
+            << Plant([](Rows& rows) {
+                   rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                             [](const ObservationRow& r) {
+                                                 const int second = r.value("record").toInt();
+                                                 return second > 5005 && second < 5305;
+                                             }),
+                              rows.end());
+               })
+            << QStringList{"2026-07-10 00:28:25 record 5305 GPS warning: no track point for 5 "
+                           "min 0 s while on transect"};
+    }
+
+    void aClockSetBackAnHourChecksInUtcOrder()
+    {
+        QFETCH(Plant, plant);
+        QFETCH(QStringList, lines);
+        Rows rows = clockSetBack();
+        plant(rows);
+        QTemporaryDir dir;
+        const QString database = stored(dir, rows);
+        for (const DataCheck::Grouping grouping :
+             {DataCheck::Grouping::TrackPointRuns, DataCheck::Grouping::EachRow}) {
+            QStringList found;
+            for (const DataCheck::Finding& finding : checked(database, grouping)) {
+                found << finding.line();
+            }
+            QCOMPARE(found, lines);
+        }
+    }
+
+    // A sighting is measured against the track between the fixes on both sides of it in
+    // time, each only when within the gap bound (here 30 min) of it: fixes at 08:00 and
+    // 08:30 UTC along a meridian, sailed north or south; a fix beyond the bound on one side
+    // leaves the sighting to the fix on the other.
+    void sightingAgainstTheTrackOnBothSides_data()
+    {
+        QTest::addColumn<QList<QPointF>>("fixes"); // x: second, y: latitude; on 170 W
+        QTest::addColumn<QPointF>("sighting");     // x: second, y: latitude
+        QTest::addColumn<double>("east");          // the sighting's degrees east of 170 W
+        QTest::addColumn<QStringList>("lines");
+        const QList<QPointF> north{{0, 57.0}, {1800, 57.15}};
+        const QList<QPointF> south{{0, 57.15}, {1800, 57.0}};
+        const QString far = "2026-07-09 23:15:00 record 900 USER warning: sighting 5.0 km from "
+                            "the track at its time";
+        QTest::newRow("sailing north, on the line")
+            << north << QPointF(900, 57.075) << 0.0 << QStringList();
+        QTest::newRow("sailing north, 5 km off")
+            << north << QPointF(900, 57.075) << 0.0826 << QStringList{far};
+        QTest::newRow("sailing south, on the line")
+            << south << QPointF(900, 57.075) << 0.0 << QStringList();
+        QTest::newRow("sailing south, 5 km off")
+            << south << QPointF(900, 57.075) << 0.0826 << QStringList{far};
+        QTest::newRow("the fix after beyond the bound")
+            << QList<QPointF>{{0, 57.0}, {3000, 57.2}} << QPointF(900, 57.0) << 0.0
+            << QStringList();
+        QTest::newRow("the fix before beyond the bound")
+            << QList<QPointF>{{0, 57.2}, {3000, 57.0}} << QPointF(2100, 57.0) << 0.0
+            << QStringList();
+    }
+
+    void sightingAgainstTheTrackOnBothSides()
+    {
+        QFETCH(QList<QPointF>, fixes);
+        QFETCH(QPointF, sighting);
+        QFETCH(double, east);
+        QFETCH(QStringList, lines);
+        Rows rows;
+        for (const QPointF& fix : fixes) {
+            ObservationRow row = rowAt(int(fix.x()), "GPS");
+            row.set("latitude_wgs84", fix.y());
+            rows << row;
+        }
+        ObservationRow seen = sightingAt(int(sighting.x()));
+        seen.set("latitude_wgs84", sighting.y());
+        seen.set("longitude_wgs84", -170.0 + east);
+        rows << seen;
+        DataCheckBounds bounds;
+        bounds.gapSeconds = 1800;
+        bounds.sightingFromTrackKm = 2;
+        QStringList found;
+        for (const DataCheck::Finding& finding :
+             check(rows, DataCheck::Grouping::TrackPointRuns, bounds)) {
+            if (finding.text.contains("from the track")) {
+                found << finding.line();
+            }
+        }
+        QCOMPARE(found, lines);
     }
 
     void boundsFromTheirFile_data()

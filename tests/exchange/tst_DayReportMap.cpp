@@ -1,3 +1,4 @@
+#include "exchange/effort/TrackLines.h"
 #include "exchange/report/DayReport.h"
 #include "exchange/report/DayReportMap.h"
 
@@ -79,6 +80,52 @@ private slots:
         QVERIFY(
             near(image.pixel(picture.pixelOf({-0.95, 0}).toPoint()), DayReportMap::onEffortColour));
         QVERIFY(picture.pixelOf({-1, 0}).x() < 200);
+    }
+
+    // A one-hour track across 180 degrees (cut there in two parts, as TrackLines draws it)
+    // and a sighting each side: the picture is fitted to the 22 km sailed, not to the
+    // world between its ends; the track runs through the middle of the picture, the
+    // sightings beside it.
+    void aTrackAcross180IsFittedToIt()
+    {
+        const FolderTileSource tiles(m_tiles.path());
+        TrackLines lines(60);
+        for (int minute = 0; minute <= 60; ++minute) {
+            const double longitude = 179.9 + 0.2 * minute / 60;
+            lines.addFix("2026-07-10", "T1", true,
+                         {60 * minute, 0.0, longitude > 180 ? longitude - 360 : longitude});
+        }
+        DayReportData data;
+        data.track = lines.lines();
+        QCOMPARE(data.track.first().parts.size(), 2);
+        data.sightings.append({"NOFU", 1, "08:10:00", QPointF(179.95, 0.01)});
+        data.sightings.append({"BLKI", 1, "08:50:00", QPointF(-179.95, 0.01)});
+        const MapPicture picture = DayReportMap(tiles, {}).draw(data, QSize(800, 500));
+        const QImage& image = picture.image();
+        QVERIFY2(picture.metresPerPixel() * 800 < 40000,
+                 qPrintable(QString::number(picture.metresPerPixel())));
+        const int row = int(std::lround(picture.pixelOf({180, 0}).y()));
+        QVERIFY(qAbs(row - 250) < 20);
+        for (const int x : {100, 250, 400, 550, 700}) {
+            QVERIFY2(near(image.pixel(x, row - 1), DayReportMap::onEffortColour) ||
+                         near(image.pixel(x, row), DayReportMap::onEffortColour) ||
+                         near(image.pixel(x, row + 1), DayReportMap::onEffortColour),
+                     qPrintable(QString::number(x)));
+        }
+        QVERIFY(near(image.pixel(400, 100), QColor(land)));
+        // A sighting's dot on either side of the middle, within the picture's middle 60 %.
+        const auto sightingPixels = [&](int fromX, int toX) {
+            int count = 0;
+            for (int y = 200; y < 260; ++y) {
+                for (int x = fromX; x < toX; ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    count += qRed(pixel) > qGreen(pixel) + 40 && qRed(pixel) > qBlue(pixel) + 40;
+                }
+            }
+            return count;
+        };
+        QVERIFY(sightingPixels(160, 400) > 10);
+        QVERIFY(sightingPixels(400, 640) > 10);
     }
 
     // Sightings are dots over the track, larger for more individuals; survey areas are drawn

@@ -297,6 +297,34 @@ private slots:
         QVERIFY(qAbs(esasKm - 25 * 1.1136) < 0.02);
     }
 
+    // A transect's name and width come back whole, whatever characters they hold: two
+    // tracks one after the other, "A|B <i>&" 300 m wide and "B <i>&" "300|A" wide, are two
+    // effort stretches of nine legs each, not one track across both.
+    void effortKeepsTransectAndWidthWhole()
+    {
+        QList<ObservationRow> rows = northwards(20);
+        for (int i = 0; i < rows.size(); ++i) {
+            rows[i].set("transect", i < 10 ? "A|B <i>&" : "B <i>&");
+            rows[i].set("tx_width", i < 10 ? "300" : "300|A");
+        }
+        QTemporaryDir dir;
+        const QString out = dir.filePath("effort.gpkg");
+        exported(store(dir, rows), out);
+        const QString effort =
+            sqlOf(out, "SELECT transect, tx_width, round(length_km, 3) AS km FROM effort "
+                       "ORDER BY start_utc");
+        const QRegularExpression feature("transect \\(String\\) = ([^\\n]*)\\n\\s*"
+                                         "tx_width \\(String\\) = ([^\\n]*)\\n\\s*"
+                                         "km \\(Real\\) = ([0-9.]+)");
+        QStringList features;
+        for (auto match = feature.globalMatch(effort); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            features << m.captured(1) + " / " + m.captured(2) + " / " + m.captured(3);
+        }
+        // Nine legs of 0.01 degrees of latitude each (measured by PROJ's geod).
+        QCOMPARE(features, QStringList({"A|B <i>& / 300 / 10.022", "B <i>& / 300|A / 10.023"}));
+    }
+
     // Every format GDAL reads back with its layers; the single-layer formats put the other
     // layers beside the file asked for.
     void everyFormatReadsBack_data()

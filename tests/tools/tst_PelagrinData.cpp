@@ -5,6 +5,7 @@
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -145,6 +146,52 @@ class TestPelagrinData : public QObject
         longitude = 0.05;
         store(QTime(8, 21, 1), "T2", true, 5, "COMU", 1);
         store(QTime(8, 22, 1), "T2", true, 5, "TUPU", 3);
+        const QString path = connection.filePath();
+        connection.close();
+        return path;
+    }
+
+    // One hour at 52 N sailing east across 180 degrees, written by the core: fixes every 10 s,
+    // 0.001 degrees (68.678 m on the WGS 84 ellipsoid, by PROJ's geod) apart, from 179.85 E
+    // at 08:00:00; all on effort, at Beaufort 3, the first half-hour (180 legs) on transect
+    // "A|B <i>&" 300 m wide, the second (180 legs, from 08:30:10) on transect "B <i>&"
+    // "300|A" wide; a sighting each side of 180.
+    static QString makeDayAcross180(const QString& offlineStoragePath)
+    {
+        DatabaseConnection connection(offlineStoragePath);
+        DiagnosticLog log(connection);
+        ObservationDatabase database(connection, log);
+        database.dbInit();
+        const auto store = [&](int i, const char* species) {
+            const bool first = i <= 180;
+            const QString time = QTime(8, 0).addSecs(10 * i).toString("hh:mm:ss");
+            double longitude = 179.85 + 0.001 * i;
+            longitude = std::round((longitude > 180 ? longitude - 360 : longitude) * 1e6) / 1e6;
+            ObservationRow row;
+            row.set("record", species ? 1000 + i : i);
+            row.set("date", "2026-07-10");
+            row.set("time", species ? QTime(8, 0).addSecs(10 * i + 1).toString("hh:mm:ss") : time);
+            row.set("gps_time", "2026-07-10T" + row.value("time").toString() + "Z");
+            row.set("type", species ? "USER" : "GPS");
+            row.set("transect", first ? "A|B <i>&" : "B <i>&");
+            row.set("tx_width", first ? "300" : "300|A");
+            row.set("on_off_transect", "ON");
+            row.set("beaufort", 3);
+            row.set("port_observer", "ABC");
+            row.set("latitude_wgs84", 52.0);
+            row.set("longitude_wgs84", longitude);
+            if (species) {
+                row.set("species", species);
+                row.set("count", 4);
+                row.set("bin", "1");
+            }
+            database.insertObservation(row);
+        };
+        for (int i = 0; i <= 361; ++i) {
+            store(i, nullptr);
+        }
+        store(100, "NOFU");
+        store(250, "BLKI");
         const QString path = connection.filePath();
         connection.close();
         return path;
@@ -519,6 +566,63 @@ private slots:
         }
         QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
         QVERIFY(white < qint64(image.width() / 3) * (image.height() / 3) * 95 / 100);
+    }
+
+    // The report of a day across 180 degrees, read by a real browser: its map is fitted to
+    // the hour sailed (a scale bar of a few kilometres, the track across the picture, not
+    // the world between its ends), and its effort table holds each transect whole, with
+    // the effort sailed on it.
+    void reportOfADayAcross180()
+    {
+        const QString chromiumPath = QStandardPaths::findExecutable("chromium");
+        if (chromiumPath.isEmpty()) {
+            QSKIP("chromium is not installed");
+        }
+        QTemporaryDir dir;
+        const QString database = makeDayAcross180(dir.filePath("storage"));
+        const QString out = dir.filePath("day.html");
+        const Run result = run({"report", "--db", database, "--date", "2026-07-10", "--out", out});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.code, 0);
+        const Run dom =
+            chromium(chromiumPath, dir, {"--dump-dom", QUrl::fromLocalFile(out).toString()});
+        QCOMPARE(dom.code, 0);
+
+        // The scale bar: a quarter of the picture at most, of a track 24.7 km long.
+        const QRegularExpressionMatch scale =
+            QRegularExpression("<text[^>]*>([0-9.]+) (k?m)</text>").match(dom.out);
+        QVERIFY2(scale.hasMatch(), qPrintable(dom.out.left(2000)));
+        const double barKm = scale.captured(1).toDouble() / (scale.captured(2) == "km" ? 1 : 1000);
+        QVERIFY2(barKm >= 1 && barKm <= 10, qPrintable(scale.captured(0)));
+
+        // The picture: the track (its effort colour) runs across most of the width on the
+        // middle rows.
+        const QRegularExpressionMatch png =
+            QRegularExpression("data:image/png;base64,([A-Za-z0-9+/=]+)").match(dom.out);
+        QVERIFY(png.hasMatch());
+        const QImage map = QImage::fromData(QByteArray::fromBase64(png.captured(1).toLatin1()));
+        QCOMPARE(map.size(), QSize(1000, 640));
+        int trackColumns = 0;
+        for (int x = 0; x < map.width(); ++x) {
+            bool track = false;
+            for (int y = map.height() / 2 - 3; y <= map.height() / 2 + 3; ++y) {
+                const QRgb pixel = map.pixel(x, y);
+                track =
+                    track || (qAbs(qRed(pixel) - 0x1a) <= 12 && qAbs(qGreen(pixel) - 0x96) <= 12 &&
+                              qAbs(qBlue(pixel) - 0x41) <= 12);
+            }
+            trackColumns += track ? 1 : 0;
+        }
+        QVERIFY2(trackColumns > 800, qPrintable(QString::number(trackColumns)));
+
+        // The effort table: each transect as stored, as text (no markup made of it).
+        QVERIFY(!dom.out.contains("<i>"));
+        const QString text =
+            textOf(dom.out).replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+        QVERIFY2(text.contains(QRegularExpression(
+                     "Transect .*? A\\|B <i>& 0:30 12\\.36 \\S+ 3 B <i>& 0:30 12\\.36 \\S+ 3 "
+                     "All 1:00 24\\.72 ")),
+                 qPrintable(text));
     }
 
     // A date without rows, a missing database and an output folder that cannot be written:

@@ -1,12 +1,12 @@
 #include "DataCheck.h"
 
 #include "exchange/effort/Geodesy.h"
-#include "exchange/effort/ReadOnlyDatabase.h"
 #include "exchange/effort/UtcRowReader.h"
 #include "store/ObservationSchema.h"
 #include "store/SqliteStatement.h"
 
 #include <cmath>
+#include <memory>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -48,15 +48,21 @@ std::optional<double> coordinate(const QString& text, double limit)
                                                                   : std::nullopt;
 }
 
-// The statement reads the row id, then the columns of the schema.
-Row rowOf(const SqliteStatement& statement)
+// The columns read after the reader's leading ones: the row id, then those of the schema.
+QStringList columnsRead()
 {
+    return QStringList{QStringLiteral("rowid")} + ObservationSchema::columnNames();
+}
+
+Row rowOf(const SqliteStatement& statement, std::optional<qint64> utc)
+{
+    constexpr int first = UtcRowReader::leadingColumns;
     Row row;
-    row.rowId = statement.integer(0);
-    for (int i = 1; i < statement.columnCount(); ++i) {
+    row.rowId = statement.integer(first);
+    for (int i = first + 1; i < statement.columnCount(); ++i) {
         row.values << QString::fromUtf8(statement.utf8(i));
     }
-    row.moment = UtcRowReader::utcOf(row["date"], row["time"], row["gps_time"]);
+    row.moment = utc;
     if (!row.moment) {
         row.moment = UtcRowReader::utcOf(row["date"], row["time"], QStringLiteral("Z"));
     }
@@ -266,13 +272,20 @@ private:
     }
 
     // A sighting's distance from the track at its time: the track between the fixes before
-    // and after it, or the nearer one of them where the other is missing or too far.
+    // and after it, or the nearer one of them where the other is missing or too far. A fix
+    // counts on its side only when it lies on that side in time, within the gap bound.
     void checkAgainstTrack(const Row& sighting, const std::optional<Fix>& after)
     {
+        if (!sighting.moment) {
+            return; // no moment to find the track at
+        }
         const qint64 at = *sighting.moment;
         std::optional<Geodesy::Point> track;
-        const bool beforeNear = m_lastFix && at - m_lastFix->moment <= m_bounds.gapSeconds;
-        const bool afterNear = after && after->moment - at <= m_bounds.gapSeconds;
+        const auto within = [this](qint64 earlier, qint64 later) {
+            return earlier <= later && later - earlier <= m_bounds.gapSeconds;
+        };
+        const bool beforeNear = m_lastFix && within(m_lastFix->moment, at);
+        const bool afterNear = after && within(at, after->moment);
         if (beforeNear && afterNear && after->moment > m_lastFix->moment) {
             const double f =
                 double(at - m_lastFix->moment) / double(after->moment - m_lastFix->moment);
@@ -357,29 +370,21 @@ StoreValue<QList<DataCheck::Finding>> DataCheck::run(const QString& databaseFile
                                                      const QString& from, const QString& to,
                                                      Grouping grouping) const
 {
-    const ReadOnlyDatabase database(databaseFile);
-    if (!database.ok()) {
-        return StoreResult::failure(QStringLiteral("cannot open ") + databaseFile);
+    // In UTC order: a clock set back an hour on the way repeats local times, and the rows
+    // of the two hours are then read one hour after the other, not interleaved.
+    auto pass = std::make_unique<Pass>(m_bounds, m_validSpecies, grouping);
+    const StoreResult read =
+        UtcRowReader(databaseFile)
+            .readStored(
+                columnsRead(), {from, to},
+                [&pass](const SqliteStatement& row, std::optional<qint64> utc) {
+                    pass->take(rowOf(row, utc));
+                },
+                [this, &pass, grouping] {
+                    pass = std::make_unique<Pass>(m_bounds, m_validSpecies, grouping);
+                });
+    if (!read.ok()) {
+        return read;
     }
-    SqliteStatement rows(
-        database.handle(),
-        QStringLiteral("SELECT rowid, ") +
-            ObservationSchema::columnNames().join(QStringLiteral(", ")) +
-            QStringLiteral(" FROM observations WHERE (ifnull(?1, '') = '' OR date >= ?1) AND "
-                           "(ifnull(?2, '') = '' OR date <= ?2) ORDER BY date, time, type"));
-    if (!rows.ok()) {
-        return StoreResult::failure(QStringLiteral("cannot read ") + databaseFile +
-                                    QStringLiteral(": ") + rows.error());
-    }
-    rows.bindText(0, from);
-    rows.bindText(1, to);
-    Pass pass(m_bounds, m_validSpecies, grouping);
-    while (rows.next()) {
-        pass.take(rowOf(rows));
-    }
-    if (!rows.error().isEmpty()) {
-        return StoreResult::failure(QStringLiteral("cannot read ") + databaseFile +
-                                    QStringLiteral(": ") + rows.error());
-    }
-    return pass.finish();
+    return pass->finish();
 }

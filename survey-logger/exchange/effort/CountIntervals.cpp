@@ -69,7 +69,7 @@ bool CountIntervals::endsEffort(const SurveyRow& row)
     return !row.onTransect && (!row.isObservation() || row.bin != QLatin1String("OFF-TX"));
 }
 
-CountIntervals::Bin& CountIntervals::binAt(qint64 utc, const QString& trackKey)
+CountIntervals::Bin& CountIntervals::binAt(qint64 utc, const TrackKey& trackKey)
 {
     // Consecutive rows mostly fall in the same bin.
     if (m_lastBin != nullptr && m_lastBin->start <= utc && utc < m_lastBin->end &&
@@ -80,7 +80,7 @@ CountIntervals::Bin& CountIntervals::binAt(qint64 utc, const QString& trackKey)
     return *m_lastBin;
 }
 
-CountIntervals::Bin& CountIntervals::binFor(qint64 utc, const QString& trackKey)
+CountIntervals::Bin& CountIntervals::binFor(qint64 utc, const TrackKey& trackKey)
 {
     const qint64 midnight = midnightBefore(utc);
     const qint64 start = midnight + (utc - midnight) / m_binSeconds * m_binSeconds;
@@ -106,7 +106,7 @@ void CountIntervals::takeConditions(Bin& bin, const Conditions& conditions, bool
 void CountIntervals::addFix(const SurveyRow& row)
 {
     const Fix fix = fixOf(row);
-    const QString trackKey = row.trackKey;
+    const TrackKey trackKey = row.trackKey();
     if (m_lastFix && m_lastFix->trackKey == trackKey) {
         const qint64 apart = fix.utc - m_lastFix->fix.utc;
         if (apart > m_gapBound) {
@@ -133,7 +133,7 @@ void CountIntervals::addFix(const SurveyRow& row)
 
 void CountIntervals::addObservation(const SurveyRow& row, qsizetype index)
 {
-    Bin& bin = binAt(*row.utc, row.trackKey);
+    Bin& bin = binAt(*row.utc, row.trackKey());
     bin.observers = std::max(bin.observers, row.observers());
     takeConditions(bin, conditionsOf(row), false);
     bin.observations.append(index);

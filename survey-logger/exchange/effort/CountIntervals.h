@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SurveyRow.h"
+#include "TrackKey.h"
 
 #include <functional>
 #include <map>
@@ -39,7 +40,7 @@ public:
     {
         qint64 start = 0; // UTC seconds since the epoch
         qint64 end = 0;   // the next bin's start, or midnight
-        QString trackKey; // width|transect
+        TrackKey trackKey;
         double distanceKm = 0;
         std::optional<Fix> first; // the bin's own effort fixes, first and last
         std::optional<Fix> last;
@@ -55,9 +56,9 @@ public:
         QString firstRow;              // the first row stored in it, for a person
 
         qint64 middle() const { return start + (end - start) / 2; }
-        QString width() const { return trackKey.section(QLatin1Char('|'), 0, 0); }
+        QString width() const { return trackKey.width; }
     };
-    using Key = std::pair<qint64, QString>; // start, track key
+    using Key = std::pair<qint64, TrackKey>; // start, track
     using Bins = std::map<Key, Bin>;
 
     CountIntervals(qint64 binSeconds, qint64 gapSeconds);
@@ -93,7 +94,7 @@ public:
 
     // Told of every leg as it is counted: its two fixes, its track and its length.
     using LegSink =
-        std::function<void(const Fix& from, const Fix& to, const QString& trackKey, double km)>;
+        std::function<void(const Fix& from, const Fix& to, const TrackKey& trackKey, double km)>;
     void setLegSink(LegSink sink) { m_legSink = std::move(sink); }
     // A longitude in (-180, 180].
     static double normalisedLongitude(double longitude);
@@ -102,12 +103,12 @@ private:
     struct LastFix
     {
         Fix fix;
-        QString trackKey;
+        TrackKey trackKey;
         Conditions conditions;
     };
 
-    Bin& binAt(qint64 utc, const QString& trackKey);
-    Bin& binFor(qint64 utc, const QString& trackKey);
+    Bin& binAt(qint64 utc, const TrackKey& trackKey);
+    Bin& binFor(qint64 utc, const TrackKey& trackKey);
     static void takeConditions(Bin& bin, const Conditions& conditions, bool fromFix);
     void addLeg(const LastFix& from, const Fix& to);
     void finishFirst(const Finished& finished);
@@ -118,7 +119,7 @@ private:
     Bins m_bins;
     Bin* m_lastBin = nullptr; // the bin binAt() gave last (map nodes stay where they are)
     std::optional<LastFix> m_lastFix;
-    std::map<QString, Fix> m_lastFinishedFix; // by track: the last fix of the bins let go
+    std::map<TrackKey, Fix> m_lastFinishedFix; // by track: the last fix of the bins let go
     int m_gaps = 0;
     qint64 m_gapTotal = 0;
     qint64 m_longestGap = 0;

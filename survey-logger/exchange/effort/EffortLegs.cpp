@@ -1,15 +1,12 @@
 #include "EffortLegs.h"
 
 void EffortLegs::addLeg(const TrackLines::Vertex& from, const TrackLines::Vertex& to,
-                        const QString& trackKey, double km)
+                        const TrackKey& trackKey, double km)
 {
     const bool continues = !m_stretches.isEmpty() && m_lastKey == trackKey &&
                            m_stretches.last().vertices.last().utc == from.utc;
     if (!continues) {
-        m_stretches.append(Stretch{trackKey.section(QLatin1Char('|'), 1),
-                                   trackKey.section(QLatin1Char('|'), 0, 0),
-                                   {from},
-                                   0});
+        m_stretches.append(Stretch{trackKey.transect, trackKey.width, {from}, 0});
     }
     Stretch& stretch = m_stretches.last();
     stretch.vertices.append(to);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TrackKey.h"
 #include "TrackLines.h"
 
 #include <QList>
@@ -20,12 +21,12 @@ public:
     };
 
     void addLeg(const TrackLines::Vertex& from, const TrackLines::Vertex& to,
-                const QString& trackKey, double km);
+                const TrackKey& trackKey, double km);
     const QList<Stretch>& stretches() const { return m_stretches; }
     double totalKm() const;
     void clear() { m_stretches.clear(); }
 
 private:
     QList<Stretch> m_stretches;
-    QString m_lastKey;
+    TrackKey m_lastKey;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrackKey.h"
+
 #include <optional>
 #include <QString>
 
@@ -13,8 +15,7 @@ struct SurveyRow
     std::optional<qint64> utc; // seconds since the epoch; none without a zone offset
     bool onTransect = false;
     QString transect;
-    QString width;    // tx_width, metres
-    QString trackKey; // "width|transect": the rows of one track share it
+    QString width; // tx_width, metres
     QString portObserver;
     QString starboardObserver;
     QString portCondition;
@@ -38,6 +39,8 @@ struct SurveyRow
     QString flock;
     QString comments;
 
+    // The track of the row: its width and transect.
+    TrackKey trackKey() const { return {width, transect}; }
     bool isFix() const { return type == QLatin1String("GPS"); }
     bool isObservation() const { return type == QLatin1String("USER"); }
     int observers() const

@@ -44,11 +44,49 @@ enum Column
     ColumnCount
 };
 
-const char* const selectRows =
-    "SELECT type, date, time, gps_time, on_off_transect, transect, tx_width, port_observer, "
-    "starboard_observer, port_condition, starboard_condition, beaufort, latitude_wgs84, "
-    "longitude_wgs84, record, species, count, bin, behavior, behavior_secondary, age, sex, "
-    "plumage, flock_id, comments FROM observations WHERE type IN ('GPS', 'USER') ";
+// The columns after the leading ones (type, date, time, gps_time) that a SurveyRow takes.
+QStringList surveyColumns()
+{
+    return {"on_off_transect",
+            "transect",
+            "tx_width",
+            "port_observer",
+            "starboard_observer",
+            "port_condition",
+            "starboard_condition",
+            "beaufort",
+            "latitude_wgs84",
+            "longitude_wgs84",
+            "record",
+            "species",
+            "count",
+            "bin",
+            "behavior",
+            "behavior_secondary",
+            "age",
+            "sex",
+            "plumage",
+            "flock_id",
+            "comments"};
+}
+
+// The rows of the dates, with the columns asked for after the leading ones; ?1 and ?2 the
+// first and last date where given.
+QString selectOf(const QStringList& columns, const UtcRowReader::Dates& dates)
+{
+    QString select = QStringLiteral("SELECT type, date, time, gps_time");
+    for (const QString& column : columns) {
+        select += QStringLiteral(", ") + column;
+    }
+    select += QStringLiteral(" FROM observations WHERE type IN ('GPS', 'USER') ");
+    if (!dates.from.isEmpty()) {
+        select += QStringLiteral("AND date >= ?1 ");
+    }
+    if (!dates.to.isEmpty()) {
+        select += QStringLiteral("AND date <= ?2 ");
+    }
+    return select;
+}
 
 // Whole decimal digits of a fixed place; -1 when any is not a digit.
 int digits(QStringView text, qsizetype from, int count)
@@ -100,17 +138,6 @@ public:
         return last.text;
     }
 
-    // "width|transect", the same text while they stay the same.
-    QString trackKeyOf(const QString& width, const QString& transect)
-    {
-        if (width != m_width || transect != m_transect || m_trackKey.isNull()) {
-            m_width = width;
-            m_transect = transect;
-            m_trackKey = width + QLatin1Char('|') + transect;
-        }
-        return m_trackKey;
-    }
-
 private:
     struct Last
     {
@@ -133,9 +160,6 @@ private:
     }
 
     Last m_last[ColumnCount];
-    QString m_width;
-    QString m_transect;
-    QString m_trackKey;
 };
 
 // A stored coordinate: a finite number within its range, or none.
@@ -154,17 +178,16 @@ std::optional<double> coordinateOf(const SqliteStatement& row, int column, doubl
     return value;
 }
 
-SurveyRow rowOf(const SqliteStatement& row, FieldTexts& fieldText)
+SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldTexts& fieldText)
 {
     SurveyRow r;
     r.type = fieldText(row, Type);
     r.date = fieldText(row, Date);
     r.time = fieldText(row, Time);
-    r.utc = UtcRowReader::utcOf(r.date, r.time, fieldText(row, GpsTime));
+    r.utc = utc;
     r.onTransect = fieldText(row, OnOff) == QLatin1String("ON");
     r.transect = fieldText(row, Transect);
     r.width = fieldText(row, Width);
-    r.trackKey = fieldText.trackKeyOf(r.width, r.transect);
     r.portObserver = fieldText(row, PortObserver);
     r.starboardObserver = fieldText(row, StarboardObserver);
     r.portCondition = fieldText(row, PortCondition);
@@ -249,6 +272,19 @@ std::optional<qint64> UtcRowReader::utcOf(QStringView date, QStringView time, QS
 StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
                                const Progress& progress) const
 {
+    FieldTexts fieldText;
+    return readStored(
+        surveyColumns(), Dates(),
+        [&visit, &fieldText](const SqliteStatement& row, std::optional<qint64> utc) {
+            visit(rowOf(row, utc, fieldText));
+        },
+        restart, progress);
+}
+
+StoreResult UtcRowReader::readStored(const QStringList& columns, const Dates& dates,
+                                     const VisitStored& visit, const Restart& restart,
+                                     const Progress& progress) const
+{
     sqlite3* raw = nullptr;
     const int opened =
         sqlite3_open_v2(m_file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -276,32 +312,40 @@ StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
     // The stored local order is the UTC order while every row carries one zone offset, as
     // on most cruises, and the index serves it; a clock that changed zone on the way shows
     // as a moment earlier than one before it, and the rows are read again by UTC moment.
-    const StoreValue<bool> inOrder =
-        pass(raw, QStringLiteral("ORDER BY date, time, type"), true, visit, progress, total);
+    const QString select = selectOf(columns, dates);
+    const StoreValue<bool> inOrder = pass(raw, select + QStringLiteral("ORDER BY date, time, type"),
+                                          dates, true, visit, progress, total);
     if (!inOrder.ok() || inOrder.value()) {
         return inOrder.result();
     }
     restart();
-    return pass(raw, QStringLiteral("ORDER BY pelagrin_utc(date, time, gps_time), type"), false,
-                visit, progress, total)
+    return pass(raw, select + QStringLiteral("ORDER BY pelagrin_utc(date, time, gps_time), type"),
+                dates, false, visit, progress, total)
         .result();
 }
 
-StoreValue<bool> UtcRowReader::pass(sqlite3* handle, const QString& order, bool stopOutOfOrder,
-                                    const Visit& visit, const Progress& progress,
-                                    qint64 total) const
+StoreValue<bool> UtcRowReader::pass(sqlite3* handle, const QString& select, const Dates& dates,
+                                    bool stopOutOfOrder, const VisitStored& visit,
+                                    const Progress& progress, qint64 total) const
 {
-    SqliteStatement rows(handle, QString::fromLatin1(selectRows) + order);
-    FieldTexts fieldText;
+    SqliteStatement rows(handle, select);
+    if (!dates.from.isEmpty()) {
+        rows.bindText(0, dates.from);
+    }
+    if (!dates.to.isEmpty()) {
+        rows.bindText(1, dates.to);
+    }
+    FieldTexts fieldText; // of the leading columns
     qint64 done = 0;
     std::optional<qint64> latest;
     while (rows.next()) {
-        const SurveyRow row = rowOf(rows, fieldText);
-        if (row.utc && latest && *row.utc < *latest && stopOutOfOrder) {
+        const std::optional<qint64> utc =
+            utcOf(fieldText(rows, Date), fieldText(rows, Time), fieldText(rows, GpsTime));
+        if (utc && latest && *utc < *latest && stopOutOfOrder) {
             return false;
         }
-        latest = row.utc ? std::max(*row.utc, latest.value_or(*row.utc)) : latest;
-        visit(row);
+        latest = utc ? std::max(*utc, latest.value_or(*utc)) : latest;
+        visit(rows, utc);
         if (++done % progressEvery == 0 && progress) {
             progress(std::min(done, total), total);
         }

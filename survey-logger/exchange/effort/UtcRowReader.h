@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/SqliteStatement.h"
 #include "store/StoreValue.h"
 #include "SurveyRow.h"
 
@@ -31,14 +32,33 @@ public:
     StoreResult read(const Visit& visit, const Restart& restart,
                      const Progress& progress = {}) const;
 
+    // The stored local dates (yyyy-MM-dd) of the rows to read, both included; empty: open.
+    struct Dates
+    {
+        QString from;
+        QString to;
+    };
+    // A stored row as it is read: the columns type, date, time and gps_time (0 to 3),
+    // then those asked for, and its UTC moment (none without a zone offset).
+    using VisitStored = std::function<void(const SqliteStatement& row, std::optional<qint64> utc)>;
+    static constexpr int leadingColumns = 4;
+
+    // As read(), for a reader that takes other columns than a SurveyRow holds (the data
+    // checks take every column and the row id): the "GPS" and "USER" rows of the dates in
+    // UTC order, each with the columns asked for (stored column names, "rowid" too) after
+    // the leading ones.
+    StoreResult readStored(const QStringList& columns, const Dates& dates, const VisitStored& visit,
+                           const Restart& restart, const Progress& progress = {}) const;
+
     // The UTC moment, in seconds since the epoch, of a stored local date and time through
     // the offset that ends gps_time ("...-0800", "...+05:30", "...Z"); none without one.
     static std::optional<qint64> utcOf(QStringView date, QStringView time, QStringView gpsTime);
 
 private:
     // One pass in an order; false when stopOutOfOrder and a moment came out of order.
-    StoreValue<bool> pass(struct sqlite3* handle, const QString& order, bool stopOutOfOrder,
-                          const Visit& visit, const Progress& progress, qint64 total) const;
+    StoreValue<bool> pass(struct sqlite3* handle, const QString& select, const Dates& dates,
+                          bool stopOutOfOrder, const VisitStored& visit, const Progress& progress,
+                          qint64 total) const;
 
     QString m_file;
 };

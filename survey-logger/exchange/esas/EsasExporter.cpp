@@ -2,6 +2,7 @@
 
 #include "exchange/effort/CountIntervals.h"
 
+#include <map>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -136,8 +137,9 @@ struct EsasExporter::Run
     CountIntervals bins{1, 0};
     QHash<qsizetype, Pending> pending; // by the index its bin knows it by
     qsizetype nextIndex = 0;
-    QMap<QString, Sample> samples; // by date|width|transect
-    QStringList sampleOrder;
+    using SampleKey = std::pair<QString, TrackKey>; // the UTC date and the track
+    std::map<SampleKey, Sample> samples;
+    QList<SampleKey> sampleOrder;
     QHash<QString, QString> groups; // flock id -> G<n>
     QString first;                  // dates of the first and last bins written
     QString last;
@@ -222,7 +224,7 @@ void EsasExporter::finish(const CountIntervals::Bin& bin, Run& run) const
         return;
     }
     const QString date = dateOf(bin.start);
-    const QString sampleKey = date + '|' + bin.trackKey;
+    const Run::SampleKey sampleKey{date, bin.trackKey};
     Run::Sample& sample = run.samples[sampleKey];
     if (sample.id.isEmpty()) {
         sample = {QStringLiteral("S%1").arg(run.samples.size()), date, bin.width(), 0};
@@ -329,8 +331,8 @@ StoreResult EsasExporter::assemble(Run& run, const QString& outFile) const
              .join('\t')
              .toUtf8(),
          campaignFile);
-    for (const QString& key : run.sampleOrder) {
-        const Run::Sample& s = run.samples.value(key);
+    for (const Run::SampleKey& key : run.sampleOrder) {
+        const Run::Sample& s = run.samples.at(key);
         line(QStringList{"ES", c.campaignId, s.id, s.date, c.platformCode, "30", c.platformSide,
                          c.platformHeight, s.width, c.samplingMethod, QString(), c.targetTaxa,
                          m_lookups.distanceBins, c.useOfBinoculars,
@@ -338,7 +340,7 @@ StoreResult EsasExporter::assemble(Run& run, const QString& outFile) const
                  .join('\t')
                  .toUtf8(),
              QStringLiteral("the sample of %1 (transect %2, width %3)")
-                 .arg(s.date, key.section('|', 2), s.width));
+                 .arg(s.date, key.second.transect, s.width));
     }
     for (QTemporaryFile* part : {&run.positions, &run.observations}) {
         part->seek(0);

@@ -183,7 +183,7 @@ StoreResult GisExporter::readTrack(const QString& databaseFile, Run& run,
         run.course = std::make_unique<ShipCourse>(m_options.maxLegSeconds);
         run.effort.clear();
         run.bins->setLegSink([&run](const CountIntervals::Fix& from, const CountIntervals::Fix& to,
-                                    const QString& trackKey, double km) {
+                                    const TrackKey& trackKey, double km) {
             run.effort.addLeg(vertexOf(from), vertexOf(to), trackKey, km);
         });
     };

@@ -1,5 +1,8 @@
 #include "DayReportMap.h"
 
+#include "exchange/effort/Geodesy.h"
+
+#include <algorithm>
 #include <cmath>
 #include <QBuffer>
 #include <QGeoCoordinate>
@@ -11,39 +14,85 @@ namespace {
 constexpr int margin = 36;
 constexpr double deepestZoom = 15;
 
-QRectF boundsOf(const DayReportData& data)
+// Every place the day has: the track's vertices and the sightings' places.
+QList<QPointF> dayPlacesOf(const DayReportData& data)
 {
-    double west = 180, east = -180, south = 90, north = -90;
-    const auto take = [&](double longitude, double latitude) {
-        west = std::min(west, longitude);
-        east = std::max(east, longitude);
-        south = std::min(south, latitude);
-        north = std::max(north, latitude);
-    };
+    QList<QPointF> places;
     for (const TrackLines::Line& line : data.track) {
         for (const TrackLines::Part& part : line.parts) {
             for (const TrackLines::Vertex& vertex : part) {
-                take(vertex.longitude, vertex.latitude);
+                places << QPointF(vertex.longitude, vertex.latitude);
             }
         }
     }
     for (const DayReportData::Sighting& sighting : data.sightings) {
         if (sighting.place) {
-            take(sighting.place->x(), sighting.place->y());
+            places << *sighting.place;
         }
     }
-    if (west > east) {
+    return places;
+}
+
+// The region the map is fitted to: the places' latitudes, and the shortest stretch of
+// longitude that holds them all. The widest gap between neighbouring longitudes (round the
+// back of the world too) is where the day was not: a track across 180 degrees spans the
+// little either side of it, not the world between. Its west edge is in (-180, 180], its
+// east edge beyond 180 where it crosses.
+QRectF boundsOf(const QList<QPointF>& places)
+{
+    if (places.isEmpty()) {
         return QRectF(QPointF(-180, 70), QPointF(180, -60)); // nothing placed: the world
     }
+    QList<double> longitudes;
+    longitudes.reserve(places.size());
+    double south = 90, north = -90;
+    for (const QPointF& place : places) {
+        longitudes << Geodesy::normalisedLongitude(place.x());
+        south = std::min(south, place.y());
+        north = std::max(north, place.y());
+    }
+    std::sort(longitudes.begin(), longitudes.end());
+    double widestGap = longitudes.first() + 360 - longitudes.last();
+    qsizetype after = 0; // the first longitude after the widest gap
+    for (qsizetype i = 1; i < longitudes.size(); ++i) {
+        if (longitudes.at(i) - longitudes.at(i - 1) > widestGap) {
+            widestGap = longitudes.at(i) - longitudes.at(i - 1);
+            after = i;
+        }
+    }
+    const double west = longitudes.at(after);
+    const double east = after == 0 ? longitudes.last() : longitudes.at(after - 1) + 360;
     return QRectF(QPointF(west, north), QPointF(east, south));
 }
 
-QList<QPointF> placesOf(const TrackLines::Part& part)
+// A longitude moved by whole turns to lie within half a turn of the middle of the map.
+double nearMiddle(double longitude, double middle)
+{
+    return longitude + 360 * std::round((middle - longitude) / 360);
+}
+
+QList<QPointF> placesOf(const TrackLines::Part& part, double middle)
 {
     QList<QPointF> places;
     places.reserve(part.size());
     for (const TrackLines::Vertex& vertex : part) {
-        places << QPointF(vertex.longitude, vertex.latitude);
+        places << QPointF(nearMiddle(vertex.longitude, middle), vertex.latitude);
+    }
+    return places;
+}
+
+// An area moved whole by the turns that bring the middle of its longitudes nearest the map's.
+QList<QPointF> placesOf(const DayReportMap::Area& area, double middle)
+{
+    double west = 180, east = -180;
+    for (const QPointF& place : area.places) {
+        west = std::min(west, place.x());
+        east = std::max(east, place.x());
+    }
+    const double shift = nearMiddle((west + east) / 2, middle) - (west + east) / 2;
+    QList<QPointF> places = area.places;
+    for (QPointF& place : places) {
+        place.rx() += shift;
     }
     return places;
 }
@@ -105,18 +154,19 @@ double DayReportMap::dotRadius(qint64 count)
     return std::min(10.0, 2.0 + 1.2 * std::sqrt(double(std::max<qint64>(1, count))));
 }
 
-void DayReportMap::drawAreas(MapPicture& picture) const
+void DayReportMap::drawAreas(MapPicture& picture, double middle) const
 {
     QColor fill = areaColour;
     fill.setAlpha(40);
     const QPen pen(areaColour, 2);
     for (const Area& area : m_areas) {
-        if (area.places.size() == 1) {
-            picture.drawDot(area.places.first(), 4, pen, fill);
+        const QList<QPointF> places = placesOf(area, middle);
+        if (places.size() == 1) {
+            picture.drawDot(places.first(), 4, pen, fill);
         } else if (area.closed) {
-            picture.drawArea(area.places, pen, fill);
+            picture.drawArea(places, pen, fill);
         } else {
-            picture.drawLine(area.places, pen);
+            picture.drawLine(places, pen);
         }
     }
 }
@@ -124,16 +174,21 @@ void DayReportMap::drawAreas(MapPicture& picture) const
 MapPicture DayReportMap::draw(const DayReportData& data, QSize size) const
 {
     MapPicture picture(size);
-    picture.fitTo(boundsOf(data), margin, deepestZoom);
+    const QRectF bounds = boundsOf(dayPlacesOf(data));
+    // Every place is drawn at its longitude nearest the middle of the map: a track across
+    // 180 degrees shows as one line there, not at the two edges of the world.
+    const double middle = bounds.center().x();
+    picture.fitTo(bounds, margin, deepestZoom);
     picture.drawTiles(m_source, seaColour);
-    drawAreas(picture);
+    drawAreas(picture, middle);
     QColor fill = sightingColour;
     // See-through, under the track: a busy day's sightings still let the track show.
     fill.setAlpha(130);
     const QPen outline(QColor(0x7f, 0x2a, 0x04, 160), 0.8);
     for (const DayReportData::Sighting& sighting : data.sightings) {
         if (sighting.place) {
-            picture.drawDot(*sighting.place, dotRadius(sighting.count), outline, fill);
+            const QPointF place(nearMiddle(sighting.place->x(), middle), sighting.place->y());
+            picture.drawDot(place, dotRadius(sighting.count), outline, fill);
         }
     }
     QPen off(offEffortColour, 2, Qt::DashLine);
@@ -145,7 +200,7 @@ MapPicture DayReportMap::draw(const DayReportData& data, QSize size) const
                 continue;
             }
             for (const TrackLines::Part& part : line.parts) {
-                picture.drawLine(placesOf(part), effort ? on : off);
+                picture.drawLine(placesOf(part, middle), effort ? on : off);
             }
         }
     }

@@ -42,7 +42,8 @@ public:
     static double dotRadius(qint64 count);
 
 private:
-    void drawAreas(MapPicture& picture) const;
+    // middle: the longitude the map is centred on; each area is drawn nearest it.
+    void drawAreas(MapPicture& picture, double middle) const;
 
     const TileSource& m_source;
     QList<Area> m_areas;

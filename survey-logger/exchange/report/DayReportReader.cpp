@@ -29,8 +29,8 @@ struct Pass
     {
         data.date = date;
         bins->setLegSink([this](const CountIntervals::Fix& from, const CountIntervals::Fix& to,
-                                const QString& trackKey, double km) {
-            DayReportData::Effort& effort = effortOf(trackKey.section(QLatin1Char('|'), 1));
+                                const TrackKey& trackKey, double km) {
+            DayReportData::Effort& effort = effortOf(trackKey.transect);
             effort.km += km;
             effort.seconds += to.utc - from.utc;
         });
