@@ -515,9 +515,9 @@ private slots:
             f.importer.importCSV(f.write("shared.csv", content), f.dir.filePath("backup"));
         QVERIFY2(stored.ok(), qPrintable(stored.error()));
         QCOMPARE(stored.value(), rows.size());
+        QCOMPARE(storedByPython(f.connection.filePath()), rows);
         QCOMPARE(f.importer.notes(), notes);
         QCOMPARE(f.guard.messages("WARNING"), notes);
-        QCOMPARE(storedByPython(f.connection.filePath()), rows);
         const StoreValue<QStringList> exported = f.exporter.exportCSV(f.dir.filePath("after"));
         QVERIFY(exported.ok());
         QCOMPARE(exportedByPython(exported.value().at(1)), rows);
