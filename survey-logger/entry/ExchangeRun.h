@@ -46,9 +46,11 @@ protected:
     {
         auto outcome = std::make_shared<Outcome>(std::move(prepared));
         setResult(busyText);
-        m_task.start([outcome, work = std::move(work)](
-                         const BackgroundTask::Progress& progress) mutable { work(*outcome, progress); },
-                     [outcome, finished = std::move(finished)] { finished(*outcome); });
+        m_task.start(
+            [outcome, work = std::move(work)](const BackgroundTask::Progress& progress) mutable {
+                work(*outcome, progress);
+            },
+            [outcome, finished = std::move(finished)] { finished(*outcome); });
     }
 
 private:
