@@ -32,7 +32,7 @@ class ObservationImporter : public QObject
 
 public:
     // Records written per transaction.
-    static constexpr int batchSize = 500;
+    static constexpr int batchSize = 5000;
 
     ObservationImporter(ObservationDatabase& database, DiagnosticLog& log,
                         ObservationExporter& exporter, QObject* parent = nullptr);
