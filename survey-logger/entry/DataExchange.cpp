@@ -53,7 +53,12 @@ bool DataExchange::importCSV(const QString& path)
         return false;
     }
     reloadViews();
-    emit importFinished(true, QStringLiteral("%1 records imported.\n").arg(stored.value()) +
+    // Records that shared date, time and type with another are named with what became of them.
+    QString notes;
+    for (const QString& note : m_parts.importer.notes()) {
+        notes += note + QLatin1Char('\n');
+    }
+    emit importFinished(true, QStringLiteral("%1 records imported.\n").arg(stored.value()) + notes +
                                   backupNote());
     emit chooseRecordsRequested();
     return true;

@@ -126,6 +126,65 @@ QByteArray recordWith(const QList<QPair<QString, QString>>& changed)
     return values.join(',').toUtf8() + "\n";
 }
 
+// A record of the given time, type and species.
+QByteArray sighting(const QString& time, const QString& type, const QString& species)
+{
+    return record(time, type).replace("BLKI", species.toUtf8());
+}
+
+// Runs a Python program with the arguments; its standard output read as JSON.
+QJsonArray python(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable("python3"),
+                  QStringList{"-c", program} + arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        qWarning() << process.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+}
+
+// Date, time, type and species of every stored row, read by Python's sqlite3 module.
+QStringList storedByPython(const QString& database)
+{
+    QStringList rows;
+    const QJsonArray read =
+        python("import sqlite3,sys,json\n"
+               "db=sqlite3.connect(sys.argv[1])\n"
+               "print(json.dumps(db.execute('SELECT date,time,type,species FROM observations "
+               "ORDER BY date,time,type').fetchall()))",
+               {database});
+    for (const QJsonValue& row : read) {
+        QStringList values;
+        for (const QJsonValue& value : row.toArray()) {
+            values << (value.isNull() ? QString("null") : value.toString());
+        }
+        rows << values.join(' ');
+    }
+    return rows;
+}
+
+// The same of every record of an exported observations file, read by Python's csv module.
+QStringList exportedByPython(const QString& file)
+{
+    QStringList rows;
+    const QJsonArray read =
+        python("import csv,sys,json\n"
+               "r=list(csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8'),strict=True))\n"
+               "print(json.dumps(sorted([[x['Date'],x['Time'],x['Type'],x['Species']] "
+               "for x in r])))",
+               {file});
+    for (const QJsonValue& row : read) {
+        QStringList values;
+        for (const QJsonValue& value : row.toArray()) {
+            values << value.toString();
+        }
+        rows << values.join(' ');
+    }
+    return rows;
+}
+
 // A good record with one value changed.
 QByteArray recordWith(const QString& column, const QString& value)
 {
@@ -399,17 +458,81 @@ private slots:
                  QString("10:00:01"));
     }
 
-    void sameKeyTwiceKeepsTheLater()
+    // Records of one date, time and type are never merged into one row: sightings are all kept,
+    // the later ones at the next free second as keyed entry keeps them; a copy of a record is
+    // stored once. The count reported is the count of rows stored, the rows read back by
+    // Python's sqlite3 module and from an export by its csv module.
+    void recordsSharingTheirKeyAreNeverMerged_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("notes");
+        const QString day = "2026-12-16 ";
+        QTest::newRow("two observers' sightings of one second")
+            << QByteArray(header() + sighting("10:00:00", "USER", "BLKI") +
+                          sighting("10:00:00", "USER", "TBMU"))
+            << QStringList{day + "10:00:00 USER BLKI", day + "10:00:01 USER TBMU"}
+            << QStringList{"lines 2 and 3 are USER records of 2026-12-16 10:00:00: line 3 stored "
+                           "at 2026-12-16 10:00:01, the next free second"};
+        QTest::newRow("the next second held by a later record")
+            << QByteArray(header() + sighting("10:00:00", "USER", "BLKI") +
+                          sighting("10:00:00", "USER", "TBMU") +
+                          sighting("10:00:01", "USER", "NOFU"))
+            << QStringList{day + "10:00:00 USER BLKI", day + "10:00:01 USER NOFU",
+                           day + "10:00:02 USER TBMU"}
+            << QStringList{"lines 2 and 3 are USER records of 2026-12-16 10:00:00: line 3 stored "
+                           "at 2026-12-16 10:00:02, the next free second"};
+        QTest::newRow("the last second of the day")
+            << QByteArray(header() + sighting("23:59:59", "USER", "BLKI") +
+                          sighting("23:59:59", "USER", "TBMU"))
+            << QStringList{day + "23:59:59 USER BLKI", "2026-12-17 00:00:00 USER TBMU"}
+            << QStringList{"lines 2 and 3 are USER records of 2026-12-16 23:59:59: line 3 stored "
+                           "at 2026-12-17 00:00:00, the next free second"};
+        QTest::newRow("a copy of a row")
+            << QByteArray(header() + record("10:00:00") + record("10:00:01") + record("10:00:00"))
+            << QStringList{day + "10:00:00 USER BLKI", day + "10:00:01 USER BLKI"}
+            << QStringList{"line 4 is a copy of line 2, every field the same: stored once"};
+        QTest::newRow("a copy of a track point")
+            << QByteArray(header() + sighting("10:00:00", "GPS", "null") +
+                          sighting("10:00:00", "GPS", "null"))
+            << QStringList{day + "10:00:00 GPS null"}
+            << QStringList{"line 3 is a copy of line 2, every field the same: stored once"};
+        QTest::newRow("a sighting, its copy and another observer's")
+            << QByteArray(header() + sighting("10:00:00", "USER", "BLKI") +
+                          sighting("10:00:00", "USER", "TBMU") +
+                          sighting("10:00:00", "USER", "BLKI"))
+            << QStringList{day + "10:00:00 USER BLKI", day + "10:00:01 USER TBMU"}
+            << QStringList{"lines 2 and 3 are USER records of 2026-12-16 10:00:00: line 3 stored "
+                           "at 2026-12-16 10:00:01, the next free second",
+                           "line 4 is a copy of line 2, every field the same: stored once"};
+        QTest::newRow("a sighting and a track point of one second")
+            << QByteArray(header() + sighting("10:00:00", "GPS", "null") +
+                          sighting("10:00:00", "USER", "BLKI") +
+                          sighting("10:00:00", "DEL", "TBMU"))
+            << QStringList{day + "10:00:00 DEL TBMU", day + "10:00:00 GPS null",
+                           day + "10:00:00 USER BLKI"}
+            << QStringList();
+    }
+
+    void recordsSharingTheirKeyAreNeverMerged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, notes);
+        if (QStandardPaths::findExecutable("python3").isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
         ExchangeFixture f;
-        QByteArray later = record("10:00:00");
-        later.replace("BLKI", "TBMU");
-        QVERIFY(
-            f.importer.importCSV(f.write("twice.csv", header() + record("10:00:00") + later)).ok());
-        QCOMPARE(f.table().size(), 1);
-        QCOMPARE(
-            f.table().first().at(ObservationSchema::columnNames().indexOf("species")).toString(),
-            QString("TBMU"));
+        const StoreValue<int> stored =
+            f.importer.importCSV(f.write("shared.csv", content), f.dir.filePath("backup"));
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value(), rows.size());
+        QCOMPARE(storedByPython(f.connection.filePath()), rows);
+        QCOMPARE(f.importer.notes(), notes);
+        QCOMPARE(f.guard.messages("WARNING"), notes);
+        const StoreValue<QStringList> exported = f.exporter.exportCSV(f.dir.filePath("after"));
+        QVERIFY(exported.ok());
+        QCOMPARE(exportedByPython(exported.value().at(1)), rows);
     }
 
     // Files that replace nothing: the table, the record number and the export folder
@@ -474,6 +597,17 @@ private slots:
             << cruiseWithBadLine(50, recordWith("latitude_wgs84", "91.5"))
             << "error in importCSV: line 50: Latitude is \"91.5\", a number from -90 to 90 or "
                "null expected";
+        QTest::newRow("two track points of one second")
+            << QByteArray(header() + record("10:00:00") + recordWith("type", "GPS") +
+                          recordWith("type", "GPS").replace("BLKI", "null"))
+            << "error in importCSV: lines 3 and 4 are GPS records of 2026-12-16 10:00:00 with "
+               "other values; a second holds one GPS record";
+        QTest::newRow("two deleted rows of one second, far apart")
+            << cruiseWithBadLine(180, sighting("10:00:55", "DEL", "TBMU"))
+                   .replace(sighting("10:00:50", "USER", "BLKI"),
+                            sighting("10:00:55", "DEL", "BLKI"))
+            << "error in importCSV: lines 50 and 180 are DEL records of 2026-12-16 10:00:55 with "
+               "other values; a second holds one DEL record";
         QTest::newRow("longitude not a number")
             << cruiseWithBadLine(50, recordWith("longitude_wgs84", "170W"))
             << "error in importCSV: line 50: Longitude is \"170W\", a number from -180 to 180 or "

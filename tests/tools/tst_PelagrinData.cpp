@@ -272,6 +272,95 @@ private slots:
         QCOMPARE(QDir(dir.filePath("backup")).entryList(QDir::Files).size(), 3);
     }
 
+    // Records of one date, time and type, as when two observers' files are put together or a
+    // row is copied: none is merged into another. Sightings are all kept (the later at the next
+    // free second), a copy is stored once, two track points of a second refuse the file naming
+    // both lines. The count printed is the count stored: Python's sqlite3 module reads the
+    // database and its csv module a new export.
+    void importKeepsEveryRecordOfASharedSecond_data()
+    {
+        QTest::addColumn<QStringList>("added"); // records after the export's two, each edited
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("rows"); // time and species of every stored row
+        QTest::newRow("another observer's sighting and a copy")
+            << QStringList{"", ",NOFU,|,BLKI,"} << 0
+            << QStringList{"stored 3 records from ",
+                           "line 4 is a copy of line 2, every field the same: stored once",
+                           "lines 2 and 5 are USER records of 2026-12-16 10:00:00: line 5 stored "
+                           "at 2026-12-16 10:00:01, the next free second"}
+            << QStringList{"10:00:00 NOFU", "10:00:01 BLKI", "10:05:00 NOFU"};
+        QTest::newRow("two track points of one second")
+            << QStringList{",USER,|,GPS,", ",USER,|,GPS,;,NOFU,|,BLKI,"} << 1
+            << QStringList{"lines 4 and 5 are GPS records of 2026-12-16 10:00:00 with other "
+                           "values; a second holds one GPS record",
+                           "nothing was changed, no backup was written"}
+            << QStringList{"10:00:00 NOFU", "10:05:00 NOFU"};
+    }
+
+    void importKeepsEveryRecordOfASharedSecond()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(int, code);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, rows);
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QTemporaryDir dir;
+        const QString database = makeDatabase(dir);
+        const QString exported =
+            run({"export", "--db", database, "--out", dir.filePath("out")}).out.split('\n').at(1);
+        QList<QByteArray> lines = contents(exported).split('\n');
+        QCOMPARE(lines.size(), 4); // header, two rows, the empty rest
+        // Each added record: the first row with its edits ("from|to", separated by ';').
+        for (const QString& edits : added) {
+            QByteArray line = lines.at(1);
+            for (const QString& edit : edits.split(';', Qt::SkipEmptyParts)) {
+                line.replace(edit.section('|', 0, 0).toUtf8(), edit.section('|', 1).toUtf8());
+            }
+            lines.insert(lines.size() - 1, line);
+        }
+        QFile file(dir.filePath("together.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join('\n'));
+        file.close();
+
+        const Run result = run(
+            {"import", "--db", database, "--backup-dir", dir.filePath("backup"), file.fileName()});
+        QCOMPARE(result.code, code);
+        for (const QString& text : printed) {
+            QVERIFY2((code == 0 ? result.out : result.err).contains(text),
+                     qPrintable(result.out + result.err));
+        }
+        QProcess stored;
+        stored.start(python, {"-c",
+                              "import sqlite3,sys\n"
+                              "for r in sqlite3.connect(sys.argv[1]).execute('SELECT time,species "
+                              "FROM observations ORDER BY date,time,type'): print(*r)",
+                              database});
+        QVERIFY(stored.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(stored.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                 rows);
+        if (code == 0) {
+            QVERIFY(result.out.startsWith(QString("stored %1 records from ").arg(rows.size())));
+        }
+        const QString again =
+            run({"export", "--db", database, "--out", dir.filePath("again")}).out.split('\n').at(1);
+        QProcess read;
+        read.start(python, {"-c",
+                            "import csv,sys\n"
+                            "for r in csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8'),"
+                            "strict=True): print(r['Time'],r['Species'])",
+                            again});
+        QVERIFY(read.waitForFinished(20000));
+        QStringList exportedRows =
+            QString::fromUtf8(read.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        exportedRows.sort();
+        QCOMPARE(exportedRows, rows);
+    }
+
     // An import into the program's own database, named by whatever path, sets the
     // program's record number to the highest one imported as the program does; an import
     // into another database leaves the program's settings as they were and puts its backup

@@ -31,6 +31,10 @@ int ImportCommand::run(const QCommandLineParser& parser, const QStringList& argu
     }
     QTextStream out(stdout);
     out << "stored " << stored.value() << " records from " << file << Qt::endl;
+    // Records that shared date, time and type with another: what became of each.
+    for (const QString& note : session->importer.notes()) {
+        out << note << Qt::endl;
+    }
     out << backupNote << Qt::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "CsvRecordStream.h"
 #include "ObservationExporter.h"
 #include "ObservationRecordCheck.h"
+#include "RecordTwins.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
@@ -21,13 +22,15 @@ const int shownFields[] = {4, 16, 19, 20, 33, 34, 37};
 
 QString insertStatement()
 {
-    // Column names come from the column table, never from input.
+    // Column names come from the column table, never from input. Records that share a key
+    // were settled before (RecordTwins): a row the key's index still refuses ends the import
+    // with its line, it never replaces another.
     const QStringList columns = ObservationSchema::columnsInCsvOrder();
     QStringList placeholders;
     placeholders.fill(QStringLiteral("?"), columns.size());
-    return QStringLiteral("INSERT OR REPLACE INTO observations (") +
-           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-           placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO observations (") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 StoreResult atLine(int line, const QString& reason)
@@ -79,9 +82,16 @@ StoreResult checkFieldCount(const QStringList& fields, int line)
     return {};
 }
 
-// One record in a savepoint of its own, with its log entry.
+// The CSV positions of the date and time a record moved to another second takes.
+int csvPositionOf(const char* column)
+{
+    return ObservationSchema::column(QString::fromLatin1(column))->csvPosition;
+}
+
+// One record in a savepoint of its own, with its log entry and, for a record moved to
+// another second, the note that says so.
 StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const QStringList& fields,
-                         int line)
+                         int line, const QString& note)
 {
     const StoreResult counted = checkFieldCount(fields, line);
     if (!counted.ok()) {
@@ -101,6 +111,9 @@ StoreResult insertRecord(BatchStatements& statements, DiagnosticLog& log, const 
         return atLine(line, result.error());
     }
     result = log.loggerWithin(statements.logEntry, QStringLiteral("INFO"), shown);
+    if (result.ok() && !note.isEmpty()) {
+        result = log.loggerWithin(statements.logEntry, QStringLiteral("WARNING"), note);
+    }
     if (result.ok()) {
         for (int i = 0; i < fields.size(); ++i) {
             if (isNullField(fields.at(i))) {
@@ -161,7 +174,8 @@ StoreValue<int> ObservationImporter::failed(const StoreResult& result)
     return result;
 }
 
-StoreResult ObservationImporter::checkRecords(QIODevice& device, const QString& path, int lines)
+StoreResult ObservationImporter::checkRecords(QIODevice& device, const QString& path, int lines,
+                                              RecordTwins& twins)
 {
     // Every record is read and checked before anything is changed: a file of another kind
     // (another separator, another header) or with any record that cannot be imported as
@@ -184,6 +198,7 @@ StoreResult ObservationImporter::checkRecords(QIODevice& device, const QString& 
         if (!problem.isEmpty()) {
             return atLine(reader.recordLine(), problem);
         }
+        twins.addKey(fields);
         if (++records % batchSize == 0) {
             emit progress(reader.recordLine(), 2 * lines);
         }
@@ -195,9 +210,25 @@ StoreResult ObservationImporter::checkRecords(QIODevice& device, const QString& 
                        : StoreResult::failure(path + QStringLiteral(" holds no observations"));
 }
 
+StoreResult ObservationImporter::resolveTwins(QIODevice& device, RecordTwins& twins)
+{
+    // Read again for the records of the shared keys only; the file was found readable.
+    CsvRecordStream reader(device);
+    QStringList fields;
+    reader.next(&fields); // the header
+    while (reader.next(&fields)) {
+        twins.addRecord(fields, reader.recordLine());
+    }
+    if (!reader.error().isEmpty()) {
+        return atLine(reader.recordLine(), reader.error());
+    }
+    return twins.decide();
+}
+
 StoreValue<int> ObservationImporter::importCSV(const QString& path, const QString& backupFolder)
 {
     m_backupPaths.clear();
+    m_notes.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return failed(StoreResult::failure(QStringLiteral("cannot read ") + path +
@@ -217,9 +248,17 @@ StoreValue<int> ObservationImporter::importCSV(const QString& path, const QStrin
         return failed(lineFeeds.result());
     }
     device.seek(0);
-    const StoreResult readable = checkRecords(device, path, lineFeeds.value());
+    RecordTwins twins;
+    const StoreResult readable = checkRecords(device, path, lineFeeds.value(), twins);
     if (!readable.ok()) {
         return failed(readable);
+    }
+    if (twins.found()) {
+        device.seek(0);
+        const StoreResult resolved = resolveTwins(device, twins);
+        if (!resolved.ok()) {
+            return failed(resolved);
+        }
     }
     const StoreValue<QStringList> backup = m_exporter.exportCSV(backupFolder);
     if (!backup.ok()) {
@@ -232,7 +271,8 @@ StoreValue<int> ObservationImporter::importCSV(const QString& path, const QStrin
         return failed(cleared);
     }
     device.seek(0);
-    const StoreValue<int> stored = insertRecords(device, lineFeeds.value());
+    m_notes = twins.notes();
+    const StoreValue<int> stored = insertRecords(device, lineFeeds.value(), twins);
     if (!stored.ok()) {
         return failed(stored.result());
     }
@@ -240,8 +280,11 @@ StoreValue<int> ObservationImporter::importCSV(const QString& path, const QStrin
     return stored;
 }
 
-StoreValue<int> ObservationImporter::insertRecords(QIODevice& device, int lines)
+StoreValue<int> ObservationImporter::insertRecords(QIODevice& device, int lines,
+                                                   const RecordTwins& twins)
 {
+    static const int datePosition = csvPositionOf("date");
+    static const int timePosition = csvPositionOf("time");
     CsvRecordStream reader(device);
     QStringList fields;
     reader.next(&fields); // the header, checked before anything was changed
@@ -265,7 +308,24 @@ StoreValue<int> ObservationImporter::insertRecords(QIODevice& device, int lines)
                         }
                         break;
                     }
-                    recordFailure = insertRecord(statements, m_log, fields, reader.recordLine());
+                    const int line = reader.recordLine();
+                    const RecordTwins::Treatment* treatment = twins.treatmentOf(line);
+                    if (treatment && treatment->kind == RecordTwins::Treatment::Kind::Skip) {
+                        // A copy: its note is all that is written, and it is not counted.
+                        recordFailure = m_log.loggerWithin(
+                            statements.logEntry, QStringLiteral("WARNING"), treatment->note);
+                        if (!recordFailure.ok()) {
+                            recordFailure = atLine(line, recordFailure.error());
+                            break;
+                        }
+                        continue;
+                    }
+                    if (treatment) {
+                        fields[datePosition] = treatment->date;
+                        fields[timePosition] = treatment->time;
+                    }
+                    recordFailure = insertRecord(statements, m_log, fields, line,
+                                                 treatment ? treatment->note : QString());
                     if (!recordFailure.ok()) {
                         break;
                     }
