@@ -12,8 +12,6 @@ namespace {
 
 // Between the tries of a tile's read on a busy file, the connection is free for others.
 constexpr std::chrono::milliseconds retryPause{10};
-// Read through a memory map: fewer calls into the system per page read.
-constexpr const char* mapFileIntoMemory = "PRAGMA mmap_size = 268435456";
 
 // A writer's commit (or its journal not yet rolled back by it): the read can succeed later.
 bool isTransient(int extendedCode)
@@ -163,7 +161,6 @@ bool MbtilesFile::connect(QString* error)
     // a file that is not MBTiles. The file's journal mode is left as it is: it is the
     // writer's, and other programs (GDAL, QGIS) read the file too.
     sqlite3_busy_timeout(m_db, int(openWait.count()));
-    sqlite3_exec(m_db, mapFileIntoMemory, nullptr, nullptr, nullptr);
     return true;
 }
 
