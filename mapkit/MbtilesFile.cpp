@@ -2,6 +2,7 @@
 
 #include "SqliteReadBurst.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -128,8 +129,9 @@ std::unique_ptr<MbtilesFile> MbtilesFile::open(const QString& path, QString* err
         return nullptr;
     }
     // From here on a look-up waits for a commit only briefly while it holds the
-    // connection; a tile's read tries again with the connection let go.
-    sqlite3_busy_timeout(file->m_db, int(heldWait.count()));
+    // connection (a presence check not at all); a tile's read tries again with the
+    // connection let go.
+    sqlite3_busy_timeout(file->m_db, 0);
     file->m_burst = std::make_unique<SqliteReadBurst>(file->m_db, file->m_mutex, burstLimit);
     return file;
 }
@@ -257,11 +259,12 @@ MbtilesFile::Lookup MbtilesFile::lookUp(sqlite3_stmt* statement, const TileKey& 
         return {Outcome::Absent, {}};
     }
     const auto giveUp = std::chrono::steady_clock::now() + wait;
+    const std::chrono::milliseconds heldFor = std::min(wait, heldWait);
     for (;;) {
         Lookup found;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            found = lookUpOnce(statement, key);
+            found = lookUpOnce(statement, key, heldFor);
         }
         if (found.outcome != Outcome::Busy || std::chrono::steady_clock::now() >= giveUp) {
             return found;
@@ -272,8 +275,13 @@ MbtilesFile::Lookup MbtilesFile::lookUp(sqlite3_stmt* statement, const TileKey& 
 
 // Within the burst's read transaction; a look-up that fails ends it, so that nothing is
 // held while the file is busy.
-MbtilesFile::Lookup MbtilesFile::lookUpOnce(sqlite3_stmt* statement, const TileKey& key) const
+MbtilesFile::Lookup MbtilesFile::lookUpOnce(sqlite3_stmt* statement, const TileKey& key,
+                                            std::chrono::milliseconds heldFor) const
 {
+    if (heldFor != m_busyTimeout) {
+        sqlite3_busy_timeout(m_db, int(heldFor.count()));
+        m_busyTimeout = heldFor;
+    }
     m_burst->enter();
     sqlite3_bind_int(statement, 1, key.z);
     sqlite3_bind_int(statement, 2, key.x);

@@ -35,8 +35,8 @@ public:
     // How long opening waits for a writer's commit, and a tile's read, in all.
     static constexpr std::chrono::milliseconds openWait{5000};
     static constexpr std::chrono::milliseconds readWait{5000};
-    // How long a look-up waits for a commit while it holds the connection (the map asks
-    // whether tiles are present while it draws: it must not stall long).
+    // How long a tile's read waits for a commit while it holds the connection (the map
+    // asks whether tiles are present while it draws: it must not stall long behind it).
     static constexpr std::chrono::milliseconds heldWait{20};
 
     // What a look-up found: the tile, no such tile, the file busy with a writer's commit
@@ -80,7 +80,7 @@ public:
     // Counted when first asked for.
     qsizetype tileCount() const;
 
-    // Whether the tile is stored; waits only heldWait for a writer's commit.
+    // Whether the tile is stored; does not wait for a writer's commit (Busy then).
     Outcome presenceOf(const TileKey& key) const;
     // The tile's stored bytes; waits up to readWait for a writer's commit.
     Lookup lookUpTile(const TileKey& key) const;
@@ -115,7 +115,8 @@ private:
     QString lastError() const;
     Lookup lookUp(sqlite3_stmt* statement, const TileKey& key,
                   std::chrono::milliseconds wait) const;
-    Lookup lookUpOnce(sqlite3_stmt* statement, const TileKey& key) const;
+    Lookup lookUpOnce(sqlite3_stmt* statement, const TileKey& key,
+                      std::chrono::milliseconds heldFor) const;
 
     QString m_path;
     sqlite3* m_db = nullptr;
@@ -123,6 +124,7 @@ private:
     sqlite3_stmt* m_presenceStatement = nullptr;
     mutable std::mutex m_mutex;
     std::unique_ptr<SqliteReadBurst> m_burst;
+    mutable std::chrono::milliseconds m_busyTimeout{0};
     QHash<QString, QString> m_metadata;
     int m_minZoom = 0;
     int m_maxZoom = -1;
