@@ -2,9 +2,11 @@
 // it in one pass, as tilepkg info does to check every tile (MbtilesFile::forEachTileBytes),
 // next to the sqlite3 shell loading every tile's bytes of the same file, in turn, five
 // rounds, and prints the medians and their ratio (goal 1.2). Reading every tile by its
-// key as the map reads them (one look-up by zoom, column and row each, each with its own
-// shared lock so that PelagrinPrep can write meanwhile) and listing the tiles with their
-// sizes (as tilepkg list does) are timed on their own.
+// key as the map reads them (one look-up by zoom, column and row each; look-ups close
+// together share a read transaction of at most MbtilesFile::burstLimit, so that
+// PelagrinPrep can write meanwhile) is timed next to the sqlite3 shell selecting the same
+// tiles one by one, one statement per tile (goal 1.5). Listing the tiles with their sizes
+// (as tilepkg list does) is timed on its own.
 #include "MbtilesFile.h"
 #include "MbtilesWriter.h"
 
@@ -117,6 +119,39 @@ double readWithTheShell(const QString& path, const QString& sql, qint64* read)
     return ms;
 }
 
+// One statement per tile, in the order the map's reading takes them, for the shell.
+QString selectEachTile()
+{
+    QString script;
+    QTextStream sql(&script);
+    for (int i = 0; i < tileCount; ++i) {
+        const TileKey key = keyOf(i);
+        sql << "SELECT length(CAST(tile_data AS BLOB)) FROM tiles WHERE zoom_level = " << key.z
+            << " AND tile_column = " << key.x << " AND tile_row = " << MbtilesFile::tmsRowOf(key)
+            << ";\n";
+    }
+    return script;
+}
+
+// The sqlite3 shell running the statements of a script one by one; the sum of the
+// numbers it prints.
+double selectWithTheShell(const QString& path, const QByteArray& script, qint64* read)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path});
+    shell.write(script);
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    *read = 0;
+    for (const QByteArray& line : shell.readAllStandardOutput().split('\n')) {
+        *read += line.trimmed().toLongLong();
+    }
+    return ms;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -135,24 +170,29 @@ int main(int argc, char* argv[])
     const QString loading =
         QStringLiteral("SELECT sum(length(CAST(tile_data AS BLOB))) FROM tiles");
     const QString headersOnly = QStringLiteral("SELECT sum(length(tile_data)) FROM tiles");
+    const QByteArray oneByOne = selectEachTile().toUtf8();
 
     QList<double> pass;
     QList<double> map;
     QList<double> shell;
     QList<double> shellHeaders;
+    QList<double> shellOneByOne;
     QList<double> listing;
     for (int round = 0; round < rounds; ++round) {
         qint64 readInPass = 0;
         qint64 readByMap = 0;
         qint64 readByShell = 0;
         qint64 readFromHeaders = 0;
+        qint64 selectedOneByOne = 0;
         qint64 listed = 0;
         pass << readInOnePass(path, &readInPass);
         map << readAsTheMap(path, &readByMap);
         shell << readWithTheShell(path, loading, &readByShell);
         shellHeaders << readWithTheShell(path, headersOnly, &readFromHeaders);
+        shellOneByOne << selectWithTheShell(path, oneByOne, &selectedOneByOne);
         listing << listTiles(path, &listed);
-        for (const qint64 read : {readInPass, readByMap, readByShell, readFromHeaders, listed}) {
+        for (const qint64 read :
+             {readInPass, readByMap, readByShell, readFromHeaders, selectedOneByOne, listed}) {
             if (read != tileBytes) {
                 qFatal("read %lld bytes of tiles, %lld stored", read, tileBytes);
             }
@@ -166,9 +206,14 @@ int main(int argc, char* argv[])
         << QString::number(passMs, 'f', 0) << " ms, sqlite3 loading every tile "
         << QString::number(shellMs, 'f', 0) << " ms, ratio "
         << QString::number(passMs / shellMs, 'f', 2) << " (goal 1.2)" << Qt::endl;
+    const double oneByOneMs = median(shellOneByOne);
     out << "  every tile by its key as the map reads them " << QString::number(mapMs, 'f', 0)
-        << " ms (ratio " << QString::number(mapMs / shellMs, 'f', 2)
-        << "), sqlite3 summing the lengths from the rows' headers alone "
+        << " ms, sqlite3 selecting the same tiles one by one "
+        << QString::number(oneByOneMs, 'f', 0) << " ms, ratio "
+        << QString::number(mapMs / oneByOneMs, 'f', 2) << " (goal 1.5; "
+        << QString::number(mapMs / shellMs, 'f', 2) << " of sqlite3 loading every tile)"
+        << Qt::endl;
+    out << "  sqlite3 summing the lengths from the rows' headers alone "
         << QString::number(median(shellHeaders), 'f', 0) << " ms, listing every tile and its size "
         << QString::number(median(listing), 'f', 0) << " ms" << Qt::endl;
     return 0;

@@ -1,11 +1,27 @@
 #include "MbtilesFile.h"
 
+#include "SqliteReadBurst.h"
+
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
+
+// Between the tries of a tile's read on a busy file, the connection is free for others.
+constexpr std::chrono::milliseconds retryPause{10};
+
+// A writer's commit (or its journal not yet rolled back by it): the read can succeed later.
+bool isTransient(int extendedCode)
+{
+    const int code = extendedCode & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ||
+           extendedCode == SQLITE_READONLY_ROLLBACK || extendedCode == SQLITE_READONLY_RECOVERY ||
+           extendedCode == SQLITE_READONLY_CANTINIT;
+}
 
 // One statement, finalised when it goes out of scope.
 class Statement
@@ -21,7 +37,13 @@ public:
 
     bool isValid() const { return m_statement != nullptr; }
     sqlite3_stmt* get() const { return m_statement; }
-    bool step() const { return sqlite3_step(m_statement) == SQLITE_ROW; }
+    bool step()
+    {
+        m_code = sqlite3_step(m_statement);
+        return m_code == SQLITE_ROW;
+    }
+    // The last step ended in an error, not at the last row.
+    bool failed() const { return m_code != SQLITE_ROW && m_code != SQLITE_DONE; }
     QString text(int column) const
     {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
@@ -30,6 +52,7 @@ public:
 
 private:
     sqlite3_stmt* m_statement = nullptr;
+    int m_code = SQLITE_OK;
 };
 
 // Read-only; immutable as well when the file or its folder cannot be written (read-only
@@ -85,9 +108,11 @@ std::optional<QRectF> MbtilesFile::boundsOf(const QString& text)
             return std::nullopt;
         }
     }
-    const double west = values[0], south = values[1], east = values[2], north = values[3];
-    const bool inRange =
-        west >= -180 && east <= 180 && south >= -90 && north <= 90 && west < east && south < north;
+    const double west = values[0], south = values[1], north = values[3];
+    // West east of east: the box crosses the 180th meridian, its east lies past 180.
+    const double east = values[2] < west ? values[2] + 360 : values[2];
+    const bool inRange = west >= -180 && west <= 180 && values[2] >= -180 && values[2] <= 180 &&
+                         south >= -90 && north <= 90 && west < east && south < north;
     return inRange ? std::optional<QRectF>(QRectF(QPointF(west, south), QPointF(east, north)))
                    : std::nullopt;
 }
@@ -103,11 +128,19 @@ std::unique_ptr<MbtilesFile> MbtilesFile::open(const QString& path, QString* err
         !file->prepareLookups(error) || !file->readZooms(error)) {
         return nullptr;
     }
+    // From here on a look-up waits for a commit only briefly while it holds the
+    // connection (a presence check not at all); a tile's read tries again with the
+    // connection let go.
+    sqlite3_busy_timeout(file->m_db, 0);
+    file->m_burst = std::make_unique<SqliteReadBurst>(file->m_db, file->m_mutex, burstLimit);
     return file;
 }
 
+MbtilesFile::MbtilesFile(const QString& path) : m_path(path) {}
+
 MbtilesFile::~MbtilesFile()
 {
+    m_burst.reset();
     sqlite3_finalize(m_tileStatement);
     sqlite3_finalize(m_presenceStatement);
     sqlite3_close(m_db);
@@ -120,20 +153,23 @@ QString MbtilesFile::lastError() const
 
 bool MbtilesFile::connect(QString* error)
 {
-    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    // No mutex of SQLite's own: every use of the connection holds m_mutex.
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(readOnlyUri(m_path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("cannot open: %1").arg(lastError());
         return false;
     }
-    // Each tile's look-up takes and drops its own shared lock (slower than keeping one),
-    // so that PelagrinPrep can add tiles to the file the map is showing.
+    // A program committing tiles to the file (PelagrinPrep) is waited for, not taken for
+    // a file that is not MBTiles. The file's journal mode is left as it is: it is the
+    // writer's, and other programs (GDAL, QGIS) read the file too.
+    sqlite3_busy_timeout(m_db, int(openWait.count()));
     return true;
 }
 
 bool MbtilesFile::checkTables(QString* error)
 {
-    const Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE name = 'tiles' "
-                                 "AND type IN ('table', 'view')");
+    Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE name = 'tiles' "
+                           "AND type IN ('table', 'view')");
     if (!tables.isValid() || !tables.step()) {
         *error = sqlite3_errcode(m_db) == SQLITE_NOTADB
                      ? QStringLiteral("not an MBTiles file: not an SQLite database")
@@ -151,9 +187,13 @@ bool MbtilesFile::checkTables(QString* error)
 // its zooms then come from its tiles.
 bool MbtilesFile::readMetadata(QString* error)
 {
-    const Statement rows(m_db, "SELECT name, value FROM metadata");
+    Statement rows(m_db, "SELECT name, value FROM metadata");
     while (rows.isValid() && rows.step()) {
         m_metadata.insert(rows.text(0), rows.text(1));
+    }
+    if (rows.isValid() && rows.failed()) {
+        *error = QStringLiteral("its metadata cannot be read: %1").arg(lastError());
+        return false;
     }
     if (format().compare(QLatin1String("pbf"), Qt::CaseInsensitive) == 0) {
         *error = QStringLiteral("vector tiles (pbf) cannot be drawn");
@@ -181,8 +221,8 @@ bool MbtilesFile::prepareLookups(QString* error)
 // counted here (a count reads the whole index: tens of milliseconds for 100,000 tiles).
 bool MbtilesFile::readZooms(QString* error)
 {
-    const Statement lowest(m_db, "SELECT min(zoom_level) FROM tiles");
-    const Statement highest(m_db, "SELECT max(zoom_level) FROM tiles");
+    Statement lowest(m_db, "SELECT min(zoom_level) FROM tiles");
+    Statement highest(m_db, "SELECT max(zoom_level) FROM tiles");
     if (!lowest.isValid() || !lowest.step() || !highest.isValid() || !highest.step()) {
         *error = QStringLiteral("not an MBTiles file: %1").arg(lastError());
         return false;
@@ -200,48 +240,96 @@ qsizetype MbtilesFile::tileCount() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_tileCount) {
-        const Statement count(m_db, "SELECT count(*) FROM tiles");
-        m_tileCount = count.isValid() && count.step() ? sqlite3_column_int64(count.get(), 0) : 0;
+        // Counted again next time when the file was busy.
+        Statement count(m_db, "SELECT count(*) FROM tiles");
+        if (!count.isValid() || !count.step()) {
+            return 0;
+        }
+        m_tileCount = sqlite3_column_int64(count.get(), 0);
     }
     return *m_tileCount;
 }
 
-std::optional<QByteArray> MbtilesFile::lookUp(sqlite3_stmt* statement, const TileKey& key) const
+// Tries again while the file is busy with a writer's commit, letting the connection go
+// between tries, until the wait is over.
+MbtilesFile::Lookup MbtilesFile::lookUp(sqlite3_stmt* statement, const TileKey& key,
+                                        std::chrono::milliseconds wait) const
 {
     if (!isInsideItsZoom(key)) {
-        return std::nullopt;
+        return {Outcome::Absent, {}};
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_reset(statement);
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    const std::chrono::milliseconds heldFor = std::min(wait, heldWait);
+    for (;;) {
+        Lookup found;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            found = lookUpOnce(statement, key, heldFor);
+        }
+        if (found.outcome != Outcome::Busy || std::chrono::steady_clock::now() >= giveUp) {
+            return found;
+        }
+        std::this_thread::sleep_for(retryPause);
+    }
+}
+
+// Within the burst's read transaction; a look-up that fails ends it, so that nothing is
+// held while the file is busy.
+MbtilesFile::Lookup MbtilesFile::lookUpOnce(sqlite3_stmt* statement, const TileKey& key,
+                                            std::chrono::milliseconds heldFor) const
+{
+    if (heldFor != m_busyTimeout) {
+        sqlite3_busy_timeout(m_db, int(heldFor.count()));
+        m_busyTimeout = heldFor;
+    }
+    m_burst->enter();
     sqlite3_bind_int(statement, 1, key.z);
     sqlite3_bind_int(statement, 2, key.x);
     sqlite3_bind_int(statement, 3, tmsRowOf(key));
-    if (sqlite3_step(statement) != SQLITE_ROW) {
-        sqlite3_reset(statement);
-        return std::nullopt;
+    const int stepped = sqlite3_step(statement);
+    Lookup found;
+    if (stepped == SQLITE_ROW) {
+        found.outcome = Outcome::Found;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        found.bytes = QByteArray(bytes, sqlite3_column_bytes(statement, 0));
+    } else if (stepped == SQLITE_DONE) {
+        found.outcome = Outcome::Absent;
+    } else {
+        found.outcome =
+            isTransient(sqlite3_extended_errcode(m_db)) ? Outcome::Busy : Outcome::Failed;
     }
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
-    QByteArray data(bytes, sqlite3_column_bytes(statement, 0));
     sqlite3_reset(statement);
-    return data;
+    if (found.outcome == Outcome::Found || found.outcome == Outcome::Absent) {
+        m_burst->leave();
+    } else {
+        m_burst->end();
+    }
+    return found;
 }
 
-bool MbtilesFile::contains(const TileKey& key) const
+MbtilesFile::Outcome MbtilesFile::presenceOf(const TileKey& key) const
 {
-    return lookUp(m_presenceStatement, key).has_value();
+    return lookUp(m_presenceStatement, key, std::chrono::milliseconds(0)).outcome;
+}
+
+MbtilesFile::Lookup MbtilesFile::lookUpTile(const TileKey& key) const
+{
+    return lookUp(m_tileStatement, key, readWait);
 }
 
 std::optional<QByteArray> MbtilesFile::tile(const TileKey& key) const
 {
-    return lookUp(m_tileStatement, key);
+    Lookup found = lookUpTile(key);
+    return found.outcome == Outcome::Found ? std::optional<QByteArray>(std::move(found.bytes))
+                                           : std::nullopt;
 }
 
 std::optional<TileKey> MbtilesFile::firstTile() const
 {
     std::optional<TileKey> first;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const Statement row(m_db, "SELECT zoom_level, tile_column, tile_row FROM tiles "
-                              "WHERE zoom_level BETWEEN 0 AND 29 ORDER BY zoom_level LIMIT 1");
+    Statement row(m_db, "SELECT zoom_level, tile_column, tile_row FROM tiles "
+                        "WHERE zoom_level BETWEEN 0 AND 29 ORDER BY zoom_level LIMIT 1");
     if (row.isValid() && row.step()) {
         first = xyzKeyOf(row.get());
     }
@@ -251,8 +339,8 @@ std::optional<TileKey> MbtilesFile::firstTile() const
 void MbtilesFile::forEachTile(const std::function<void(const StoredTile&)>& visit) const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, length(tile_data) "
-                               "FROM tiles ORDER BY zoom_level, tile_row DESC, tile_column");
+    Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, length(tile_data) "
+                         "FROM tiles ORDER BY zoom_level, tile_row DESC, tile_column");
     while (rows.isValid() && rows.step()) {
         if (const std::optional<TileKey> key = xyzKeyOf(rows.get())) {
             visit({*key, sqlite3_column_int64(rows.get(), 3)});
@@ -264,7 +352,7 @@ void MbtilesFile::forEachTileBytes(
     const std::function<void(const TileKey& key, const QByteArray& bytes)>& visit) const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, tile_data FROM tiles");
+    Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, tile_data FROM tiles");
     while (rows.isValid() && rows.step()) {
         if (const std::optional<TileKey> key = xyzKeyOf(rows.get())) {
             // The bytes first, then their length, as SQLite asks.

@@ -35,9 +35,15 @@ int MbtilesTileSource::firstTileSide() const
     return size.width() > 0 && size.width() == size.height() ? size.width() : defaultTilePixels;
 }
 
+// A busy file is not waited for here (the map asks while it draws): the tile is taken as
+// present, and its read on a worker thread waits, or asks to be tried again.
 bool MbtilesTileSource::serves(const TileKey& key) const
 {
-    return key.z >= m_file->minZoom() && key.z <= m_file->maxZoom() && m_file->contains(key);
+    if (key.z < m_file->minZoom() || key.z > m_file->maxZoom()) {
+        return false;
+    }
+    const MbtilesFile::Outcome presence = m_file->presenceOf(key);
+    return presence == MbtilesFile::Outcome::Found || presence == MbtilesFile::Outcome::Busy;
 }
 
 std::optional<TileSource::Sourcing> MbtilesTileSource::sourceFor(const TileKey& wanted) const
@@ -46,18 +52,20 @@ std::optional<TileSource::Sourcing> MbtilesTileSource::sourceFor(const TileKey& 
                            [this](const TileKey& key) { return serves(key); });
 }
 
-QImage MbtilesTileSource::read(const TileKey& key) const
+// A tile not found is read again later too: it was present when the map chose it, and a
+// writer may be replacing it.
+TileSource::Reading MbtilesTileSource::readTile(const TileKey& key) const
 {
-    const std::optional<QByteArray> bytes = m_file->tile(key);
-    if (!bytes) {
-        return {};
+    const MbtilesFile::Lookup found = m_file->lookUpTile(key);
+    if (found.outcome != MbtilesFile::Outcome::Found) {
+        return {QImage(), found.outcome != MbtilesFile::Outcome::Failed};
     }
     QBuffer buffer;
-    buffer.setData(*bytes);
+    buffer.setData(found.bytes);
     QImageReader reader;
-    return readerOver(&buffer, &reader)
-        ->read()
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return {
+        readerOver(&buffer, &reader)->read().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        false};
 }
 
 QString MbtilesTileSource::describe(const TileKey& key) const

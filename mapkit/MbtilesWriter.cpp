@@ -76,6 +76,9 @@ bool MbtilesWriter::connect(QString* error)
     }
     // Waits for a reader (the map, a check with tilepkg) to let go instead of failing.
     sqlite3_busy_timeout(m_db, 5000);
+    // A batch of tiles fits in the page cache, so that the file is locked against readers
+    // only while the batch is committed, not from the moment the cache would overflow.
+    execute("PRAGMA cache_size = -32768");
     return true;
 }
 
@@ -213,12 +216,19 @@ std::optional<std::pair<int, int>> MbtilesWriter::storedZooms() const
     return zooms;
 }
 
+// A box whose east lies past 180 degrees crosses the 180th meridian: its east is written
+// as the longitude it is (west then east of east); one that goes around the globe is
+// written as the whole width.
 QString MbtilesWriter::boundsText(const QRectF& bounds)
 {
+    const bool aroundTheGlobe = bounds.width() >= 360;
+    const double west = aroundTheGlobe ? -180.0 : bounds.left();
+    const double east =
+        aroundTheGlobe ? 180.0 : (bounds.right() > 180 ? bounds.right() - 360 : bounds.right());
     return QStringLiteral("%1,%2,%3,%4")
-        .arg(bounds.left(), 0, 'f', 6)
+        .arg(west, 0, 'f', 6)
         .arg(bounds.top(), 0, 'f', 6)
-        .arg(bounds.right(), 0, 'f', 6)
+        .arg(east, 0, 'f', 6)
         .arg(bounds.bottom(), 0, 'f', 6);
 }
 

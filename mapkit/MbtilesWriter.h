@@ -44,7 +44,8 @@ public:
     std::optional<std::pair<int, int>> storedZooms() const;
 
     // "west,south,east,north" as the metadata's bounds entry holds it (QRectF: left west,
-    // top south, right east, bottom north).
+    // top south, right east, bottom north; an east past 180 degrees crosses the 180th
+    // meridian and is written west of the west, as MbtilesFile reads it).
     static QString boundsText(const QRectF& bounds);
     // The metadata's format name of a tile's bytes ("png", "jpg", "webp"); empty when
     // they are none of these.

@@ -7,6 +7,9 @@ TileImageLoader::TileImageLoader(QObject* parent) : QObject(parent)
 {
     m_images.setMaxCost(defaultCacheKilobytes);
     m_pool.setMaxThreadCount(2);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryMilliseconds);
+    connect(&m_retry, &QTimer::timeout, this, &TileImageLoader::tileReady);
 }
 
 TileImageLoader::~TileImageLoader()
@@ -28,14 +31,14 @@ QImage TileImageLoader::image(const TileKey& key, const std::shared_ptr<const Ti
     const int generation = m_generation;
     QPointer<TileImageLoader> self(this);
     m_pool.start([self, key, source, generation] {
-        const QImage image = source->read(key);
+        const TileSource::Reading reading = source->readTile(key);
         const QString where = source->describe(key);
         if (self) {
             QMetaObject::invokeMethod(
                 self,
-                [self, id = key.id(), image, where, generation] {
+                [self, id = key.id(), reading, where, generation] {
                     if (self) {
-                        self->store(id, image, where, generation);
+                        self->store(id, reading, where, generation);
                     }
                 },
                 Qt::QueuedConnection);
@@ -44,12 +47,18 @@ QImage TileImageLoader::image(const TileKey& key, const std::shared_ptr<const Ti
     return {};
 }
 
-void TileImageLoader::store(quint64 id, const QImage& image, const QString& where, int generation)
+void TileImageLoader::store(quint64 id, const TileSource::Reading& reading, const QString& where,
+                            int generation)
 {
     if (generation != m_generation) {
         return; // read for a folder no longer shown
     }
     m_pending.remove(id);
+    const QImage& image = reading.image;
+    if (image.isNull() && reading.again) {
+        m_retry.start(); // the map draws again then, and asks for the tile again
+        return;
+    }
     if (image.isNull()) {
         m_failed.insert(id);
         qDebug().noquote() << QStringLiteral("Tile could not be read, not drawn: ") + where;
@@ -65,4 +74,5 @@ void TileImageLoader::clear()
     m_images.clear();
     m_pending.clear();
     m_failed.clear();
+    m_retry.stop();
 }

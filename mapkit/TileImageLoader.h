@@ -9,10 +9,13 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 // Reads tile images off the GUI thread and keeps the decoded ones in memory, within a
 // bound. A tile that cannot be read (damaged, empty, not an image) is remembered as
-// missing and not read again.
+// missing and not read again; one whose source could not be read just then (a file busy
+// with another program's commit) is forgotten, and the map asked to draw again after a
+// pause, which reads it again.
 class TileImageLoader : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,8 @@ class TileImageLoader : public QObject
 public:
     // The bound of the decoded images, in kilobytes (a 256-pixel tile takes 256).
     static constexpr int defaultCacheKilobytes = 96 * 1024;
+    // The pause before tiles that could not be read just then are read again.
+    static constexpr int retryMilliseconds = 250;
 
     explicit TileImageLoader(QObject* parent = nullptr);
     ~TileImageLoader() override;
@@ -37,9 +42,11 @@ signals:
     void tileReady();
 
 private:
-    void store(quint64 id, const QImage& image, const QString& where, int generation);
+    void store(quint64 id, const TileSource::Reading& reading, const QString& where,
+               int generation);
 
     QThreadPool m_pool;
+    QTimer m_retry;
     QCache<quint64, QImage> m_images;
     QSet<quint64> m_pending;
     QSet<quint64> m_failed;

@@ -22,12 +22,23 @@ public:
         QRectF part;
     };
 
+    // A tile's image, or a null image and whether to read it again later: the source
+    // could not be read just now (a file another program is committing to), as opposed
+    // to a tile that is damaged, which is never read again.
+    struct Reading
+    {
+        QImage image;
+        bool again = false;
+    };
+
     virtual ~TileSource() = default;
 
     virtual qsizetype tileCount() const = 0;
     virtual std::optional<Sourcing> sourceFor(const TileKey& wanted) const = 0;
     // The decoded tile; a null image when it cannot be read.
     virtual QImage read(const TileKey& key) const = 0;
+    // The decoded tile, saying whether a failed read is worth another try.
+    virtual Reading readTile(const TileKey& key) const { return {read(key), false}; }
     // Where the tile is, for messages.
     virtual QString describe(const TileKey& key) const = 0;
 

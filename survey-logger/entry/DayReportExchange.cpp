@@ -82,11 +82,11 @@ bool DayReportExchange::makeReport(const QString& date)
     const DayReport::BasemapChoice basemap = DayReport::BasemapChoice::of(m_parts.settings);
     runBeside(
         QStringLiteral("making the report of %1...").arg(day), outcome,
-        [options, basemap, databaseFile](Outcome& outcome,
-                                         const BackgroundTask::Progress&) mutable {
+        [options, basemap, databaseFile](Outcome& outcome, const BackgroundTask::Progress&) {
             // Opening the basemap lists a folder or reads a package: here, off the window.
-            options.basemap = DayReport::basemapOf(basemap);
-            const StoreResult written = DayReport(options).write(databaseFile, outcome.path);
+            DayReport::Options withBasemap = options;
+            withBasemap.basemap = DayReport::basemapOf(basemap);
+            const StoreResult written = DayReport(withBasemap).write(databaseFile, outcome.path);
             outcome.error = written.ok() ? QString() : written.error();
         },
         [this](const Outcome& outcome) { finish(outcome); });

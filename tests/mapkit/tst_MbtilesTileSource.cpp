@@ -1,7 +1,9 @@
 #include "MbtilesFile.h"
 #include "MbtilesTileSource.h"
+#include "MbtilesWriter.h"
 
 #include <atomic>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -120,6 +122,59 @@ class TestMbtilesTileSource : public QObject
                      qPrintable(source.describe(tile.key) +
                                 QStringLiteral(": %1").arg(image.pixel(tile.pixel), 0, 16)));
         }
+    }
+
+    // A second program committing tiles into the file in batches (rollback journal, as
+    // SQLite's default): every batch adds new tiles of zoom 12 and stores again each of
+    // the file's zoom-4 tiles (the same bytes). Each batch holds the file's exclusive lock
+    // for a while, as a batch too big for the writer's cache does on slow storage, so the
+    // reader meets locked moments all along. It waits for the reader at most two seconds
+    // per batch, and fails if that is not enough.
+    static QString writerScript()
+    {
+        return QStringLiteral(R"(import os, sqlite3, sys, time
+path, tile_path, batches = sys.argv[1], sys.argv[2], int(sys.argv[3])
+tile = open(tile_path, 'rb').read()
+filler = os.urandom(48 * 1024)
+db = sqlite3.connect(path, timeout=2.0, isolation_level=None)
+print('writing', flush=True)
+for batch in range(batches):
+    db.execute('BEGIN EXCLUSIVE')
+    for i in range(48):
+        n = batch * 48 + i
+        db.execute('INSERT OR REPLACE INTO tiles VALUES (12, ?, ?, ?)',
+                   (n % 4096, n // 4096, filler))
+    for column in range(16):
+        for row in range(16):
+            db.execute('INSERT OR REPLACE INTO tiles VALUES (4, ?, ?, ?)', (column, row, tile))
+    time.sleep(0.03)
+    db.execute('COMMIT')
+db.close()
+print('committed', batches, flush=True)
+)");
+    }
+
+    static QByteArray pngOf(const QImage& image)
+    {
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        image.save(&png, "PNG");
+        return png.data();
+    }
+
+    // Zoom 4 whole (256 tiles), each the same small PNG, written by our writer.
+    static bool writeZoomFour(const QString& path, const QByteArray& png)
+    {
+        QString error;
+        const std::unique_ptr<MbtilesWriter> writer = MbtilesWriter::open(path, &error);
+        bool ok = writer && writer->begin() &&
+                  writer->setMetadata(QStringLiteral("format"), QStringLiteral("png"));
+        for (int column = 0; ok && column < 16; ++column) {
+            for (int row = 0; ok && row < 16; ++row) {
+                ok = writer->insert({4, column, row}, png);
+            }
+        }
+        return ok && writer->commit();
     }
 
 private slots:
@@ -310,6 +365,181 @@ private slots:
             reader.join();
         }
         QCOMPARE(wrong.load(), 0);
+    }
+
+    // PelagrinPrep adds tiles to the file the map shows. While another process commits
+    // batch after batch, every tile the file holds is found by its key and drawn, each
+    // open of the file succeeds, and the writer is never kept from committing.
+    void readsWhileAnotherProgramCommits()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("Python's sqlite3 module writes beside the reader");
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("growing.mbtiles");
+        QImage picture(256, 256, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 90, 160));
+        const QByteArray png = pngOf(picture);
+        QVERIFY(writeZoomFour(path, png));
+        QFile tile(dir.filePath("tile.png"));
+        QVERIFY(tile.open(QIODevice::WriteOnly) && tile.write(png) == png.size());
+        tile.close();
+        QFile script(dir.filePath("writer.py"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(writerScript().toUtf8());
+        script.close();
+
+        QProcess writer;
+        writer.start(python, {script.fileName(), path, tile.fileName(), "40"});
+        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForReadyRead(30000));
+
+        int rounds = 0;
+        int opens = 0;
+        int missing = 0;
+        int unread = 0;
+        int presenceBusy = 0;
+        QString error;
+        const std::shared_ptr<const MbtilesFile> shown = MbtilesFile::open(path, &error);
+        QVERIFY2(shown, qPrintable(error));
+        const MbtilesTileSource source(shown);
+        while (writer.state() != QProcess::NotRunning || rounds == 0) {
+            ++rounds;
+            for (int column = 0; column < 16; ++column) {
+                // An open in the middle of a commit waits for it.
+                QVERIFY2(MbtilesFile::open(path, &error), qPrintable(error));
+                ++opens;
+                for (int row = 0; row < 16; ++row) {
+                    const TileKey key{4, column, row};
+                    const MbtilesFile::Outcome presence = shown->presenceOf(key);
+                    presenceBusy += presence == MbtilesFile::Outcome::Busy;
+                    missing += presence == MbtilesFile::Outcome::Absent;
+                    const MbtilesFile::Lookup found = shown->lookUpTile(key);
+                    missing += found.outcome != MbtilesFile::Outcome::Found;
+                    if (row == column) {
+                        const TileSource::Reading reading = source.readTile(key);
+                        unread += reading.image.isNull();
+                    }
+                }
+            }
+            QCoreApplication::processEvents();
+        }
+        writer.waitForFinished(60000);
+        qDebug() << rounds << "rounds," << opens << "opens," << presenceBusy
+                 << "presence checks met a commit";
+        QCOMPARE(missing, 0);
+        QCOMPARE(unread, 0);
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+                 writer.readAllStandardError().constData());
+        QVERIFY(writer.readAllStandardOutput().contains("committed 40"));
+        QCOMPARE(shown->lookUpTile({12, 1919, 4095}).outcome, MbtilesFile::Outcome::Found);
+    }
+
+    // Several threads reading without pause (the map's two tile readers and its drawing)
+    // do not keep a writer from committing: the shared read transaction ends within its
+    // limit, and the writer's pending lock keeps a new one from starting meanwhile.
+    void busyReadersLetTheWriterCommit()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("Python's sqlite3 module writes beside the reader");
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("busy.mbtiles");
+        QImage picture(256, 256, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 120, 40));
+        const QByteArray png = pngOf(picture);
+        QVERIFY(writeZoomFour(path, png));
+        QFile tile(dir.filePath("tile.png"));
+        QVERIFY(tile.open(QIODevice::WriteOnly) && tile.write(png) == png.size());
+        tile.close();
+        QFile script(dir.filePath("writer.py"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(writerScript().toUtf8());
+        script.close();
+
+        QString error;
+        const std::shared_ptr<const MbtilesFile> shown = MbtilesFile::open(path, &error);
+        QVERIFY2(shown, qPrintable(error));
+        std::atomic<bool> writing{true};
+        std::atomic<int> missing{0};
+        std::vector<std::thread> readers;
+        for (int reader = 0; reader < 3; ++reader) {
+            readers.emplace_back([&, reader] {
+                for (int i = reader; writing; i = (i + 7) % 256) {
+                    const TileKey key{4, i % 16, i / 16};
+                    missing += shown->lookUpTile(key).outcome != MbtilesFile::Outcome::Found;
+                }
+            });
+        }
+        QProcess writer;
+        writer.start(python, {script.fileName(), path, tile.fileName(), "20"});
+        const bool finished = writer.waitForFinished(100000);
+        writing = false;
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        QVERIFY(finished);
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+                 writer.readAllStandardError().constData());
+        QCOMPARE(missing.load(), 0);
+    }
+
+    // A file across the 180th meridian (Bering Sea, Aleutians): GDAL wrote it, its bounds
+    // entry set by Python's sqlite3 to west 170, east -170.
+    void boundsAcrossTheDateLine()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("Python's sqlite3 module sets the bounds entry");
+        }
+        QTemporaryDir dir;
+        QString path;
+        QVERIFY(writeWithGdal(dir.path(), "PNG", &path));
+        QVERIFY(runTool(python, {"-c",
+                                 "import sqlite3, sys\n"
+                                 "db = sqlite3.connect(sys.argv[1])\n"
+                                 "db.execute(\"UPDATE metadata SET value = '170,50.5,-170,62' "
+                                 "WHERE name = 'bounds'\")\n"
+                                 "db.commit()\n",
+                                 path}));
+        QString error;
+        const std::unique_ptr<MbtilesFile> file = MbtilesFile::open(path, &error);
+        QVERIFY2(file, qPrintable(error));
+        QVERIFY(file->bounds().has_value());
+        QCOMPARE(file->bounds()->left(), 170.0);
+        QCOMPARE(file->bounds()->right(), 190.0);
+        QCOMPARE(file->bounds()->top(), 50.5);
+        QCOMPARE(file->bounds()->bottom(), 62.0);
+        QCOMPARE(file->bounds()->center().x(), 180.0);
+    }
+
+    void boundsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QRectF>("box");
+        QTest::newRow("within") << "-10,40,5,60" << true << QRectF(-10, 40, 15, 20);
+        QTest::newRow("across") << "170,-10,-175,10" << true << QRectF(170, -10, 15, 20);
+        QTest::newRow("whole world") << "-180,-85,180,85" << true << QRectF(-180, -85, 360, 170);
+        QTest::newRow("south above north") << "10,60,20,40" << false << QRectF();
+        QTest::newRow("past 180") << "170,-10,190,10" << false << QRectF();
+        QTest::newRow("no width") << "10,-10,10,10" << false << QRectF();
+    }
+
+    void boundsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QRectF, box);
+        const std::optional<QRectF> bounds = MbtilesFile::boundsOf(text);
+        QCOMPARE(bounds.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*bounds, box);
+            // As our writer writes it again: the same entry.
+            QCOMPARE(MbtilesFile::boundsOf(MbtilesWriter::boundsText(*bounds)), bounds);
+        }
     }
 };
 

@@ -32,11 +32,13 @@ void MbtilesReport::writeInfo(QTextStream& out) const
     out << "name: " << orUnknown(m_file.metadata(QStringLiteral("name"))) << "\n";
     out << "type: " << orUnknown(m_file.metadata(QStringLiteral("type"))) << "\n";
     if (const std::optional<QRectF> bounds = m_file.bounds()) {
-        out << QStringLiteral("bounds: west %1, south %2, east %3, north %4 (degrees)\n")
+        const bool crossing = bounds->right() > 180;
+        out << QStringLiteral("bounds: west %1, south %2, east %3, north %4 (degrees)%5\n")
                    .arg(bounds->left(), 0, 'f', 4)
                    .arg(bounds->top(), 0, 'f', 4)
-                   .arg(bounds->right(), 0, 'f', 4)
-                   .arg(bounds->bottom(), 0, 'f', 4);
+                   .arg(crossing ? bounds->right() - 360 : bounds->right(), 0, 'f', 4)
+                   .arg(bounds->bottom(), 0, 'f', 4)
+                   .arg(crossing ? QStringLiteral(", across the 180th meridian") : QString());
     } else {
         out << "bounds: unknown\n";
     }
