@@ -45,26 +45,36 @@ def sighting(row):
         "count": number(row["count"]),
         "comments": row["comments"] or "",
         "transect": row["transect"] or "",
+        "species": row["species"] or "",
+        "onEffort": (row["on_off_transect"] or "") == "ON" and (row["bin"] or "") != "OFF-TX",
     }
+
+
+# The observations CSV file's headers of the columns compared.
+CSV_HEADERS = {
+    "record": "Record", "date": "Date", "time": "Time", "gps_time": "GPSTime", "type": "Type",
+    "latitude_wgs84": "Latitude", "longitude_wgs84": "Longitude", "count": "Count",
+    "comments": "Comments", "transect": "Transect", "species": "Species",
+    "on_off_transect": "On/OffTx", "bin": "Bin",
+}
 
 
 def read_csv(path):
     with open(path, newline="", encoding="utf-8") as file:
-        return [sighting(row) for row in csv.DictReader(file) if row["type"] == "USER"]
+        # An empty value is written as null.
+        rows = [{column: None if row[header] == "null" else row[header]
+                 for column, header in CSV_HEADERS.items()}
+                for row in csv.DictReader(file, strict=True)]
+    return [sighting(row) for row in rows if row["type"] == "USER"]
 
 
 def read_esas(path):
-    records = {"EP": [], "EO": []}
+    """The records of an ESAS file by their type (ES, EP, EO, ...), each a list of fields."""
+    records = {}
     with open(path, newline="", encoding="utf-8") as file:
-        reader = csv.reader(file, delimiter="\t")
-        headers = {}
-        for fields in reader:
-            if not fields:
-                continue
-            kind = fields[0]
-            if kind not in headers and not kind.startswith("E") or kind == "RecordType":
-                continue
-            records.setdefault(kind, []).append(fields)
+        for fields in csv.reader(file, delimiter="\t", quoting=csv.QUOTE_NONE):
+            if fields:
+                records.setdefault(fields[0], []).append(fields)
     return records
 
 

@@ -54,6 +54,8 @@ struct Sighting
     std::optional<double> count;
     QString comments;
     QString transect;
+    QString species;
+    bool onEffort = false;
 };
 
 std::optional<double> numberOf(const QJsonValue& value)
@@ -86,7 +88,8 @@ double wrapped(double longitude)
 // What read_output.py prints for a file: the sightings, by key.
 QMap<QString, Sighting> pythonRead(const QString& kind, const QString& file)
 {
-    const Run read = run(QStringLiteral("python3"), {QStringLiteral(PELAGRIN_RECONCILE_READER), kind, file});
+    const Run read =
+        run(QStringLiteral("python3"), {QStringLiteral(PELAGRIN_RECONCILE_READER), kind, file});
     if (read.code != 0) {
         qWarning() << "read_output.py" << kind << file << read.err;
     }
@@ -101,6 +104,8 @@ QMap<QString, Sighting> pythonRead(const QString& kind, const QString& file)
         s.count = numberOf(row["count"]);
         s.comments = row["comments"].toString();
         s.transect = row["transect"].toString();
+        s.species = row["species"].toString();
+        s.onEffort = row["onEffort"].toBool();
         sightings.insert(s.key, s);
     }
     return sightings;
@@ -109,13 +114,24 @@ QMap<QString, Sighting> pythonRead(const QString& kind, const QString& file)
 // A layer of a GIS file as GDAL reads it, handed over as GeoJSON.
 QJsonArray featuresOf(const QString& file, const QString& layer)
 {
-    const Run read = run(QStringLiteral("ogr2ogr"),
-                         {QStringLiteral("-f"), QStringLiteral("GeoJSON"),
-                          QStringLiteral("/vsistdout/"), file, layer});
+    const Run read =
+        run(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("GeoJSON"),
+                                        QStringLiteral("/vsistdout/"), file, layer});
     if (read.code != 0) {
         qWarning() << "ogr2ogr" << file << layer << read.err;
     }
     return QJsonDocument::fromJson(read.out.toUtf8()).object()["features"].toArray();
+}
+
+// A moment as a GIS driver gives it back, in ISO 8601: KML's "2026/06/10 07:55:22+11"
+// becomes "2026-06-10T07:55:22+11:00".
+QString isoMoment(QString moment)
+{
+    moment.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('T'));
+    if (QRegularExpression(QStringLiteral("[+-]\\d\\d$")).match(moment).hasMatch()) {
+        moment += QStringLiteral(":00");
+    }
+    return moment;
 }
 
 // The text of a dumped DOM: the style sheet and pictures out, tags made blanks.
@@ -136,9 +152,9 @@ double kmBetween(double lat1, double lon1, double lat2, double lon2)
     const double rad = M_PI / 180.0;
     const double dLat = (lat2 - lat1) * rad;
     const double dLon = (lon2 - lon1) * rad;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) *
-                         std::sin(dLon / 2);
+    const double a =
+        std::sin(dLat / 2) * std::sin(dLat / 2) +
+        std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 6371.0 * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
@@ -186,10 +202,11 @@ void stampRow(ObservationRow& row, const QDateTime& utc, int offsetHours)
     const QDateTime local = utc.toOffsetFromUtc(offsetHours * 3600);
     row.set("date", local.date().toString(Qt::ISODate));
     row.set("time", local.time().toString(QStringLiteral("HH:mm:ss")));
-    row.set("gps_time", local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-                            (offsetHours >= 0 ? QStringLiteral("+") : QStringLiteral("-")) +
-                            QStringLiteral("%1").arg(std::abs(offsetHours), 2, 10, QLatin1Char('0')) +
-                            QStringLiteral("00"));
+    row.set("gps_time",
+            local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                (offsetHours >= 0 ? QStringLiteral("+") : QStringLiteral("-")) +
+                QStringLiteral("%1").arg(std::abs(offsetHours), 2, 10, QLatin1Char('0')) +
+                QStringLiteral("00"));
 }
 
 } // namespace
@@ -254,8 +271,11 @@ class TestReconcile : public QObject
             }
             return row;
         };
-        const auto store = [&](const ObservationRow& row) {
-            QVERIFY(database.insertObservation(row).ok());
+        // As keying stores them: a second sighting of one second moves on to the next.
+        const auto store = [&](ObservationRow row) {
+            QVERIFY(row.value("type") == QLatin1String("USER")
+                        ? database.insertNewObservation(row).ok()
+                        : database.insertObservation(row).ok());
         };
         // A sighting keyed before the first fix: no position.
         store(sighting(start.addSecs(-30), 12, oddTransect, true, 1, "NOFU", 2));
@@ -340,8 +360,9 @@ class TestReconcile : public QObject
     static QStringList leftOutWithoutPosition(const QString& summary)
     {
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral(
-                                   "(\\d+) observations without a position left out \\(records ([^)]*)\\)"))
+            QRegularExpression(
+                QStringLiteral(
+                    "(\\d+) observations without a position left out \\(records ([^)]*)\\)"))
                 .match(summary);
         if (!m.hasMatch()) {
             return {};
@@ -353,6 +374,78 @@ class TestReconcile : public QObject
                          : entry);
         }
         return keys;
+    }
+
+    // The ESAS file, read by Python's csv: every sighting on effort is an EO record in the
+    // position (EP) whose five minutes hold its UTC moment, with its count, but for those the
+    // summary names as having no fix within reach.
+    void reconcileEsas()
+    {
+        const QString campaign = m_dir.filePath(QStringLiteral("campaign.json"));
+        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_SOURCE_DIR) +
+                                "/survey-logger/sample-config/esasCampaign.json",
+                            campaign));
+        const QString out = m_dir.filePath(QStringLiteral("day.esas.txt"));
+        const Run exported =
+            pelagrinData({"esas", "--db", m_database, "--campaign", campaign, "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        const Run read = run(QStringLiteral("python3"),
+                             {QStringLiteral(PELAGRIN_RECONCILE_READER), "esas", out});
+        QCOMPARE(read.code, 0);
+        const QJsonObject records = QJsonDocument::fromJson(read.out.toUtf8()).object();
+        QMap<QString, QDate> sampleDates;
+        for (const QJsonValue& es : records["ES"].toArray()) {
+            sampleDates.insert(es[2].toString(), QDate::fromString(es[3].toString(), Qt::ISODate));
+        }
+        QMap<QString, QDateTime> positionStarts;
+        for (const QJsonValue& ep : records["EP"].toArray()) {
+            positionStarts.insert(
+                ep[2].toString(),
+                QDateTime(sampleDates.value(ep[1].toString()),
+                          QTime::fromString(ep[3].toString(), QStringLiteral("HH:mm:ss")),
+                          Qt::UTC));
+        }
+        QStringList withoutFix;
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("left out, no fix within reach: ([^\n]*)"))
+                .match(exported.out);
+        const QRegularExpression label(
+            QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
+        for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            withoutFix << keyOf(one.captured(1), one.captured(2), one.captured(3));
+        }
+        // Each sighting is told apart by its species and count in this day.
+        const QMap<QString, QString> codes{{QStringLiteral("220"), QStringLiteral("NOFU")},
+                                           {QStringLiteral("6020"), QStringLiteral("BLKI")},
+                                           {QStringLiteral("6340"), QStringLiteral("COMU")}};
+        QStringList exportedKeys;
+        for (const QJsonValue& eo : records["EO"].toArray()) {
+            const QString species = codes.value(eo[6].toString());
+            const double count = eo[7].toString().toDouble();
+            const auto match = std::find_if(m_truth.begin(), m_truth.end(), [&](const Sighting& s) {
+                return s.species == species && s.count == count;
+            });
+            QVERIFY2(match != m_truth.end(), qPrintable(species + " " + eo[7].toString()));
+            const QDateTime start = positionStarts.value(eo[1].toString());
+            const QDateTime moment = QDateTime::fromString(match->utc, Qt::ISODate);
+            QVERIFY2(start.isValid() && moment >= start && moment < start.addSecs(300),
+                     qPrintable(match->key + " at " + match->utc + " in the position of " +
+                                start.toString(Qt::ISODate)));
+            exportedKeys << match->key;
+        }
+        QStringList expected;
+        for (const Sighting& s : m_truth) {
+            if (s.onEffort && !withoutFix.contains(s.key)) {
+                expected << s.key;
+            }
+        }
+        exportedKeys.sort();
+        QCOMPARE(exportedKeys, expected);
+        // What is left out is named, and only what is on effort is.
+        for (const QString& key : withoutFix) {
+            QVERIFY2(m_truth.value(key).onEffort, qPrintable(key));
+        }
     }
 
     void reconcileCsv()
@@ -413,13 +506,16 @@ class TestReconcile : public QObject
                 const QString record = p["record"].isDouble()
                                            ? QString::number(p["record"].toInteger())
                                            : p["record"].toString();
-                s.key = keyOf(record, p["date"].toString().left(10), p["time"].toString().left(8));
-                moment = p["gps_time"].toString();
-                s.count = p["count"].isString() ? std::optional<double>(p["count"].toString().toDouble())
-                                                : numberOf(p["count"]);
+                moment = isoMoment(p["gps_time"].toString());
+                // FlatGeobuf holds no time of day: the local one is that of gps_time.
+                const QString time =
+                    p.contains("time") ? p["time"].toString().left(8) : moment.mid(11, 8);
+                s.key = keyOf(record, p["date"].toString().left(10).replace('/', '-'), time);
+                s.count = p["count"].isString()
+                              ? std::optional<double>(p["count"].toString().toDouble())
+                              : numberOf(p["count"]);
             }
-            s.utc = utcText(QDateTime::fromString(moment.replace(QLatin1Char('/'), QLatin1Char('-')),
-                                                  Qt::ISODate));
+            s.utc = utcText(QDateTime::fromString(moment, Qt::ISODate));
             const QJsonObject geometry = feature["geometry"].toObject();
             if (geometry["type"] == QStringLiteral("Point")) {
                 const QJsonArray xy = geometry["coordinates"].toArray();
@@ -475,9 +571,9 @@ class TestReconcile : public QObject
         QCOMPARE(pelagrinData({"gis", "--db", m_database, "--out", station}).code, 0);
         QCOMPARE(pelagrinData({"gis", "--db", pulledFile, "--out", archived}).code, 0);
         const auto trackStart = [](const QString& file) {
-            const Run first = run(QStringLiteral("ogrinfo"),
-                                  {"-ro", "-q", "-dialect", "SQLite", "-sql",
-                                   "SELECT min(start_utc) AS s FROM track", file});
+            const Run first =
+                run(QStringLiteral("ogrinfo"), {"-ro", "-q", "-dialect", "SQLite", "-sql",
+                                                "SELECT min(start_utc) AS s FROM track", file});
             return first.out.trimmed();
         };
         QVERIFY(!trackStart(station).isEmpty());
@@ -493,11 +589,13 @@ class TestReconcile : public QObject
             QSKIP("chromium is not installed");
         }
         const QString out = m_dir.filePath(QStringLiteral("report.html"));
-        const Run written = pelagrinData({"report", "--db", m_database, "--date", day, "--out", out});
+        const Run written =
+            pelagrinData({"report", "--db", m_database, "--date", day, "--out", out});
         QVERIFY2(written.code == 0, qPrintable(written.err));
-        const Run dumped = run(chromium, {"--headless", "--no-sandbox", "--disable-gpu",
-                                          "--user-data-dir=" + m_dir.filePath("profile"),
-                                          "--dump-dom", QUrl::fromLocalFile(out).toString()},
+        const Run dumped = run(chromium,
+                               {"--headless", "--no-sandbox", "--disable-gpu",
+                                "--user-data-dir=" + m_dir.filePath("profile"), "--dump-dom",
+                                QUrl::fromLocalFile(out).toString()},
                                180000);
         QCOMPARE(dumped.code, 0);
         QVERIFY(!dumped.out.contains(QStringLiteral("<i>&")));
@@ -516,12 +614,14 @@ private slots:
             }
         }
         QVERIFY(m_dir.isValid());
+        // PELAGRIN_KEEP_TEST_FILES=1 keeps the day's files to look at.
+        m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("PELAGRIN_KEEP_TEST_FILES"));
         storeDay();
         m_database = DatabaseConnection(m_dir.filePath(QStringLiteral("storage"))).filePath();
         QVERIFY(QFileInfo::exists(m_database));
         m_truth = pythonRead(QStringLiteral("sqlite"), m_database);
         // Every trap is in the database as keyed.
-        QCOMPARE(m_truth.size(), 12);
+        QCOMPARE(m_truth.size(), 11); // the deleted one is no longer a sighting
         QVERIFY(!m_truth.value(QStringLiteral("1")).latitude);
         QVERIFY(m_truth.contains(QStringLiteral("3")) && m_truth.contains(QStringLiteral("4")));
         QCOMPARE(m_truth.value(QStringLiteral("6")).comments, markupComment);
@@ -531,7 +631,7 @@ private slots:
     {
         QTest::addColumn<QString>("output");
         for (const char* output :
-             {"CSV", "GPKG", "GeoJSON", "GPX", "KML", "FlatGeobuf", "archive", "report"}) {
+             {"CSV", "ESAS", "GPKG", "GeoJSON", "GPX", "KML", "FlatGeobuf", "archive", "report"}) {
             QTest::newRow(output) << QString::fromLatin1(output);
         }
     }
@@ -541,6 +641,8 @@ private slots:
         QFETCH(QString, output);
         if (output == QLatin1String("CSV")) {
             reconcileCsv();
+        } else if (output == QLatin1String("ESAS")) {
+            reconcileEsas();
         } else if (output == QLatin1String("archive")) {
             reconcileArchive();
         } else if (output == QLatin1String("report")) {
@@ -548,15 +650,15 @@ private slots:
         } else if (output == QLatin1String("GPKG")) {
             reconcileGis({output, "day.gpkg", "observations", "day.gpkg", "track", true, false});
         } else if (output == QLatin1String("GeoJSON")) {
-            reconcileGis({output, "day.geojson", "observations", "day_track.geojson",
-                          "day_track", true, false});
+            reconcileGis(
+                {output, "day.geojson", "observations", "day_track.geojson", "track", true, false});
         } else if (output == QLatin1String("GPX")) {
             reconcileGis({output, "day.gpx", "waypoints", "day.gpx", "tracks", false, true});
         } else if (output == QLatin1String("KML")) {
             reconcileGis({output, "day.kml", "observations", "day.kml", "track", false, false});
         } else if (output == QLatin1String("FlatGeobuf")) {
-            reconcileGis({output, "day.fgb", "observations", "day_track.fgb", "day_track", false,
-                          false});
+            reconcileGis(
+                {output, "day.fgb", "observations", "day_track.fgb", "track", false, false});
         }
     }
 };
