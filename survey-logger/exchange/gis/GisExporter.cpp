@@ -294,7 +294,8 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
                 : row.values;
         if (!row.position && !m_options.format.holdsFeaturesWithoutGeometry()) {
             run.summary->withoutPosition
-                << (row.record.isEmpty() ? QStringLiteral("no number at ") + row.moment : row.record);
+                << (row.record.isEmpty() ? QStringLiteral("no number at ") + row.moment
+                                         : row.record);
         } else {
             const StoreResult written =
                 run.writer->addPoint(run.layers.at(Observations), row.position, values);
