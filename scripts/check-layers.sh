@@ -24,36 +24,31 @@ rank_of() {
   echo ""
 }
 
-# The folder below survey-logger/ that an include of FILE resolves to, or nothing
-# when it is not a logger header. Quoted includes are looked up beside the file
-# first, then below the logger's include root.
-resolved_layer() {
-  local file="$1" included="$2" dir candidate
+# The folder below ROOT that an include of FILE resolves to, or nothing when it is not a
+# header below ROOT. Quoted includes are looked up beside the file first, then below the
+# logger's include root.
+resolved_below() {
+  local file="$1" included="$2" root="$3" dir candidate
   dir="$(dirname "$file")"
   for candidate in "$dir/$included" "$LOGGER/$included"; do
     if [ -f "$candidate" ]; then
       candidate="$(realpath --relative-to=. "$candidate")"
       case "$candidate" in
-        "$LOGGER"/*/*) candidate="${candidate#"$LOGGER"/}"; echo "${candidate%%/*}" ;;
+        "$root"/*/*) candidate="${candidate#"$root"/}"; echo "${candidate%%/*}" ;;
       esac
       return
     fi
   done
 }
 
-# The folder below survey-logger/exchange/ that an include of FILE resolves to, or nothing.
+# The layer (folder below survey-logger/) of an include, or nothing.
+resolved_layer() {
+  resolved_below "$1" "$2" "$LOGGER"
+}
+
+# The folder below survey-logger/exchange/ of an include, or nothing.
 resolved_room() {
-  local file="$1" included="$2" dir candidate
-  dir="$(dirname "$file")"
-  for candidate in "$dir/$included" "$LOGGER/$included"; do
-    if [ -f "$candidate" ]; then
-      candidate="$(realpath --relative-to=. "$candidate")"
-      case "$candidate" in
-        "$LOGGER"/exchange/*/*) candidate="${candidate#"$LOGGER"/exchange/}"; echo "${candidate%%/*}" ;;
-      esac
-      return
-    fi
-  done
+  resolved_below "$1" "$2" "$LOGGER/exchange"
 }
 
 # Whether the exchange folder $1 may include the exchange folder $2.

@@ -186,3 +186,14 @@ StoreResult ArchiveConnection::copyIn(const QString& sql,
     }
     return outcome;
 }
+
+StoreResult ArchiveConnection::execAll(const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        const StoreResult ran = exec(statement);
+        if (!ran.ok()) {
+            return ran;
+        }
+    }
+    return {};
+}

@@ -35,6 +35,8 @@ public:
 
     // Runs statements that return no rows.
     StoreResult exec(const QString& sql);
+    // Runs the statements one after the other; the first failure ends it.
+    StoreResult execAll(const QStringList& statements);
     // Runs one statement that returns no rows and gives the number of rows it touched.
     StoreValue<qint64> execCounted(const QString& sql);
     // Runs one statement with text parameters (a null QString is SQL NULL) and returns

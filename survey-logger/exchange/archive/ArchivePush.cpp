@@ -316,17 +316,6 @@ QString rowNamed(sqlite3* database, qint64 rowid)
     return QStringLiteral("%1 of %2 %3").arg(record, text(1), text(2));
 }
 
-StoreResult runAll(ArchiveConnection& archive, const QStringList& statements)
-{
-    for (const QString& statement : statements) {
-        const StoreResult ran = archive.exec(statement);
-        if (!ran.ok()) {
-            return ran;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 ArchivePush::ArchivePush(const QString& station, const QString& since,
@@ -378,8 +367,7 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
         return turn.result();
     }
     const QString observations = archive.identifier(ArchiveSchema::observationsTable());
-    const StoreResult prepared = runAll(
-        archive,
+    const StoreResult prepared = archive.execAll(
         {// The statements below each run once over known tables: compiling them (which the
          // server would do for their large estimated cost) takes longer than it saves.
          QStringLiteral("SET LOCAL jit = off"),
@@ -398,13 +386,13 @@ StoreValue<ArchivePush::Summary> ArchivePush::pushInTransaction(const QString& d
     // The planner sees the temporary table's size: joins with it are hashed. A small
     // sample tells it enough for that.
     const StoreResult analysed =
-        runAll(archive, {QStringLiteral("SET LOCAL default_statistics_target = 10"),
+        archive.execAll({QStringLiteral("SET LOCAL default_statistics_target = 10"),
                          QStringLiteral("ANALYZE ") + incoming});
     if (!analysed.ok()) {
         return analysed;
     }
     const StoreResult single = oneRowPerKey(archive);
-    const StoreResult sorted = single.ok() ? runAll(archive, {findDeletedTrackPoints()}) : single;
+    const StoreResult sorted = single.ok() ? archive.execAll({findDeletedTrackPoints()}) : single;
     if (!sorted.ok()) {
         return sorted;
     }

@@ -102,24 +102,12 @@ QList<QStringList> migrations(const ArchiveConnection& archive)
     return {firstVersion(archive), secondVersion(archive)};
 }
 
-StoreResult runAll(ArchiveConnection& archive, const QStringList& statements)
-{
-    for (const QString& statement : statements) {
-        const StoreResult ran = archive.exec(statement);
-        if (!ran.ok()) {
-            return ran;
-        }
-    }
-    return {};
-}
-
 StoreResult migrateInTransaction(ArchiveConnection& archive)
 {
     // Two stations pushing for the first time at once migrate one after the other: the
     // lock is taken before anything is made (two CREATE TABLE IF NOT EXISTS at once would
     // collide on the table's name), and held to the end of the transaction.
-    const StoreResult prepared = runAll(
-        archive,
+    const StoreResult prepared = archive.execAll(
         {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('pelagrin archive schema'))"),
          QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)")});
     if (!prepared.ok()) {
@@ -133,7 +121,7 @@ StoreResult migrateInTransaction(ArchiveConnection& archive)
     const int version = stored.value().value(0).value(0).toInt();
     const QList<QStringList> steps = migrations(archive);
     for (int next = version + 1; next <= steps.size(); ++next) {
-        const StoreResult ran = runAll(archive, steps.at(next - 1));
+        const StoreResult ran = archive.execAll(steps.at(next - 1));
         if (!ran.ok()) {
             return ran;
         }
@@ -141,9 +129,9 @@ StoreResult migrateInTransaction(ArchiveConnection& archive)
     if (version >= steps.size()) {
         return {};
     }
-    return runAll(archive,
-                  {QStringLiteral("DELETE FROM schema_version"),
-                   QStringLiteral("INSERT INTO schema_version VALUES (%1)").arg(steps.size())});
+    return archive.execAll(
+        {QStringLiteral("DELETE FROM schema_version"),
+         QStringLiteral("INSERT INTO schema_version VALUES (%1)").arg(steps.size())});
 }
 
 } // namespace
