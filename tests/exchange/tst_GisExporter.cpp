@@ -254,6 +254,85 @@ private slots:
         QVERIFY2(off.contains("MULTILINESTRING((-179.48 60, -179.47 60))"), qPrintable(off));
     }
 
+    // A track across 180 degrees, sailing east or west, is cut there in the track and the
+    // effort layers: no segment, as GDAL reads it, runs around the world.
+    void layersAcross180BothWays_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("step");
+        QTest::newRow("eastwards") << 179.97 << 0.01;
+        QTest::newRow("westwards") << -179.97 << -0.01;
+    }
+
+    void layersAcross180BothWays()
+    {
+        QFETCH(double, from);
+        QFETCH(double, step);
+        QList<ObservationRow> rows;
+        for (int i = 0; i < 6; ++i) {
+            double longitude = from + step * i;
+            longitude = longitude > 180     ? longitude - 360
+                        : longitude <= -180 ? longitude + 360
+                                            : longitude;
+            rows << fixAt(t0.addSecs(60 * i), 60, longitude);
+        }
+        QTemporaryDir dir;
+        const QString out = dir.filePath("across.gpkg");
+        exported(store(dir, rows), out);
+        for (const char* layer : {"track", "effort"}) {
+            const QString wkt =
+                sqlOf(out, QStringLiteral("SELECT AsText(geom) AS wkt FROM %1").arg(layer));
+            const QRegularExpression line("\\(([-0-9. ,]+)\\)");
+            int parts = 0;
+            for (auto m = line.globalMatch(wkt); m.hasNext(); ++parts) {
+                const QStringList points = m.next().captured(1).split(", ");
+                for (qsizetype i = 1; i < points.size(); ++i) {
+                    const double a = points.at(i - 1).section(' ', 0, 0).toDouble();
+                    const double b = points.at(i).section(' ', 0, 0).toDouble();
+                    // Longitude as written: 0.01 degrees at 60 N is about 0.56 km.
+                    QVERIFY2(qAbs(b - a) * 111.32 * 0.5 < 3,
+                             qPrintable(QString(layer) + ": " + wkt));
+                }
+            }
+            QVERIFY2(parts == 2, qPrintable(QString(layer) + ": " + wkt));
+        }
+    }
+
+    // Every layer of every format that stores a spatial reference carries EPSG:4326, lines
+    // as well as points, as ogrinfo reads it.
+    void everyLayerIsInWgs84_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("GPKG") << "GPKG" << QStringList{"day.gpkg"};
+        QTest::newRow("FlatGeobuf")
+            << "FlatGeobuf"
+            << QStringList{"day.fgb", "day_sightings.fgb", "day_track.fgb", "day_effort.fgb"};
+    }
+
+    void everyLayerIsInWgs84()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, files);
+        QList<ObservationRow> rows = northwards(10);
+        ObservationRow sighting = sightingAt(t0.addSecs(150), 57.025, -170.0, 12);
+        sighting.set("angle", 90);
+        sighting.set("distance", 1000);
+        rows << sighting;
+        QTemporaryDir dir;
+        exported(store(dir, rows), dir.filePath(files.first()), format);
+        int layers = 0;
+        for (const QString& file : files) {
+            const QString info = run("ogrinfo", {"-so", "-al", "-ro", dir.filePath(file)});
+            const QStringList perLayer = info.split("Layer name: ").mid(1);
+            for (const QString& layer : perLayer) {
+                ++layers;
+                QVERIFY2(layer.contains("ID[\"EPSG\",4326]]"), qPrintable(file + ": " + layer));
+            }
+        }
+        QCOMPARE(layers, 4);
+    }
+
     // The effort stretches add up to the distance the ESAS export counts for the same rows:
     // legs only on effort, none across a gap or an off-effort row.
     void effortSumsToTheEsasDistance()

@@ -145,17 +145,14 @@ QString textOf(QString dom)
         .simplified();
 }
 
-// The great-circle distance in kilometres, enough to tell a short segment from a jump
-// around the world.
+// The length of a segment as a map draws it, in kilometres: straight between its two
+// longitudes as written, so a segment across 180 degrees that was not cut runs around the
+// world.
 double kmBetween(double lat1, double lon1, double lat2, double lon2)
 {
-    const double rad = M_PI / 180.0;
-    const double dLat = (lat2 - lat1) * rad;
-    const double dLon = (lon2 - lon1) * rad;
-    const double a =
-        std::sin(dLat / 2) * std::sin(dLat / 2) +
-        std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 6371.0 * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    const double kmPerDegree = 111.32;
+    const double dx = (lon2 - lon1) * std::cos((lat1 + lat2) / 2 * M_PI / 180.0);
+    return kmPerDegree * std::hypot(dx, lat2 - lat1);
 }
 
 // The longest segment of the lines of a GeoJSON feature list, in kilometres.

@@ -64,7 +64,9 @@ QList<TrackLines::Part> TrackLines::splitAtAntimeridian(const Part& part)
             before.longitude = Geodesy::normalisedLongitude(before.longitude);
             const double step = Geodesy::normalisedLongitude(here.longitude - before.longitude);
             const double unwrapped = before.longitude + step;
-            if (unwrapped > 180 || unwrapped < -180) {
+            // A fix on the line itself sailing west is written 180, not -180: it ends this
+            // part at -180 and begins the next at 180.
+            if (unwrapped > 180 || unwrapped <= -180) {
                 const double side = unwrapped > 180 ? 180.0 : -180.0;
                 const double f = (side - before.longitude) / step;
                 const qint64 at =
@@ -72,6 +74,9 @@ QList<TrackLines::Part> TrackLines::splitAtAntimeridian(const Part& part)
                 const double latitude = before.latitude + f * (here.latitude - before.latitude);
                 parts.last().append(Vertex{at, latitude, side});
                 parts.append(Part{Vertex{at, latitude, -side}});
+                if (unwrapped == side) {
+                    continue;
+                }
             }
         }
         parts.last().append(here);
