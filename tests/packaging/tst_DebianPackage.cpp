@@ -112,6 +112,35 @@ private slots:
         }
     }
 
+    // The sample configuration lies where the README and the manual page tell a user to find
+    // it, as they name it, with the files of the source tree's sample-config/ directly in it.
+    void sampleConfigurationIsWhereTheDocumentsSay_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("README") << "README.md";
+        QTest::newRow("manual page") << "packaging/man/Pelagrin.1";
+    }
+
+    void sampleConfigurationIsWhereTheDocumentsSay()
+    {
+        QFETCH(QString, document);
+        QFile text(QStringLiteral(PELAGRIN_SOURCE_DIR "/") + document);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch named =
+            QRegularExpression("(/usr/share/pelagrin/[^\\s)`]*sample-config/)")
+                .match(QString::fromUtf8(text.readAll()));
+        QVERIFY2(named.hasMatch(), qPrintable(document));
+        const QDir folder(m_root + named.captured(1));
+        const QStringList samples =
+            QDir(QStringLiteral(PELAGRIN_SOURCE_DIR "/survey-logger/sample-config"))
+                .entryList(QDir::Files);
+        QVERIFY(!samples.isEmpty());
+        for (const QString& sample : samples) {
+            QVERIFY2(QFileInfo(folder.filePath(sample)).isFile(),
+                     qPrintable(folder.filePath(sample) + " missing"));
+        }
+    }
+
     void menuEntriesStartACommandWithItsIcon_data()
     {
         QTest::addColumn<QString>("entry");
