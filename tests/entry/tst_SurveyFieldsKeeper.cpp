@@ -1,3 +1,5 @@
+#include "entry/ChoiceListModel.h"
+#include "entry/EntryConfiguration.h"
 #include "entry/SurveyFieldsKeeper.h"
 #include "entry/SurveyForm.h"
 #include "LogGuard.h"
@@ -67,6 +69,56 @@ private slots:
         QCOMPARE(second.guard.messages("INFO").count(SurveyFieldsKeeper::restoredMessage()), 1);
         // The edit dialogs' forms are filled from the rows they edit, never restored.
         QCOMPARE(second.core.editSurveyFields().transect(), QString());
+        QVERIFY2(second.guard.clean(), second.guard.report());
+    }
+
+    // Every entry of a restored list comes back, the first (ON/OFF "OFF", Beaufort 0, the
+    // first weather) as well as the middle and the last one.
+    void everyEntryOfAListComesBack_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("which");
+        for (const char* field : {"onOffTransect", "beaufort", "portCondition",
+                                  "starboardCondition", "weather", "iceType"}) {
+            for (const char* which : {"first", "middle", "last"}) {
+                QTest::addRow("%s, %s", field, which) << field << which;
+            }
+        }
+    }
+
+    void everyEntryOfAListComesBack()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, which);
+        QTemporaryDir dir;
+        QString value;
+        {
+            CoreRun first(dir);
+            const ChoiceListModel* list = first.core.configuration().listFor(field);
+            QVERIFY(list);
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i) {
+                if (!list->textAt(i).isEmpty()) {
+                    entries << list->textAt(i);
+                }
+            }
+            QVERIFY(entries.size() >= 2);
+            value = which == "first"    ? entries.first()
+                    : which == "middle" ? entries.at(entries.size() / 2)
+                                        : entries.last();
+            // Another entry first, so that the one tested is a change whatever the form
+            // starts with.
+            const QString other = value == entries.first() ? entries.last() : entries.first();
+            first.core.surveyFields().setProperty(field.toLatin1(), other);
+            first.core.surveyFields().setProperty(field.toLatin1(), value);
+            const QString setting = "survey" + field.left(1).toUpper() + field.mid(1);
+            QTRY_COMPARE(QSettings(dir.filePath("settings.ini"), QSettings::IniFormat)
+                             .value(setting)
+                             .toString(),
+                         value);
+        }
+        CoreRun second(dir);
+        QCOMPARE(second.core.surveyFields().property(field.toLatin1()).toString(), value);
         QVERIFY2(second.guard.clean(), second.guard.report());
     }
 
