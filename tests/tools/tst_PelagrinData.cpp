@@ -4,6 +4,7 @@
 #include "store/LocalStorageLocation.h"
 #include "store/ObservationDatabase.h"
 #include "store/ObservationSchema.h"
+#include "store/PlatformPaths.h"
 
 #include <cmath>
 #include <QDir>
@@ -655,6 +656,90 @@ private slots:
         }
         QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
         QVERIFY(white < qint64(image.width() / 3) * (image.height() / 3) * 95 / 100);
+    }
+
+    // Every text the day report prints comes from the data or the configuration and is
+    // escaped: a transect name, species codes and names, the findings and the footer's path
+    // come back from a real browser as typed, with no element made from them. (Comments are
+    // not in the report: the review grid and the exports carry them.)
+    void reportEscapesEveryText()
+    {
+        const QString chromiumPath = QStandardPaths::findExecutable("chromium");
+        if (chromiumPath.isEmpty()) {
+            QSKIP("chromium is not installed");
+        }
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("a&b <i>x</i>");
+        QVERIFY(QDir().mkpath(folder));
+        const QString transect = "T<b>1</b>&";
+        const QString code = "<u>X</u>&";
+        const QString database = [&] {
+            DatabaseConnection connection(folder + "/storage");
+            DiagnosticLog log(connection);
+            ObservationDatabase store(connection, log);
+            store.dbInit();
+            int record = 0;
+            const auto row = [&](const QString& time, const QString& type) {
+                ObservationRow r;
+                r.set("record", ++record);
+                r.set("date", "2026-07-10");
+                r.set("time", time);
+                r.set("gps_time", "2026-07-10T" + time + "Z");
+                r.set("type", type);
+                r.set("transect", transect);
+                r.set("tx_width", "300");
+                r.set("on_off_transect", "ON");
+                r.set("beaufort", 3);
+                r.set("latitude_wgs84", 0.0);
+                r.set("longitude_wgs84", 0.0005 * record);
+                return r;
+            };
+            for (int i = 0; i < 6; ++i) {
+                store.insertObservation(
+                    row(QTime(8, 0).addSecs(10 * i).toString("HH:mm:ss"), "GPS"));
+            }
+            ObservationRow odd = row("08:00:15", "USER");
+            odd.set("species", code);
+            odd.set("count", 2);
+            store.insertObservation(odd);
+            ObservationRow named = row("08:00:25", "USER");
+            named.set("species", "NOFU");
+            named.set("count", 3);
+            store.insertObservation(named);
+            ObservationRow uncounted = row("08:00:35", "USER");
+            uncounted.set("species", "NOFU");
+            store.insertObservation(uncounted);
+            const QString path = connection.filePath();
+            connection.close();
+            return path;
+        }();
+        // Species names of the configuration, with markup of their own.
+        const QString configuration = PlatformPaths::defaultPath("config");
+        QVERIFY(QDir().mkpath(configuration));
+        QFile names(configuration + "/speciesNames.json");
+        QVERIFY(names.open(QIODevice::WriteOnly));
+        names.write(
+            R"({"NOFU": {"common": "<em>Fulmar</em> & co", "scientific": "<s>Fulmarus</s>"}})");
+        names.close();
+        const QString out = dir.filePath("day.html");
+        const Run result = run({"report", "--db", database, "--date", "2026-07-10", "--out", out});
+        QFile::remove(names.fileName());
+        QCOMPARE(result.code, 0);
+        const Run dom =
+            chromium(chromiumPath, dir, {"--dump-dom", QUrl::fromLocalFile(out).toString()});
+        QCOMPARE(dom.code, 0);
+        for (const char* element : {"<b>", "<i>", "<u>", "<em>", "<s>"}) {
+            QVERIFY2(!dom.out.contains(element), element);
+        }
+        const auto typed = [](QString text) {
+            return text.toHtmlEscaped().replace("&quot;", "\"");
+        };
+        const QString text = textOf(dom.out);
+        for (const QString& shown : {transect, code, QString("<em>Fulmar</em> & co"),
+                                     QString("<s>Fulmarus</s>"), database}) {
+            QVERIFY2(text.contains(typed(shown)), qPrintable(shown + "\n" + text));
+        }
+        QVERIFY2(text.contains("sighting without a count"), qPrintable(text));
     }
 
     // The report of a day across 180 degrees, read by a real browser: its map is fitted to
