@@ -154,6 +154,20 @@ print('committed', batches, flush=True)
 )");
     }
 
+    // A zoom-4 file of one colour at path, beside it the tile the writer adds (tile.png)
+    // and the writer itself (writer.py); false when one cannot be written.
+    static bool prepareWriter(const QTemporaryDir& dir, const QString& path, QRgb colour)
+    {
+        QImage picture(256, 256, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QByteArray png = pngOf(picture);
+        QFile tile(dir.filePath("tile.png"));
+        QFile script(dir.filePath("writer.py"));
+        return writeZoomFour(path, png) && tile.open(QIODevice::WriteOnly) &&
+               tile.write(png) == png.size() && script.open(QIODevice::WriteOnly) &&
+               script.write(writerScript().toUtf8()) > 0;
+    }
+
     static QByteArray pngOf(const QImage& image)
     {
         QBuffer png;
@@ -378,20 +392,10 @@ private slots:
         }
         QTemporaryDir dir;
         const QString path = dir.filePath("growing.mbtiles");
-        QImage picture(256, 256, QImage::Format_RGB32);
-        picture.fill(qRgb(40, 90, 160));
-        const QByteArray png = pngOf(picture);
-        QVERIFY(writeZoomFour(path, png));
-        QFile tile(dir.filePath("tile.png"));
-        QVERIFY(tile.open(QIODevice::WriteOnly) && tile.write(png) == png.size());
-        tile.close();
-        QFile script(dir.filePath("writer.py"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(writerScript().toUtf8());
-        script.close();
+        QVERIFY(prepareWriter(dir, path, qRgb(40, 90, 160)));
 
         QProcess writer;
-        writer.start(python, {script.fileName(), path, tile.fileName(), "40"});
+        writer.start(python, {dir.filePath("writer.py"), path, dir.filePath("tile.png"), "40"});
         QVERIFY(writer.waitForStarted());
         QVERIFY(writer.waitForReadyRead(30000));
 
@@ -447,17 +451,7 @@ private slots:
         }
         QTemporaryDir dir;
         const QString path = dir.filePath("busy.mbtiles");
-        QImage picture(256, 256, QImage::Format_RGB32);
-        picture.fill(qRgb(200, 120, 40));
-        const QByteArray png = pngOf(picture);
-        QVERIFY(writeZoomFour(path, png));
-        QFile tile(dir.filePath("tile.png"));
-        QVERIFY(tile.open(QIODevice::WriteOnly) && tile.write(png) == png.size());
-        tile.close();
-        QFile script(dir.filePath("writer.py"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(writerScript().toUtf8());
-        script.close();
+        QVERIFY(prepareWriter(dir, path, qRgb(200, 120, 40)));
 
         QString error;
         const std::shared_ptr<const MbtilesFile> shown = MbtilesFile::open(path, &error);
@@ -474,7 +468,7 @@ private slots:
             });
         }
         QProcess writer;
-        writer.start(python, {script.fileName(), path, tile.fileName(), "20"});
+        writer.start(python, {dir.filePath("writer.py"), path, dir.filePath("tile.png"), "20"});
         const bool finished = writer.waitForFinished(100000);
         writing = false;
         for (std::thread& reader : readers) {
