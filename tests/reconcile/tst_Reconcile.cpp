@@ -186,12 +186,6 @@ const QString day = QStringLiteral("2026-06-10");
 const QString oddTransect = QStringLiteral("A|B <i>&");
 const QString markupComment = QStringLiteral("<b>bold</b> & <script>x()</script>\nline two");
 
-struct Keyed
-{
-    QDateTime utc;
-    int offsetHours = 12;
-};
-
 // Local date, time and gps_time of a UTC moment under a clock offset, as the program
 // stores them.
 void stampRow(ObservationRow& row, const QDateTime& utc, int offsetHours)
@@ -215,7 +209,6 @@ class TestReconcile : public QObject
     QTemporaryDir m_dir;
     QString m_database;
     QMap<QString, Sighting> m_truth; // the database's USER rows, read by Python's sqlite3
-    std::optional<QDateTime> m_firstFixUtc;
 
     // Every row of the day, stored by the core as the program stores them.
     void storeDay()
@@ -249,9 +242,6 @@ class TestReconcile : public QObject
             row.set("longitude_wgs84", wrapped(longitude));
             QVERIFY(database.insertTrackPoint(row).ok());
             lastFix = {latitude, wrapped(longitude)};
-            if (!m_firstFixUtc) {
-                m_firstFixUtc = utc;
-            }
             longitude += 0.005;
         };
         const auto sighting = [&](const QDateTime& utc, int offset, const QString& transect,
