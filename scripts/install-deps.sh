@@ -17,7 +17,7 @@ PACKAGES=(
   libgdal-dev gdal-bin libgeographiclib-dev
   dpkg-dev help2man librsvg2-bin lintian xdotool pngquant
   libpq-dev postgresql postgresql-15-postgis-3
-  chromium
+  chromium libxml2-utils r-base-core libnova-dev
 )
 
 missing=()
