@@ -74,6 +74,7 @@ bool DayReportExchange::makeReport(const QString& date)
     options.validSpecies =
         DataCheck::speciesCodesOf(m_parts.settings.speciesValidationListFilename());
     options.checkBounds = *bounds;
+    options.checkBounds.fixAgeSeconds = m_parts.settings.fixAgeLimit();
     options.version = AppIdentity::version();
     Outcome outcome;
     outcome.path = QDir(m_parts.settings.exportDirName())

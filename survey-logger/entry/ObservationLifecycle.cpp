@@ -103,6 +103,7 @@ void ObservationLifecycle::setLatLonTsShortcut()
         form.setLon(QString());
         m_obsLatitude = std::nan("");
         m_obsLongitude = std::nan("");
+        m_fixStamp = FixStamp();
     } else {
         if (!hub.isReceivingLocations()) {
             m_parts.log.logger(QStringLiteral("WARNING"),
@@ -115,6 +116,7 @@ void ObservationLifecycle::setLatLonTsShortcut()
         form.setLon(QString::number(position.longitude(), 'f', 5));
         m_obsLatitude = position.latitude();
         m_obsLongitude = position.longitude();
+        m_fixStamp = FixStamp::of(hub);
     }
     const QDateTime moment = freeMoment(m_now());
     form.setDate(TextFormats::localDateFromTimestamp(moment));
@@ -224,6 +226,7 @@ ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime&
                                             ? TextFormats::localTimestampFromTimestamp(now)
                                             : m_locationTimestamp);
     row.set(QStringLiteral("type"), QStringLiteral("USER"));
+    m_fixStamp.fillRow(row);
     return row;
 }
 
@@ -281,6 +284,7 @@ void ObservationLifecycle::fillFromRow(const QVariantMap& row)
     form.setLon(text("longitude_wgs84"));
     m_obsLatitude = row.value(QStringLiteral("latitude_wgs84")).toDouble();
     m_obsLongitude = row.value(QStringLiteral("longitude_wgs84")).toDouble();
+    m_fixStamp = FixStamp::fromRow(row); // the copied position's fix
     m_locationTimestamp = TextFormats::localTimestampFromTimestamp(m_now());
     m_record = takeRecordNumber(); // a copy is a new row with a number of its own
     const QString sideIO = text("obs_side_io");
@@ -297,6 +301,7 @@ void ObservationLifecycle::clearObs()
 {
     m_parts.userFields.clear();
     m_record = 0;
+    m_fixStamp = FixStamp();
     m_parts.session.setMappingTriggered(false);
     setSaveFailed(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "position/FixStamp.h"
 #include "store/StoreResult.h"
 #include <functional>
 
@@ -110,6 +111,7 @@ private:
     double m_obsLatitude = 0.0;
     double m_obsLongitude = 0.0;
     QString m_locationTimestamp;
+    FixStamp m_fixStamp; // the quality of the fix whose position the observation took
     // The record number of the observation under entry, captured when it was started or
     // copied; 0 while it has none.
     int m_record = 0;

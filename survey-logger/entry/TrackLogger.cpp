@@ -3,6 +3,7 @@
 #include "EntrySession.h"
 #include "FormColumns.h"
 #include "ObservationForm.h"
+#include "position/FixStamp.h"
 #include "position/PositionHub.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
@@ -102,6 +103,7 @@ void TrackLogger::submitTrackPoint()
     row.set(QStringLiteral("time"), TextFormats::localTimeFromTimestamp(now));
     row.set(QStringLiteral("gps_time"), timestamp);
     row.set(QStringLiteral("type"), QStringLiteral("GPS"));
+    FixStamp::of(m_parts.position).fillRow(row);
     const StoreResult stored = m_parts.database.insertTrackPoint(row);
     if (!stored.ok()) {
         m_parts.log.logger(QStringLiteral("ERROR"),

@@ -102,7 +102,8 @@ ToolBar {
             height: 30
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Text { text: "GPS"; color: "black"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 14 }
-            background: Rectangle { radius: 5; implicitWidth: 50; color: mapHandler.gpsStatus ? "#55ff55" : "#ff5555" }
+            background: Rectangle { radius: 5; implicitWidth: 50; color: fixColors.of(fixWatch.state) }
+            FixStateColors { id: fixColors }
         }
 
         PelagrinToolButton {

@@ -4,7 +4,8 @@ import PelagrinWidgetLibrary 1.0
 
 // The main window's footer: the status line (red with white text for an error,
 // orange for a warning), the countdown with its reset, and the current position,
-// red while no fixes arrive ("no fix" before the first fix of the run).
+// red while no fixes arrive ("no fix" before the first fix of the run), and the fix's
+// quality: satellites, HDOP and age, coloured by its state.
 RowLayout {
     id: footer
 
@@ -56,6 +57,13 @@ RowLayout {
         text: "Reset Timer"
         Layout.preferredHeight: 24
         onClicked: countdown.resetTimer()
+    }
+    FixStateColors { id: fixColors }
+    Cell {
+        objectName: "gpsCell"
+        color: fixColors.of(fixWatch.state)
+        text: fixWatch.summary
+        PelagrinTooltip { text: "Satellites used, HDOP and age of the last GPS fix. Amber: HDOP high or fix old. Red: no fix." }
     }
     Cell {
         objectName: "latitudeCell"

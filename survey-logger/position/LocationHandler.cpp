@@ -32,6 +32,10 @@ void LocationHandler::setPositionSourceFactory(PositionSourceFactory factory)
 
 void LocationHandler::locationReceived(LocationHandler::Location location)
 {
+    if (!location.hasPosition) {
+        emit precisionChanged(location);
+        return;
+    }
     emit locationChanged(location);
 }
 

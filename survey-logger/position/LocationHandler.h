@@ -7,7 +7,8 @@
 #include <QObject>
 
 // The single process-wide relay of positions: every source hands its fixes to
-// locationReceived(), which passes them on unchanged as locationChanged(). It also
+// locationReceived(), which passes them on unchanged as locationChanged(), and its
+// records of precision alone (no position) as precisionChanged(). It also
 // owns the computer's own location service while that is being followed.
 class LocationHandler : public QObject
 {
@@ -22,6 +23,15 @@ public:
         double longitude = 0.0; // WGS84 degrees, west negative
         float speed = -999.0f;  // knots; negative: the source supplied none
         qint64 timestamp = 0;   // seconds since the epoch, UTC; 0 when unknown
+        // The fix's quality as the receiver reports it; negative: not reported.
+        int fixQuality = -1; // GGA indicator: 0 none, 1 GPS, 2 differential, 4 RTK, 8 simulated...
+        int satellites = -1; // satellites used in the fix (GGA)
+        double hdop = -1.0;  // horizontal dilution of precision (GGA, GSA)
+        double pdop = -1.0;  // position dilution of precision (GSA)
+        double vdop = -1.0;  // vertical dilution of precision (GSA)
+        int fixMode = -1;    // GSA: 1 no fix, 2 two-dimensional, 3 three-dimensional
+        // False for a record of precision alone (GSA): it carries no position.
+        bool hasPosition = true;
     };
 
     // Makes the platform's position source; tests put in a source of their own.
@@ -45,6 +55,7 @@ public slots:
 
 signals:
     void locationChanged(LocationHandler::Location location);
+    void precisionChanged(LocationHandler::Location precision);
 
 private:
     LocationHandler();

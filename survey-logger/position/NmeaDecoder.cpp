@@ -52,6 +52,49 @@ QString sentenceBody(const QString& text)
     return star < 0 ? text : text.left(star);
 }
 
+// A whole number field; -1 when empty or not a whole number of zero or more.
+int countFromNmea(const QString& field)
+{
+    bool ok = false;
+    const int value = field.toInt(&ok);
+    return ok && value >= 0 ? value : -1;
+}
+
+// A dilution of precision; -1 when empty, not a finite number or not above zero (receivers
+// without a fix send 0 or 99.99 as placeholders: 99.99 is kept, it says "useless").
+double dilutionFromNmea(const QString& field)
+{
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    return ok && std::isfinite(value) && value > 0 ? value : -1.0;
+}
+
+// The quality fields of a GGA sentence: indicator, satellites used, HDOP.
+void takeGgaQuality(const QStringList& fields, LocationHandler::Location& location)
+{
+    location.fixQuality = countFromNmea(fields.at(6));
+    location.satellites = fields.size() > 7 ? countFromNmea(fields.at(7)) : -1;
+    location.hdop = fields.size() > 8 ? dilutionFromNmea(fields.at(8)) : -1.0;
+}
+
+// A GSA sentence: "$xxGSA,<A|M>,<mode>,<12 satellite ids>,PDOP,HDOP,VDOP[,system]".
+LocationHandler::Location precisionFromGsa(const QString& text)
+{
+    LocationHandler::Location precision;
+    precision.hasPosition = false;
+    const QStringList fields = sentenceBody(text).split(QLatin1Char(','));
+    if (fields.size() < 18 || !nmeaChecksumMatches(text)) {
+        precision.invalid = true;
+        return precision;
+    }
+    const int mode = countFromNmea(fields.at(2));
+    precision.fixMode = mode >= 1 && mode <= 3 ? mode : -1;
+    precision.pdop = dilutionFromNmea(fields.at(15));
+    precision.hdop = dilutionFromNmea(fields.at(16));
+    precision.vdop = dilutionFromNmea(fields.at(17));
+    return precision;
+}
+
 bool reportsNoFix(const QStringList& fields, bool gga)
 {
     return gga ? fields.at(6) == QLatin1String("0") : fields.at(2) == QLatin1String("V");
@@ -63,6 +106,12 @@ bool isNmeaPositionSentence(const QString& text)
 {
     return text.startsWith(QLatin1String("$GPGGA")) || text.startsWith(QLatin1String("$GPRMC")) ||
            text.startsWith(QLatin1String("$GNGGA")) || text.startsWith(QLatin1String("$GNRMC"));
+}
+
+bool isNmeaPrecisionSentence(const QString& text)
+{
+    return text.size() >= 6 && text.startsWith(QLatin1Char('$')) &&
+           text.mid(3, 3) == QLatin1String("GSA");
 }
 
 bool nmeaChecksumMatches(const QString& text)
@@ -92,6 +141,9 @@ LocationHandler::Location parseNmeaSentence(const QString& text)
 
 LocationHandler::Location parseNmeaSentence(const QString& text, const QDateTime& nowUtc)
 {
+    if (isNmeaPrecisionSentence(text)) {
+        return precisionFromGsa(text);
+    }
     LocationHandler::Location location;
     const QStringList fields = sentenceBody(text).split(QLatin1Char(','));
     if (fields.size() < 8 || !nmeaChecksumMatches(text)) {
@@ -102,6 +154,9 @@ LocationHandler::Location parseNmeaSentence(const QString& text, const QDateTime
 
     const bool gga = fields.at(0).startsWith(QLatin1String("$GPGGA")) ||
                      fields.at(0).startsWith(QLatin1String("$GNGGA"));
+    if (gga) {
+        takeGgaQuality(fields, location);
+    }
     if (reportsNoFix(fields, gga)) {
         location.invalid = true;
         return location;

@@ -22,6 +22,7 @@ PositionHub::PositionHub(LocationHandler& relay, QObject* parent)
 {
     // Made once here: each fix is taken in once, whatever else changes.
     connect(&relay, &LocationHandler::locationChanged, this, &PositionHub::positionChanged);
+    connect(&relay, &LocationHandler::precisionChanged, this, &PositionHub::precisionChanged);
 }
 
 void PositionHub::setClock(std::function<qint64()> clock)
@@ -44,7 +45,25 @@ void PositionHub::positionChanged(LocationHandler::Location location)
     m_hasFix = true;
     m_lastArrival = m_clock();
     m_currentPosition = QGeoCoordinate(location.latitude, location.longitude);
+    // A sentence that reports no quality (RMC, the device's own service) keeps the last.
+    if (location.fixQuality >= 0 || location.satellites >= 0 || location.hdop > 0) {
+        m_quality.fixQuality = location.fixQuality;
+        m_quality.satellites = location.satellites;
+        m_quality.hdop = location.hdop;
+    }
     emit currentPositionChanged();
+    emit fixQualityChanged();
+}
+
+void PositionHub::precisionChanged(LocationHandler::Location precision)
+{
+    m_quality.fixMode = precision.fixMode;
+    m_quality.pdop = precision.pdop;
+    m_quality.vdop = precision.vdop;
+    if (precision.hdop > 0) {
+        m_quality.hdop = precision.hdop;
+    }
+    emit fixQualityChanged();
 }
 
 float PositionHub::calculatedSpeed(const LocationHandler::Location& location) const

@@ -164,7 +164,7 @@ void SerialPortManager::readSerialData()
     // Through the line buffer: a device that never ends a line cannot fill the memory.
     for (const QString& line : m_lineBuffer.append(m_mainPort->readAll())) {
         const QString text = line.trimmed();
-        if (!isNmeaPositionSentence(text)) {
+        if (!isNmeaPositionSentence(text) && !isNmeaPrecisionSentence(text)) {
             continue;
         }
         const LocationHandler::Location location = parseNmeaSentence(text);

@@ -143,7 +143,7 @@ void UdpTcpHandler::parseNmeaText(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[ \\r\\n]"));
     for (const QString& piece : text.split(separators, Qt::SkipEmptyParts)) {
-        if (!isNmeaPositionSentence(piece)) {
+        if (!isNmeaPositionSentence(piece) && !isNmeaPrecisionSentence(piece)) {
             continue;
         }
         const LocationHandler::Location location = parseNmeaSentence(piece);

@@ -9,6 +9,7 @@
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
+#include "entry/FixWatch.h"
 #include "entry/GisExchange.h"
 #include "entry/GridDataModel.h"
 #include "entry/GridProblemCheck.h"
@@ -86,6 +87,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
+    m_fixWatch = std::make_unique<FixWatch>(
+        FixWatch::Parts{*m_settings, map.position(), *m_surveyFields, *m_session, *m_log});
     m_settingsEditor = std::make_unique<SettingsEditor>(*m_settings, map.configuration(),
                                                         *m_configuration, *m_log);
     m_serialPanel = std::make_unique<SerialPortPanel>(*m_settings);
@@ -161,6 +164,7 @@ GridProblemCheck AppCore::makeProblemCheck() const
                                                      QStringLiteral("; the built-in bounds apply"));
         bounds = DataCheckBounds();
     }
+    bounds->fixAgeSeconds = m_settings->fixAgeLimit();
     return GridProblemCheck(m_database->connection().filePath(), *bounds,
                             DataCheck::speciesCodesOf(m_settings->speciesValidationListFilename()));
 }
@@ -209,6 +213,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("countdown"), m_countdown.get()},
         {QStringLiteral("acquisition"), m_acquisition.get()},
         {QStringLiteral("periodicTasks"), m_periodicTasks.get()},
+        {QStringLiteral("fixWatch"), m_fixWatch.get()},
         {QStringLiteral("settingsEditor"), m_settingsEditor.get()},
         {QStringLiteral("serialPortPanel"), m_serialPanel.get()},
         {QStringLiteral("networkPanel"), m_networkPanel.get()},
@@ -245,6 +250,7 @@ void AppCore::runStartupWork()
     m_map.configuration().replaceGeoJsonFile(m_settings->geoJSONFilename());
     m_countdown->start();
     m_periodicTasks->start();
+    m_fixWatch->start();
 }
 
 void AppCore::takeRecordNumberOn()

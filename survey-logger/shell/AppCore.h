@@ -11,6 +11,7 @@ class CountdownTimer;
 class DataExchange;
 class DayOnMap;
 class EsasExchange;
+class FixWatch;
 class ArchiveExchange;
 class DayReportExchange;
 class GisExchange;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<EntryConfiguration> m_configuration;
     std::unique_ptr<ObservationForm> m_userFields, m_editUserFields, m_editMultipleUserFields;
     std::unique_ptr<SurveyForm> m_surveyFields, m_editSurveyFields, m_editMultipleSurveyFields;
+    std::unique_ptr<FixWatch> m_fixWatch;
     std::unique_ptr<SpeciesValidator> m_speciesValidator;
     std::unique_ptr<ObservationModel> m_observations;
     std::unique_ptr<ObservationLifecycle> m_lifecycle;

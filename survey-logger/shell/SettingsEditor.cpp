@@ -11,7 +11,9 @@
 #include "store/DiagnosticLog.h"
 #include "store/PickedPath.h"
 
+#include <cmath>
 #include <optional>
+#include <QLocale>
 #include <QMetaEnum>
 
 namespace {
@@ -123,6 +125,8 @@ void SettingsEditor::fillPending()
     m_playTimerSound = m_settings.playTimerSound();
     m_drawMapTrack = m_settings.drawMapTrack();
     m_trackLogInterval = m_settings.trackLogInterval();
+    m_fixHdopLimit = m_settings.fixHdopLimit();
+    m_fixAgeLimit = m_settings.fixAgeLimit();
     m_startTimerSeconds = m_settings.startTimerSeconds();
     const int radii[] = {m_settings.bufferOneRadius(), m_settings.bufferTwoRadius(),
                          m_settings.bufferThreeRadius(), m_settings.bufferFourRadius()};
@@ -256,6 +260,30 @@ bool SettingsEditor::editTrackLogInterval(const QString& text)
     return value.has_value();
 }
 
+bool SettingsEditor::editFixHdopLimit(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value) || value <= 0) {
+        return false;
+    }
+    if (value != m_fixHdopLimit) {
+        m_fixHdopLimit = value;
+        emit pendingChanged();
+    }
+    return true;
+}
+
+bool SettingsEditor::editFixAgeLimit(const QString& text)
+{
+    const std::optional<int> value = InputRules::wholeNumberFromOne(text);
+    if (value && *value != m_fixAgeLimit) {
+        m_fixAgeLimit = *value;
+        emit pendingChanged();
+    }
+    return value.has_value();
+}
+
 bool SettingsEditor::editStartTimerSeconds(const QString& text)
 {
     const std::optional<int> value = InputRules::wholeNumberFromOne(text);
@@ -372,6 +400,8 @@ void SettingsEditor::applyTimersAndTrack()
     }
     m_settings.setTimerSoundFilename(timerSoundFile());
     m_settings.setTrackLogInterval(m_trackLogInterval);
+    m_settings.setFixHdopLimit(m_fixHdopLimit);
+    m_settings.setFixAgeLimit(m_fixAgeLimit);
     // The running countdown goes on; the new length counts from its next start.
     m_settings.setStartTimerSeconds(m_startTimerSeconds);
     m_settings.setPlayTimerSound(m_playTimerSound);

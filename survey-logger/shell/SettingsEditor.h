@@ -41,6 +41,8 @@ class SettingsEditor : public QObject
         bool playTimerSound READ playTimerSound WRITE setPlayTimerSound NOTIFY checkBoxesChanged)
     Q_PROPERTY(bool drawMapTrack READ drawMapTrack WRITE setDrawMapTrack NOTIFY checkBoxesChanged)
     Q_PROPERTY(int trackLogInterval READ trackLogInterval NOTIFY pendingChanged)
+    Q_PROPERTY(double fixHdopLimit READ fixHdopLimit NOTIFY pendingChanged)
+    Q_PROPERTY(int fixAgeLimit READ fixAgeLimit NOTIFY pendingChanged)
     Q_PROPERTY(int startTimerSeconds READ startTimerSeconds NOTIFY pendingChanged)
     Q_PROPERTY(QVariantList bufferRadii READ bufferRadii NOTIFY pendingChanged)
     Q_PROPERTY(int maxMarkerSize READ maxMarkerSize NOTIFY pendingChanged)
@@ -110,6 +112,8 @@ public:
     bool drawMapTrack() const { return m_drawMapTrack; }
     void setDrawMapTrack(bool on);
     int trackLogInterval() const { return m_trackLogInterval; }
+    double fixHdopLimit() const { return m_fixHdopLimit; }
+    int fixAgeLimit() const { return m_fixAgeLimit; }
     int startTimerSeconds() const { return m_startTimerSeconds; }
     QVariantList bufferRadii() const;
     int maxMarkerSize() const { return m_maxMarkerSize; }
@@ -136,6 +140,10 @@ public:
     // A field's text changed; true when it is acceptable (the pending value then
     // follows it).
     Q_INVOKABLE bool editTrackLogInterval(const QString& text);
+    // The HDOP above which the fix shows as poor: a number above 0 (a point for decimals).
+    Q_INVOKABLE bool editFixHdopLimit(const QString& text);
+    // The age in seconds beyond which the fix shows as poor: a whole number from 1.
+    Q_INVOKABLE bool editFixAgeLimit(const QString& text);
     Q_INVOKABLE bool editStartTimerSeconds(const QString& text);
     Q_INVOKABLE bool editBufferRadius(int ring, const QString& text);
     Q_INVOKABLE bool editMaxMarkerSize(const QString& text);
@@ -181,6 +189,8 @@ private:
     bool m_playTimerSound = false;
     bool m_drawMapTrack = false;
     int m_trackLogInterval = 0;
+    double m_fixHdopLimit = 0;
+    int m_fixAgeLimit = 0;
     int m_startTimerSeconds = 0;
     int m_bufferRadii[4] = {};
     int m_maxMarkerSize = 0;

@@ -55,6 +55,8 @@ QList<Setting> settingsTable()
              QString(PlatformPaths::defaultFileUrl(QStringLiteral("sounds/hawk_call_2x.wav"))))},
         {"trackLogInterval", "trackLogInterval", QVariant(int(10))},
         {"startTimerSeconds", "startTimerSeconds", QVariant(int(120))},
+        {"fixHdopLimit", "fixHdopLimit", QVariant(double(5.0))},
+        {"fixAgeLimit", "fixAgeLimit", QVariant(int(10))},
         {"playTimerSound", "playTimerSound", QVariant(bool(true))},
         {"drawMapTrack", "drawMapTrack", QVariant(bool(true))},
         {"selectedSerialPort", "selectedSerialPort", QVariant(QString(QString()))},

@@ -49,6 +49,9 @@ class AppSettings : public QObject
                    trackLogIntervalChanged)
     Q_PROPERTY(int startTimerSeconds READ startTimerSeconds WRITE setStartTimerSeconds NOTIFY
                    startTimerSecondsChanged)
+    // Above this HDOP, or older than this many seconds, a fix is shown as poor.
+    Q_PROPERTY(double fixHdopLimit READ fixHdopLimit WRITE setFixHdopLimit NOTIFY fixLimitsChanged)
+    Q_PROPERTY(int fixAgeLimit READ fixAgeLimit WRITE setFixAgeLimit NOTIFY fixLimitsChanged)
     Q_PROPERTY(bool playTimerSound READ playTimerSound WRITE setPlayTimerSound NOTIFY
                    playTimerSoundChanged)
     Q_PROPERTY(bool drawMapTrack READ drawMapTrack WRITE setDrawMapTrack NOTIFY drawMapTrackChanged)
@@ -181,6 +184,11 @@ public:
     {
         return m_values.value(QStringLiteral("trackLogInterval")).toInt();
     }
+    double fixHdopLimit() const
+    {
+        return m_values.value(QStringLiteral("fixHdopLimit")).toDouble();
+    }
+    int fixAgeLimit() const { return m_values.value(QStringLiteral("fixAgeLimit")).toInt(); }
     int startTimerSeconds() const
     {
         return m_values.value(QStringLiteral("startTimerSeconds")).toInt();
@@ -373,6 +381,14 @@ public:
     {
         assign(QStringLiteral("trackLogInterval"), value, &AppSettings::trackLogIntervalChanged);
     }
+    void setFixHdopLimit(double value)
+    {
+        assign(QStringLiteral("fixHdopLimit"), value, &AppSettings::fixLimitsChanged);
+    }
+    void setFixAgeLimit(int value)
+    {
+        assign(QStringLiteral("fixAgeLimit"), value, &AppSettings::fixLimitsChanged);
+    }
     void setStartTimerSeconds(int value)
     {
         assign(QStringLiteral("startTimerSeconds"), value, &AppSettings::startTimerSecondsChanged);
@@ -541,6 +557,7 @@ signals:
     void timerSoundFilenameChanged();
     void trackLogIntervalChanged();
     void startTimerSecondsChanged();
+    void fixLimitsChanged();
     void playTimerSoundChanged();
     void drawMapTrackChanged();
     void selectedSerialPortChanged();

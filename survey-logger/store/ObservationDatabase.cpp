@@ -161,31 +161,54 @@ StoreResult ObservationDatabase::createLogTable()
 
 StoreResult ObservationDatabase::migrateDatabase()
 {
-    bool added = false;
-    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&added](QSqlDatabase& db) {
+    bool addedFlockId = false;
+    bool addedFixColumns = false;
+    const StoreResult result = SqlTransaction::run(dbGetHandle(), [&](QSqlDatabase& db) {
         QSqlQuery columns(db);
         const StoreResult read =
             SqlTransaction::exec(columns, QStringLiteral("PRAGMA table_info(observations)"), {});
         if (!read.ok()) {
             return read;
         }
-        bool hasFlockId = false;
+        QStringList present;
         while (columns.next()) {
-            hasFlockId = hasFlockId || columns.value(1).toString() == QLatin1String("flock_id");
+            present << columns.value(1).toString();
         }
         columns.finish();
-        if (hasFlockId) {
-            return StoreResult();
+        QStringList additions;
+        if (!present.contains(QLatin1String("flock_id"))) {
+            addedFlockId = true;
+            additions << QStringLiteral("flock_id text");
         }
-        added = true;
-        return SqlTransaction::exec(
-            db, QStringLiteral("ALTER TABLE observations ADD COLUMN flock_id text"), {});
+        // The fix's quality came later: older files gain its columns, empty on the rows
+        // they hold.
+        for (const ObservationSchema::FixColumn& column : ObservationSchema::fixColumns()) {
+            const QString name = QString::fromLatin1(column.name);
+            if (!present.contains(name)) {
+                addedFixColumns = true;
+                additions << name + QLatin1Char(' ') + QString::fromLatin1(column.declaredType);
+            }
+        }
+        for (const QString& addition : additions) {
+            // Names and types from the fixed lists above, never from input.
+            const StoreResult added = SqlTransaction::exec(
+                db, QStringLiteral("ALTER TABLE observations ADD COLUMN ") + addition, {});
+            if (!added.ok()) {
+                return added;
+            }
+        }
+        return StoreResult();
     });
     // Logged once the transaction has ended: the log shares the connection.
-    if (result.ok() && added) {
+    if (result.ok() && addedFlockId) {
         m_log.logger(
             QStringLiteral("INFO"),
             QStringLiteral("Migrating database: adding flock_id column to observations table."));
+    }
+    if (result.ok() && addedFixColumns) {
+        m_log.logger(QStringLiteral("INFO"),
+                     QStringLiteral("Migrating database: adding the GPS fix quality columns to "
+                                    "observations table."));
     }
     return logged(result, QStringLiteral("error in migrateDatabase: "));
 }

@@ -4,11 +4,17 @@
 
 namespace {
 
-// The column's place in the table; -1 for a name that is no column.
+// The column's place in the table (the fix's quality columns after the others); -1 for a
+// name that is no column.
 qsizetype tableIndexOf(const QString& column)
 {
     const ObservationSchema::Column* found = ObservationSchema::column(column);
-    return found == nullptr ? -1 : found - ObservationSchema::columns().constData();
+    if (found != nullptr) {
+        return found - ObservationSchema::columns().constData();
+    }
+    static const QStringList fixNames = ObservationSchema::fixColumnNames();
+    const qsizetype fix = fixNames.indexOf(column);
+    return fix < 0 ? -1 : ObservationSchema::columns().size() + fix;
 }
 
 } // namespace
@@ -41,7 +47,8 @@ QVariant ObservationRow::value(const QString& column) const
 qsizetype& ObservationRow::slotAt(qsizetype tableIndex)
 {
     if (m_slots.isEmpty()) { // room for a whole row at once
-        const qsizetype count = ObservationSchema::columns().size();
+        const qsizetype count =
+            ObservationSchema::columns().size() + ObservationSchema::fixColumns().size();
         m_slots.fill(-1, count);
         m_columns.reserve(count);
         m_values.reserve(count);

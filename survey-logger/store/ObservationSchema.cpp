@@ -146,6 +146,26 @@ QStringList ObservationSchema::columnsInCsvOrder()
     return names;
 }
 
+const QList<ObservationSchema::FixColumn>& ObservationSchema::fixColumns()
+{
+    static const QList<FixColumn> list = {
+        {"fix_satellites", "integer"},
+        {"fix_hdop", "real"},
+        {"fix_quality", "integer"},
+        {"fix_age", "integer"},
+    };
+    return list;
+}
+
+QStringList ObservationSchema::fixColumnNames()
+{
+    QStringList names;
+    for (const FixColumn& column : fixColumns()) {
+        names << QString::fromLatin1(column.name);
+    }
+    return names;
+}
+
 QString ObservationSchema::createObservationsTable()
 {
     QStringList definitions;
@@ -155,6 +175,10 @@ QString ObservationSchema::createObservationsTable()
             definition += QLatin1Char(' ') + QString::fromLatin1(column.declaredType);
         }
         definitions << definition;
+    }
+    for (const FixColumn& column : fixColumns()) {
+        definitions << QString::fromLatin1(column.name) + QLatin1Char(' ') +
+                           QString::fromLatin1(column.declaredType);
     }
     return QStringLiteral("CREATE TABLE IF NOT EXISTS observations (") +
            definitions.join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-// The tables of the observation database: `observations` (40 columns, unique on
-// date, time and type), its index `observation_id_key`, and `log`.
+// The tables of the observation database: `observations` (40 columns and the fix's
+// quality, unique on date, time and type), its index `observation_id_key`, and `log`.
 //
 // The column table below is the one place that links a stored column to the entry
 // form field it comes from, to the key of the same value in list and grid items, and
@@ -64,6 +64,19 @@ public:
     // The CSV header names and the table columns, both in CSV order.
     static QStringList csvHeaders();
     static QStringList columnsInCsvOrder();
+
+    // The fix's quality at a row's stamp, kept in columns of `observations` that no text
+    // format carries (CSV, ESAS, the grid and the import know only the columns above): the
+    // satellites used, the HDOP, the receiver's quality indicator and the age in seconds of
+    // the fix by its arrival. NULL where the source did not report it (and on rows stored
+    // or imported without it).
+    struct FixColumn
+    {
+        const char* name;
+        const char* declaredType; // "integer" or "real"
+    };
+    static const QList<FixColumn>& fixColumns();
+    static QStringList fixColumnNames();
 
     static QString createObservationsTable();
     static QString createObservationIndex();

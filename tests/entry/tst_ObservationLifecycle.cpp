@@ -114,6 +114,52 @@ private slots:
                                           "position, 125 s old"));
     }
 
+    // An observation keeps the quality of the fix it took its position from, as old as the
+    // fix was at the stamp (not at storing); one keyed before any fix keeps none, and a
+    // copy keeps the copied observation's, as it keeps its position.
+    void observationKeepsTheQualityOfItsFix()
+    {
+        EngineFixture::startWithoutFix();
+        EngineFixture f;
+        EngineFixture::startAt(57.5, -170.25);
+        const QStringList fixColumns{"fix_satellites", "fix_hdop", "fix_quality", "fix_age"};
+        f.userFields.setSpecies("NOFU");
+        f.lifecycle.submitObs();
+        for (const QString& column : fixColumns) {
+            QVERIFY2(f.rows().at(0).value(column).isNull(), qPrintable(column));
+        }
+
+        qint64 seconds = 1000;
+        f.position.setClock([&seconds] { return seconds; });
+        LocationHandler::Location fix;
+        fix.latitude = 57.6;
+        fix.longitude = -170.3;
+        fix.fixQuality = 2;
+        fix.satellites = 11;
+        fix.hdop = 0.7;
+        f.position.positionChanged(fix);
+        seconds += 4;
+        f.now = f.now.addSecs(4);
+        f.userFields.setSpecies("BLKI");
+        f.lifecycle.setLatLonTsShortcut(); // the stamp: the fix is 4 s old
+        seconds += 30;
+        f.now = f.now.addSecs(30);
+        f.lifecycle.submitObs();
+        const QVariantMap stored = f.rows().at(1);
+        QCOMPARE(stored.value("fix_satellites").toInt(), 11);
+        QCOMPARE(stored.value("fix_hdop").toDouble(), 0.7);
+        QCOMPARE(stored.value("fix_quality").toInt(), 2);
+        QCOMPARE(stored.value("fix_age").toInt(), 4);
+
+        f.now = f.now.addSecs(60);
+        f.lifecycle.copyLastObs();
+        QTRY_COMPARE(f.rows().size(), 3);
+        for (const QString& column : fixColumns) {
+            QCOMPARE(f.rows().at(2).value(column), stored.value(column));
+        }
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
     void sameSecondObservationsAreBothStored()
     {
         EngineFixture f;

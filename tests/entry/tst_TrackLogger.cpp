@@ -69,6 +69,37 @@ private slots:
         QCOMPARE(f.rows("GPS").size(), 2);
     }
 
+    // A track point keeps the quality the receiver last reported (GGA and GSA of one epoch)
+    // and the fix's age at the tick, by its arrival.
+    void trackPointKeepsTheFixQuality()
+    {
+        TrackFixture f;
+        LocationHandler::Location fix;
+        fix.latitude = 57.0;
+        fix.longitude = -170.0;
+        fix.fixQuality = 1;
+        fix.satellites = 8;
+        fix.hdop = 1.1;
+        f.position.positionChanged(fix);
+        LocationHandler::Location precision;
+        precision.hasPosition = false;
+        precision.hdop = 1.2;
+        precision.pdop = 1.8;
+        precision.fixMode = 3;
+        LocationHandler::instance()->locationReceived(precision);
+        QCOMPARE(f.position.currentPosition().latitude(), 57.0); // not moved by it
+        f.now = f.now.addSecs(3);
+        f.logger.submitTrackPoint();
+        const QList<QVariantMap> points = f.rows("GPS");
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(points.at(0).value("fix_satellites").toInt(), 8);
+        QCOMPARE(points.at(0).value("fix_hdop").toDouble(), 1.2);
+        QCOMPARE(points.at(0).value("fix_quality").toInt(), 1);
+        QCOMPARE(points.at(0).value("fix_age").toInt(), 3);
+        QCOMPARE(f.position.pdop(), 1.8);
+        QCOMPARE(f.position.fixMode(), 3);
+    }
+
     void staleFixStoresNothing()
     {
         TrackFixture f;

@@ -2,8 +2,12 @@
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
 
 #include <functional>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +40,7 @@ ObservationRow rowAt(int second, const QString& type, int hoursBehind = 9)
     // Heading north at 0.0001 degrees a second: some 21 knots.
     row.set("latitude_wgs84", 57.0 + 0.0001 * second);
     row.set("longitude_wgs84", -170.0);
+    row.set("fix_age", 1); // a fix one second old at the stamp
     return row;
 }
 
@@ -234,6 +239,19 @@ private slots:
             << "2026-07-09 23:15:04 record 904 USER warning: the same as the sighting a second "
                "before (Return pressed twice?)"
             << 0;
+        QTest::newRow("a sighting's position old at its stamp")
+            << row(903, "fix_age", 25)
+            << "2026-07-09 23:15:03 record 903 USER warning: position older than 10 s at the stamp"
+            << 0;
+        QTest::newRow("five track points with old positions")
+            << Plant([](Rows& rows) {
+                   for (int second = 2000; second < 2050; second += 10) {
+                       at(rows, second).set("fix_age", 40);
+                   }
+               })
+            << "2026-07-09 23:33:20 record 2000 GPS warning: position older than 10 s at the "
+               "stamp (and 4 more track points to 23:34:00)"
+            << 4;
         QTest::newRow("a gap in the track on transect")
             << Plant([](Rows& rows) {
                    rows.erase(std::remove_if(rows.begin(), rows.end(),
@@ -263,6 +281,37 @@ private slots:
         QCOMPARE(lines, QStringList{line});
         QCOMPARE(findings.first().repeats, repeats);
         QCOMPARE(DataCheck::errorCount(findings), line.contains(" error: ") ? 1 + repeats : 0);
+    }
+
+    // The age that counts as old is the fix-age limit of the settings; a file written before
+    // the fix's quality was stored is checked as before, without that finding.
+    void fixAgeAgainstItsLimit()
+    {
+        Rows rows = cleanHour();
+        at(rows, 903).set("fix_age", 25);
+        DataCheckBounds bounds;
+        bounds.fixAgeSeconds = 30;
+        QVERIFY(check(rows, DataCheck::Grouping::TrackPointRuns, bounds).isEmpty());
+        bounds.fixAgeSeconds = 20;
+        QCOMPARE(check(rows, DataCheck::Grouping::TrackPointRuns, bounds).size(), 1);
+
+        QTemporaryDir dir;
+        const QString older = stored(dir, rows);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+            db.setDatabaseName(older);
+            QVERIFY(db.open());
+            for (const QString& column : ObservationSchema::fixColumnNames()) {
+                QSqlQuery drop(db);
+                QVERIFY2(drop.exec("ALTER TABLE observations DROP COLUMN " + column),
+                         qPrintable(drop.lastError().text()));
+            }
+        }
+        QSqlDatabase::removeDatabase("older");
+        const StoreValue<QList<DataCheck::Finding>> findings =
+            DataCheck(bounds, {"NOFU"}).run(older, {}, {});
+        QVERIFY2(findings.ok(), qPrintable(findings.error()));
+        QVERIFY(findings.value().isEmpty());
     }
 
     // The review grid flags rows one by one: each track point of a run has its own

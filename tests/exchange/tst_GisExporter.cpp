@@ -3,10 +3,14 @@
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
+#include "store/ObservationSchema.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +180,68 @@ private slots:
                                    "POINT (-170 57.025)"};
         for (const QString& field : expected) {
             QVERIFY2(row.contains(field), qPrintable(field + " not in\n" + row));
+        }
+    }
+
+    // The fix's quality reaches the layers: each observation's own, and for each track line
+    // the worst of its fixes (fewest satellites, highest HDOP, oldest fix). A file written
+    // before the quality was stored exports as before, the quality empty.
+    void fixQualityOnTheLayers()
+    {
+        for (const bool older : {false, true}) {
+            QList<ObservationRow> rows = northwards(10);
+            for (int i = 0; i < rows.size(); ++i) {
+                rows[i].set("fix_satellites", 12 - i % 3);
+                rows[i].set("fix_hdop", 0.8 + 0.1 * i);
+                rows[i].set("fix_quality", 1);
+                rows[i].set("fix_age", i % 4);
+            }
+            ObservationRow sighting = sightingAt(t0.addSecs(150), 57.025, -170.0, 12);
+            sighting.set("fix_satellites", 9);
+            sighting.set("fix_hdop", 1.3);
+            sighting.set("fix_quality", 2);
+            sighting.set("fix_age", 14);
+            rows << sighting;
+            QTemporaryDir dir;
+            const QString database = store(dir, rows);
+            if (older) {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+                db.setDatabaseName(database);
+                QVERIFY(db.open());
+                for (const QString& column : ObservationSchema::fixColumnNames()) {
+                    QSqlQuery drop(db);
+                    QVERIFY2(drop.exec("ALTER TABLE observations DROP COLUMN " + column),
+                             qPrintable(drop.lastError().text()));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("older");
+            const QString out = dir.filePath("day.gpkg");
+            exported(database, out);
+
+            const QString sightingRow =
+                run("ogrinfo", {"-ro", "-q", "-where", "record = 12", out, "observations"});
+            const QString trackRow =
+                sqlOf(out, "SELECT min_sat, max_hdop, max_age_s, fixes FROM track");
+            QVERIFY2(trackRow.contains("fixes (Integer64) = 10"), qPrintable(trackRow));
+            const QStringList expected =
+                older ? QStringList{"fix_satellites (Integer64) = (null)",
+                                    "fix_hdop (Real) = (null)", "fix_quality (Integer64) = (null)",
+                                    "fix_age (Integer64) = (null)"}
+                      : QStringList{"fix_satellites (Integer64) = 9", "fix_hdop (Real) = 1.3",
+                                    "fix_quality (Integer64) = 2", "fix_age (Integer64) = 14"};
+            for (const QString& field : expected) {
+                QVERIFY2(sightingRow.contains(field),
+                         qPrintable(field + " not in\n" + sightingRow));
+            }
+            const QStringList expectedTrack =
+                older ? QStringList{"min_sat (Integer64) = (null)", "max_hdop (Real) = (null)",
+                                    "max_age_s (Integer64) = (null)"}
+                      : QStringList{"min_sat (Integer64) = 10", "max_hdop (Real) = 1.7",
+                                    "max_age_s (Integer64) = 3"};
+            for (const QString& field : expectedTrack) {
+                QVERIFY2(trackRow.contains(field), qPrintable(field + " not in\n" + trackRow));
+            }
         }
     }
 

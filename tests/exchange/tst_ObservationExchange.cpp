@@ -344,6 +344,69 @@ private slots:
         QCOMPARE(values.at(order.indexOf("flock_id")).toString(), QString("null"));
     }
 
+    // The fix's quality stays in the database: the CSV file keeps the header and the 40
+    // fields it had before the quality was stored (read by Python's csv module), and the
+    // file imports as before, each row without a quality of its own.
+    void fixQualityLeavesTheCsvAsItWas()
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        ExchangeFixture f;
+        QVariantMap sighting = sampleRow("10:00:00", "plain");
+        QVariantMap track = sampleRow("10:00:01", QString());
+        track["type"] = "GPS";
+        for (QVariantMap* row : {&sighting, &track}) {
+            row->insert("fix_satellites", 7);
+            row->insert("fix_hdop", 4.25);
+            row->insert("fix_quality", 2);
+            row->insert("fix_age", 913);
+        }
+        f.insert(sighting);
+        f.insert(track);
+        const QString path = f.exporter.exportCSV().value().at(1);
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import csv,sys,json\n"
+                              "rows=list(csv.reader(open(sys.argv[1],newline='',"
+                              "encoding='utf-8')))\n"
+                              "print(json.dumps(rows))",
+                              path});
+        QVERIFY(reader.waitForFinished(20000));
+        const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 3);
+        QStringList header;
+        for (const QJsonValue& name : rows.at(0).toArray()) {
+            header << name.toString();
+        }
+        // The header as files written before the quality was stored have it.
+        QCOMPARE(header.join(','),
+                 QString("Vessel,TxWidth,TripID,Transect,Record,PortObs,StarboardObs,"
+                         "PortCondition,StarboardCondition,Beaufort,Weather,CloudCover,FogConc,"
+                         "IceType,IceConc,On/OffTx,Type,ObsSideIO,ObsSidePS,Species,Count,"
+                         "PrimaryBehavior,SecondaryBehavior,Age,Sex,Plumage,Distance,Angle,Bin,"
+                         "UserSelect1,UserSelect2,UserText,UserNumeric,Latitude,Longitude,Date,"
+                         "Time,GPSTime,Comments,FlockId"));
+        for (int i = 1; i < rows.size(); ++i) {
+            const QJsonArray values = rows.at(i).toArray();
+            QCOMPARE(values.size(), 40);
+            for (const QJsonValue& value : values) {
+                QVERIFY(value.toString() != "913" && value.toString() != "4.25");
+            }
+        }
+
+        const StoreValue<int> stored = f.importer.importCSV(path);
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
+        QCOMPARE(stored.value(), 2);
+        QSqlQuery query(f.connection.open().value());
+        QVERIFY(query.exec("SELECT count(*) FROM observations WHERE fix_satellites IS NULL AND "
+                           "fix_hdop IS NULL AND fix_quality IS NULL AND fix_age IS NULL"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
     // A comment typed as a lone line break must be quoted, or it would end the record: Python's
     // csv module and our own importer both read each one back as it was stored.
     void lineBreaksAloneSurviveTheRoundTrip()

@@ -167,6 +167,89 @@ private slots:
         QVERIFY(decoded > 350);
     }
 
+    // The quality fields of every GGA and GSA line that gpsd accepted in the real captures
+    // equal what gpsd reported for that line: satellites used and HDOP of a GGA, PDOP, HDOP,
+    // VDOP and the fix mode of a GSA.
+    void qualityFromRealCaptures()
+    {
+        const QDir data(QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/nmea"));
+        int ggaCompared = 0;
+        int gsaCompared = 0;
+        for (const QString& log : data.entryList({"*.log"})) {
+            QFile chkFile(data.filePath(log + ".chk"));
+            QVERIFY(chkFile.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = chkFile.readAll().split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString sentence = QString::fromLatin1(lines.at(i).trimmed());
+                const bool gga = sentence.mid(3, 3) == "GGA";
+                if (!sentence.startsWith('$') || (!gga && !isNmeaPrecisionSentence(sentence))) {
+                    continue;
+                }
+                // gpsd's reports for this line: the JSON lines up to the next sentence.
+                QJsonObject sky;
+                QJsonObject tpv;
+                for (qsizetype j = i + 1; j < lines.size() && lines.at(j).startsWith('{'); ++j) {
+                    const QJsonObject report = QJsonDocument::fromJson(lines.at(j)).object();
+                    (report.value("class").toString() == "SKY" ? sky : tpv) = report;
+                }
+                const LocationHandler::Location decoded = parseNmeaSentence(sentence, noon);
+                const QByteArray where = (log + ": " + sentence).toLatin1();
+                // A dilution of 0 (a receiver's placeholder) reads as not reported.
+                const auto same = [&sky](double decoded, const char* key) {
+                    const double reported = sky.value(key).toDouble();
+                    return reported > 0 ? qAbs(decoded - reported) < 1e-6 : decoded == -1.0;
+                };
+                if (gga && sky.contains("hdop")) {
+                    QCOMPARE_EQ(decoded.satellites, sky["uSat"].toInt());
+                    QVERIFY2(same(decoded.hdop, "hdop"), where);
+                    QVERIFY2(decoded.hasPosition, where);
+                    ++ggaCompared;
+                } else if (!gga && sky.contains("pdop")) {
+                    QVERIFY2(!decoded.invalid && !decoded.hasPosition, where);
+                    QVERIFY2(same(decoded.pdop, "pdop"), where);
+                    QVERIFY2(same(decoded.hdop, "hdop"), where);
+                    QVERIFY2(same(decoded.vdop, "vdop"), where);
+                    // The receiver's own mode; gpsd keeps 3 where it has an altitude
+                    // from GGA, but a receiver without a fix says so in both.
+                    QVERIFY2(decoded.fixMode >= 1 && decoded.fixMode <= 3, where);
+                    QVERIFY2(tpv.value("mode").toInt() != 1 || decoded.fixMode == 1, where);
+                    ++gsaCompared;
+                }
+            }
+        }
+        QVERIFY2(ggaCompared > 100, QByteArray::number(ggaCompared));
+        QVERIFY2(gsaCompared > 50, QByteArray::number(gsaCompared));
+    }
+
+    // Quality fields a receiver leaves empty or fills with placeholders read as not reported.
+    void qualityNotReported_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<int>("fixQuality");
+        QTest::addColumn<int>("satellites");
+        QTest::addColumn<double>("hdop");
+        QTest::addColumn<int>("fixMode");
+        QTest::newRow("GGA with empty quality fields")
+            << "$GPGGA,123519,4807.038,N,01131.000,E,,,,545.4,M,46.9,M,," << -1 << -1 << -1.0 << -1;
+        QTest::newRow("GGA with HDOP 0 and no fix")
+            << "$GPGGA,095257.809,2712.6404,S,15303.1201,E,0,00,00.0,4.0,M,42.2,M,,*7B" << 0 << 0
+            << -1.0 << -1;
+        QTest::newRow("GSA without a mode or dilutions")
+            << "$GNGSA,A,,,,,,,,,,,,,,,,," << -1 << -1 << -1.0 << -1;
+        QTest::newRow("GSA 2D, one decimal")
+            << "$GPGSA,A,2,17,28,06,,,,,,,,,,4.5,2.0,4.0" << -1 << -1 << 2.0 << 2;
+    }
+
+    void qualityNotReported()
+    {
+        QFETCH(QString, sentence);
+        const LocationHandler::Location decoded = parseNmeaSentence(sentence, noon);
+        QTEST(decoded.fixQuality, "fixQuality");
+        QTEST(decoded.satellites, "satellites");
+        QTEST(decoded.hdop, "hdop");
+        QTEST(decoded.fixMode, "fixMode");
+    }
+
 private:
     int checkCapture(const QString& logPath)
     {

@@ -137,6 +137,9 @@ static const QStringList observationColumns{"vessel",
                                             "gps_time",
                                             "type"};
 
+// The fix's quality, after them: columns that no exchange file carries.
+static const QStringList fixColumns{"fix_satellites", "fix_hdop", "fix_quality", "fix_age"};
+
 static ObservationRow observationAt(const QString& date, const QString& time, const QString& type)
 {
     ObservationRow row;
@@ -157,7 +160,7 @@ private slots:
         f.database.dbInit();
 
         QCOMPARE(f.tables(), QStringList({"log", "observations"}));
-        QCOMPARE(f.columnsOfObservations(), observationColumns);
+        QCOMPARE(f.columnsOfObservations(), observationColumns + fixColumns);
         QCOMPARE(f.columnsOfObservations().at(37), QString("flock_id"));
         QCOMPARE(f.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql LIKE "
                         "'%UNIQUE%' AND tbl_name = 'observations'"),
@@ -288,18 +291,59 @@ private slots:
         f.database.dbInit();
 
         const QStringList columns = f.columnsOfObservations();
-        QCOMPARE(columns.size(), 40);
-        QCOMPARE(columns.last(), QString("flock_id"));
+        QCOMPARE(columns.size(), 44);
+        QCOMPARE(columns.mid(39), QStringList{"flock_id"} + fixColumns);
         QCOMPARE(f.rows("SELECT species, count, flock_id FROM observations"),
                  QStringList({"NOFU|3|NULL"}));
         QCOMPARE(f.tables(), QStringList({"log", "observations", "settings", "track_log"}));
         const QString info = "Migrating database: adding flock_id column to observations table.";
-        QCOMPARE(f.guard.messages("INFO"), QStringList({info}));
-        QCOMPARE(f.rows("SELECT level, message FROM log"), QStringList({"INFO|" + info}));
-        QCOMPARE(f.log.messageText(), info);
+        const QString fixInfo =
+            "Migrating database: adding the GPS fix quality columns to observations table.";
+        QCOMPARE(f.guard.messages("INFO"), QStringList({info, fixInfo}));
+        QCOMPARE(f.rows("SELECT level, message FROM log"),
+                 QStringList({"INFO|" + info, "INFO|" + fixInfo}));
+        QCOMPARE(f.log.messageText(), fixInfo);
 
         f.database.dbInit(); // a second start finds nothing to migrate
-        QCOMPARE(f.guard.messages("INFO").size(), 1);
+        QCOMPARE(f.guard.messages("INFO").size(), 2);
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    // A database of the release before the fix's quality (40 columns) gains its columns in
+    // place: every row stays as it was, with the quality empty, and new rows keep theirs.
+    void databaseBeforeFixQualityGainsItsColumnsAndKeepsItsRows()
+    {
+        DatabaseFixture f;
+        f.createOlderDatabase();
+        f.exec("ALTER TABLE observations ADD COLUMN flock_id text");
+        for (int i = 0; i < 50; ++i) {
+            f.exec(QString("INSERT INTO observations (record, latitude_wgs84, date, time, type) "
+                           "VALUES (%1, '57.%1', '2026-12-16', '10:%2:00', 'GPS')")
+                       .arg(i + 10)
+                       .arg(i, 2, 10, QLatin1Char('0')));
+        }
+        const QString everyColumn =
+            "SELECT " + observationColumns.join(", ") + " FROM observations ORDER BY rowid";
+        const QStringList before = f.rows(everyColumn);
+        QCOMPARE(before.size(), 51);
+        f.database.dbInit();
+
+        QCOMPARE(f.columnsOfObservations(), observationColumns.mid(0, 37) +
+                                                QStringList{"gps_time", "type", "flock_id"} +
+                                                fixColumns);
+        QCOMPARE(f.rows(everyColumn), before);
+        QCOMPARE(f.rows("SELECT count(*) FROM observations WHERE fix_satellites IS NULL AND "
+                        "fix_hdop IS NULL AND fix_quality IS NULL AND fix_age IS NULL"),
+                 QStringList{"51"});
+        ObservationRow point = observationAt("2026-12-16", "11:00:00", "GPS");
+        point.set("fix_satellites", 9);
+        point.set("fix_hdop", 0.9);
+        point.set("fix_quality", 1);
+        point.set("fix_age", 2);
+        QVERIFY(f.database.insertTrackPoint(point).ok());
+        QCOMPARE(f.rows("SELECT fix_satellites, fix_hdop, fix_quality, fix_age FROM observations "
+                        "WHERE time = '11:00:00'"),
+                 QStringList{"9|0.9|1|2"});
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 

@@ -644,6 +644,69 @@ private slots:
         QCOMPARE(m_server->psql("SELECT count(*) FROM observations"), QString("0"));
     }
 
+    // The fix's quality of every row reaches the archive, typed, and comes back in a pulled
+    // file; a station file from before the quality pushes its rows without it. An archive
+    // from before the quality (its third version) is pulled without it, and the next push
+    // adds its columns in place, every row kept.
+    void fixQualityTravelsThroughTheArchive()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 30, "NOFU");
+        execOnFile(port, "UPDATE observations SET fix_satellites = 9, fix_hdop = 0.9, "
+                         "fix_quality = 1, fix_age = record % 5");
+        const QString starboard = makeStation(dir, "starboard", 20, "GBBG");
+        for (const QString& column : ObservationSchema::fixColumnNames()) {
+            execOnFile(starboard, "ALTER TABLE observations DROP COLUMN " + column);
+        }
+        const Run first = push(port, "aurora-port");
+        QVERIFY2(first.out.endsWith(": 33 rows sent, 33 new, 0 changed\n"),
+                 qPrintable(first.out + first.err));
+        QCOMPARE(push(starboard, "aurora-starboard").code, 0);
+        const QString both = "(SELECT * FROM observations UNION ALL SELECT * FROM track) AS a";
+        QCOMPARE(m_server->psql("SELECT station || ' ' || count(*) || ' ' || count(fix_age) || ' ' "
+                                "|| coalesce(sum(fix_age), 0) || ' ' || coalesce(min(fix_hdop), "
+                                "0) || ' ' || coalesce(max(fix_satellites), 0) || ' ' || "
+                                "coalesce(max(fix_quality), 0) FROM " +
+                                both + " GROUP BY station ORDER BY station"),
+                 QString("aurora-port 33 33 66 0.9 9 1\naurora-starboard 22 0 0 0 0 0"));
+        QCOMPARE(m_server->psql("SELECT string_agg(DISTINCT data_type, ',') FROM "
+                                "information_schema.columns WHERE column_name = 'fix_hdop'"),
+                 QString("double precision"));
+        // Pushed again, nothing changes; a changed quality changes its row.
+        QVERIFY(push(port, "aurora-port").out.endsWith(": 33 rows sent, 0 new, 0 changed\n"));
+        execOnFile(port, "UPDATE observations SET fix_hdop = 2.5 WHERE record = 7");
+        QVERIFY(push(port, "aurora-port").out.endsWith(": 33 rows sent, 0 new, 1 changed\n"));
+
+        const QString pulled = dir.filePath("cruise.sqlite");
+        QCOMPARE(pull(pulled).code, 0);
+        QCOMPARE(single(pulled, "SELECT count(*) || ' ' || sum(fix_age) || ' ' || max(fix_hdop) "
+                                "|| ' ' || typeof(fix_age) || ' ' || typeof(fix_hdop) FROM "
+                                "observations WHERE station = 'aurora-port'"),
+                 QString("33 66 2.5 integer real"));
+        QCOMPARE(single(pulled, "SELECT count(*) FROM observations WHERE station = "
+                                "'aurora-starboard' AND fix_age IS NULL"),
+                 QString("22"));
+
+        // The archive as it was before the quality: pulled without it, then brought on.
+        QString older = "UPDATE schema_version SET version = 2;";
+        for (const QString table : {"observations", "track"}) {
+            for (const QString& column : ObservationSchema::fixColumnNames()) {
+                older += QString(" ALTER TABLE %1 DROP COLUMN %2;").arg(table, column);
+            }
+        }
+        m_server->psql(older);
+        const QString pulledOlder = dir.filePath("older.sqlite");
+        QCOMPARE(pull(pulledOlder).code, 0);
+        QCOMPARE(single(pulledOlder, "SELECT count(*) || ' ' || count(fix_age) FROM observations"),
+                 QString("55 0"));
+        const Run upgraded = push(port, "aurora-port");
+        QVERIFY2(upgraded.out.endsWith(": 33 rows sent, 0 new, 33 changed\n"),
+                 qPrintable(upgraded.out + upgraded.err));
+        QCOMPARE(m_server->psql("SELECT max(version) FROM schema_version"), QString("3"));
+        QCOMPARE(m_server->psql("SELECT count(*) || ' ' || count(fix_age) FROM " + both),
+                 QString("55 33"));
+    }
+
     // An archive made by the first version takes a push: its tables are migrated in place
     // (whole numbers widened, gps_time as written kept, the key without the record number),
     // the rows it held twice under the new key set aside, not lost.
@@ -664,7 +727,7 @@ private slots:
         const Run pushed = push(port, "aurora-port");
         QVERIFY2(pushed.out.endsWith(": 110 rows sent, 109 new, 1 changed\n"),
                  qPrintable(pushed.out + pushed.err));
-        QCOMPARE(m_server->psql("SELECT max(version) FROM schema_version"), QString("2"));
+        QCOMPARE(m_server->psql("SELECT max(version) FROM schema_version"), QString("3"));
         QCOMPARE(m_server->psql("SELECT string_agg(table_name || ' ' || data_type, ',' ORDER BY "
                                 "table_name) FROM information_schema.columns WHERE column_name = "
                                 "'count' AND table_name IN ('observations', 'track')"),

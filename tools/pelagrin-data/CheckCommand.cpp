@@ -20,7 +20,7 @@ int checkDates(const QString& database, const QString& from, const QString& to)
         return missing;
     }
     QString error;
-    const std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
+    std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
         PlatformPaths::defaultPath(QStringLiteral("config/dataChecks.json")), &error);
     if (!bounds) {
         return DataCommand::fail(error);
@@ -29,6 +29,7 @@ int checkDates(const QString& database, const QString& from, const QString& to)
     if (!session) {
         return DataCommand::fail(error);
     }
+    bounds->fixAgeSeconds = session->settings->fixAgeLimit();
     const QSet<QString> species =
         DataCheck::speciesCodesOf(session->settings->speciesValidationListFilename());
     const StoreValue<QList<DataCheck::Finding>> findings =

@@ -58,6 +58,7 @@ int writeReport(const QString& database, const QString& date, const QString& out
     options.validSpecies =
         DataCheck::speciesCodesOf(session->settings->speciesValidationListFilename());
     options.checkBounds = *bounds;
+    options.checkBounds.fixAgeSeconds = session->settings->fixAgeLimit();
     options.version = AppIdentity::version();
     const StoreResult written = DayReport(options).write(session->connection.filePath(), outFile);
     if (!written.ok()) {

@@ -40,11 +40,17 @@ constexpr int leadingValues = 2;
 // The cruise's rows of both tables, by date, time and station. $2 and $3 name the two
 // tables. ORDER BY names output positions: the station and the table come first, then the
 // logger's columns.
-QString cruiseQuery(const ArchiveConnection& archive)
+// withFix: the archive holds the fix's quality (an archive no station has pushed to since
+// it came has none: its rows are pulled without it).
+QString cruiseQuery(const ArchiveConnection& archive, bool withFix)
 {
     QStringList values;
     for (const ObservationSchema::Column& column : ObservationSchema::columns()) {
         values << asLoggerText(archive, column);
+    }
+    for (const QString& fix : ObservationSchema::fixColumnNames()) {
+        values << (withFix ? archive.identifier(fix) + QStringLiteral("::text")
+                           : QStringLiteral("NULL::text"));
     }
     const auto rowsOf = [&](const QString& table, int nameParameter) {
         return QStringLiteral("SELECT station, $%1::text, %2 FROM %3 WHERE cruise = $1")
@@ -84,7 +90,9 @@ StoreResult createTables(sqlite3* file)
 
 QString insertStatement()
 {
-    const QStringList columns = ObservationSchema::columnNames() << ArchivePull::stationColumn();
+    const QStringList columns =
+        ObservationSchema::columnNames() + ObservationSchema::fixColumnNames()
+        << ArchivePull::stationColumn();
     QStringList parameters;
     for (int i = 1; i <= columns.size(); ++i) {
         parameters << QStringLiteral("?%1").arg(i);
@@ -138,7 +146,8 @@ StoreResult copyCursor(ArchiveConnection& archive, sqlite3* file, ArchivePull::R
         return StoreResult::failure(insert.error());
     }
     const QStringList names = ObservationSchema::columnNames();
-    const int valueCount = int(names.size());
+    // The logger's columns, then the fix's quality.
+    const int valueCount = int(names.size() + ObservationSchema::fixColumns().size());
     for (;;) {
         const StoreValue<QList<QStringList>> fetched =
             archive.query(QStringLiteral("FETCH %1 FROM pulled").arg(rowsPerFetch));
@@ -187,10 +196,17 @@ StoreValue<ArchivePull::Result> writeFile(ArchiveConnection& archive, const QStr
     if (ready.ok()) {
         ready = createTables(file);
     }
+    bool withFix = false;
     if (ready.ok()) {
-        const StoreValue<QList<QStringList>> declared =
-            archive.query(cruiseQuery(archive), {cruise, ArchiveSchema::observationsTable(),
-                                                 ArchiveSchema::trackTable()});
+        const StoreValue<QList<QStringList>> version =
+            archive.query(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_version"));
+        ready = version.result();
+        withFix = version.ok() && version.value().value(0).value(0).toInt() >= 3;
+    }
+    if (ready.ok()) {
+        const StoreValue<QList<QStringList>> declared = archive.query(
+            cruiseQuery(archive, withFix),
+            {cruise, ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()});
         ready = declared.result();
     }
     if (ready.ok()) {

@@ -4,6 +4,7 @@
 #include "ArchiveCopyText.h"
 #include "ArchiveSchema.h"
 #include "exchange/effort/ReadOnlyDatabase.h"
+#include "exchange/effort/StoredFixColumns.h"
 #include "store/ObservationSchema.h"
 #include "store/SqliteStatement.h"
 
@@ -293,6 +294,15 @@ void appendRow(const SqliteStatement& rows, const QByteArray& station, const QLi
     } else {
         text->appendValue(rows.utf8(gpsTimePosition()));
     }
+    // The fix's quality, read after the logger's columns.
+    const int fixCount = int(ObservationSchema::fixColumns().size());
+    for (int column = int(typed.size()); column < int(typed.size()) + fixCount; ++column) {
+        if (rows.kind(column) == SqliteStatement::Kind::Null) {
+            text->appendNull();
+        } else {
+            text->appendValue(rows.utf8(column));
+        }
+    }
     text->endRow();
 }
 
@@ -450,9 +460,10 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
         }
         total = count.integer(0);
     }
-    SqliteStatement rows(source.handle(), rowsOfDatabase(ObservationSchema::columnNames().join(
-                                                             QStringLiteral(", ")) +
-                                                         QStringLiteral(", rowid")));
+    const QStringList read =
+        ObservationSchema::columnNames() + StoredFixColumns::selectItems(source.handle())
+        << QStringLiteral("rowid");
+    SqliteStatement rows(source.handle(), rowsOfDatabase(read.join(QStringLiteral(", "))));
     if (!rows.ok()) {
         return StoreResult::failure(rows.error());
     }
@@ -463,7 +474,7 @@ StoreResult ArchivePush::copyRows(const QString& databaseFile, ArchiveConnection
     // The rowid of each line sent: a value the archive refuses is named by its row.
     std::vector<qint64> rowids;
     rowids.reserve(size_t(total));
-    const int rowidPosition = int(typed.size());
+    const int rowidPosition = int(read.size()) - 1;
     // SQLite starts a finished statement over when stepped again: the end is kept here.
     bool finished = false;
     const auto nextChunk = [&](QString* error) {

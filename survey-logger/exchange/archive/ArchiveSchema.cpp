@@ -96,10 +96,28 @@ QStringList secondVersion(const ArchiveConnection& archive)
     return statements;
 }
 
+// The third version, in place: the fix's quality at each row's stamp (satellites, HDOP,
+// quality indicator, age in seconds), empty on the rows the archive holds already.
+QStringList thirdVersion(const ArchiveConnection& archive)
+{
+    QStringList statements;
+    for (const QString& table : {ArchiveSchema::observationsTable(), ArchiveSchema::trackTable()}) {
+        QStringList added;
+        for (const ObservationSchema::FixColumn& column : ObservationSchema::fixColumns()) {
+            added << QStringLiteral("ADD COLUMN %1 %2")
+                         .arg(archive.identifier(QString::fromLatin1(column.name)),
+                              ArchiveSchema::typeOf(column));
+        }
+        statements << QStringLiteral("ALTER TABLE %1 %2")
+                          .arg(archive.identifier(table), added.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
 // The statements of each migration, by the version it brings the tables to.
 QList<QStringList> migrations(const ArchiveConnection& archive)
 {
-    return {firstVersion(archive), secondVersion(archive)};
+    return {firstVersion(archive), secondVersion(archive), thirdVersion(archive)};
 }
 
 StoreResult migrateInTransaction(ArchiveConnection& archive)
@@ -138,7 +156,7 @@ StoreResult migrateInTransaction(ArchiveConnection& archive)
 
 int ArchiveSchema::currentVersion()
 {
-    return 2;
+    return 3;
 }
 
 StoreResult ArchiveSchema::migrate(ArchiveConnection& archive)
@@ -161,7 +179,14 @@ QStringList ArchiveSchema::keyColumns()
 
 QStringList ArchiveSchema::valueColumns()
 {
-    return ObservationSchema::columnNames() << loggedGpsTimeColumn();
+    return (ObservationSchema::columnNames() << loggedGpsTimeColumn()) +
+           ObservationSchema::fixColumnNames();
+}
+
+QString ArchiveSchema::typeOf(const ObservationSchema::FixColumn& column)
+{
+    return QByteArray(column.declaredType) == "real" ? QStringLiteral("double precision")
+                                                     : QStringLiteral("bigint");
 }
 
 QString ArchiveSchema::typeOf(const ObservationSchema::Column& column)

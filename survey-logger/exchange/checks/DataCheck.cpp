@@ -1,6 +1,8 @@
 #include "DataCheck.h"
 
 #include "exchange/effort/Geodesy.h"
+#include "exchange/effort/ReadOnlyDatabase.h"
+#include "exchange/effort/StoredFixColumns.h"
 #include "exchange/effort/UtcRowReader.h"
 #include "store/ObservationSchema.h"
 #include "store/SqliteStatement.h"
@@ -26,7 +28,8 @@ struct Row
 
     QString operator[](const char* column) const
     {
-        static const QStringList names = ObservationSchema::columnNames();
+        static const QStringList names =
+            ObservationSchema::columnNames() + ObservationSchema::fixColumnNames();
         return values.value(names.indexOf(QLatin1String(column))).trimmed();
     }
     bool isFix() const { return (*this)["type"] == QLatin1String("GPS"); }
@@ -48,10 +51,11 @@ std::optional<double> coordinate(const QString& text, double limit)
                                                                   : std::nullopt;
 }
 
-// The columns read after the reader's leading ones: the row id, then those of the schema.
-QStringList columnsRead()
+// The columns read after the reader's leading ones: the row id, those of the schema, then
+// the fix's quality (fixColumns: as the file holds them).
+QStringList columnsRead(const QStringList& fixColumns)
 {
-    return QStringList{QStringLiteral("rowid")} + ObservationSchema::columnNames();
+    return QStringList{QStringLiteral("rowid")} + ObservationSchema::columnNames() + fixColumns;
 }
 
 Row rowOf(const SqliteStatement& statement, std::optional<qint64> utc)
@@ -104,6 +108,7 @@ public:
         if (row.onTransect()) {
             checkSurvey(row);
         }
+        checkFixAge(row);
         if (row.isFix()) {
             takeFix(row);
         } else if (row.isSighting()) {
@@ -168,6 +173,18 @@ private:
                     QStringLiteral("%1 \"%2\" is not 0 to 5")
                         .arg(QString::fromLatin1(side).replace('_', ' '), row[side]));
             }
+        }
+    }
+
+    // The position a row took was that old at its stamp (by the fix's arrival).
+    void checkFixAge(const Row& row)
+    {
+        bool ok = false;
+        const qint64 age = row["fix_age"].toLongLong(&ok);
+        if (ok && age > m_bounds.fixAgeSeconds && (row.isFix() || row.isSighting())) {
+            add(row, DataCheck::Level::Warning,
+                QStringLiteral("position older than %1 s at the stamp")
+                    .arg(m_bounds.fixAgeSeconds));
         }
     }
 
@@ -259,7 +276,8 @@ private:
         static const QList<qsizetype> stamps{names.indexOf(QLatin1String("time")),
                                              names.indexOf(QLatin1String("gps_time")),
                                              names.indexOf(QLatin1String("record"))};
-        QStringList values = row.values;
+        // The fix's quality belongs to the stamp too: only the schema's columns compare.
+        QStringList values = row.values.mid(0, names.size());
         for (const qsizetype column : stamps) {
             values[column].clear();
         }
@@ -373,10 +391,15 @@ StoreValue<QList<DataCheck::Finding>> DataCheck::run(const QString& databaseFile
     // In UTC order: a clock set back an hour on the way repeats local times, and the rows
     // of the two hours are then read one hour after the other, not interleaved.
     auto pass = std::make_unique<Pass>(m_bounds, m_validSpecies, grouping);
+    const QStringList fixColumns = [&databaseFile] {
+        const ReadOnlyDatabase database(databaseFile);
+        return database.ok() ? StoredFixColumns::selectItems(database.handle())
+                             : ObservationSchema::fixColumnNames();
+    }();
     const StoreResult read =
         UtcRowReader(databaseFile)
             .readStored(
-                columnsRead(), {from, to},
+                columnsRead(fixColumns), {from, to},
                 [&pass](const SqliteStatement& row, std::optional<qint64> utc) {
                     pass->take(rowOf(row, utc));
                 },

@@ -11,6 +11,8 @@ struct DataCheckBounds
     double sightingFromTrackKm = 5; // a sighting further from the track at its time
     double jumpKnots = 40;          // a position jump between consecutive fixes faster
     qint64 gapSeconds = 60;         // no fix for longer, while on transect
+    // A row whose fix was older than this at its stamp; the fix-age limit of the settings.
+    qint64 fixAgeSeconds = 10;
     // The outer edge (metres from the ship) of each distance bin; a bin whose edge lies
     // beyond the transect width is not held by it.
     QMap<QString, int> binOuterMetres{{"1", 50}, {"2", 100}, {"3", 200}, {"4", 300}};

@@ -27,6 +27,10 @@ struct SurveyRow
     QString date;
     QString time;
     QString record;
+    // The fix's quality at the stamp; negative where not stored.
+    int fixSatellites = -1;
+    double fixHdop = -1;
+    qint64 fixAge = -1;
     // Observations only.
     QString species;
     QString count;

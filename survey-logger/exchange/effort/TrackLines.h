@@ -16,6 +16,10 @@ public:
         qint64 utc = 0;
         double latitude = 0;
         double longitude = 0;
+        // The fix's quality where it is known (negative: not known).
+        int satellites = -1;
+        double hdop = -1;
+        qint64 fixAge = -1; // seconds, at the stamp
     };
     using Part = QList<Vertex>;
     struct Line

@@ -1,7 +1,10 @@
 #include "UtcRowReader.h"
 
+#include "ReadOnlyDatabase.h"
+#include "store/ObservationSchema.h"
 #include "store/SqliteStatement.h"
 #include "store/StoredMoment.h"
+#include "StoredFixColumns.h"
 
 #include <cmath>
 #include <memory>
@@ -41,6 +44,10 @@ enum Column
     Plumage,
     Flock,
     Comments,
+    FixSatellites, // the fix's quality, as StoredFixColumns selects it
+    FixHdop,
+    FixQuality,
+    FixAge,
     ColumnCount
 };
 
@@ -68,6 +75,17 @@ QStringList surveyColumns()
             "plumage",
             "flock_id",
             "comments"};
+}
+
+// A stored number of the fix's quality; -1 where there is none.
+double fixValueOf(const SqliteStatement& row, int column)
+{
+    if (row.kind(column) == SqliteStatement::Kind::Null) {
+        return -1;
+    }
+    bool ok = false;
+    const double value = QString::fromUtf8(row.utf8(column)).toDouble(&ok);
+    return ok && std::isfinite(value) && value >= 0 ? value : -1;
 }
 
 // The rows of the dates, with the columns asked for after the leading ones; ?1 and ?2 the
@@ -199,6 +217,9 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.latitude = latitude.value_or(0);
     r.longitude = longitude.value_or(0);
     r.record = fieldText(row, Record);
+    r.fixSatellites = int(fixValueOf(row, FixSatellites));
+    r.fixHdop = fixValueOf(row, FixHdop);
+    r.fixAge = qint64(fixValueOf(row, FixAge));
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
@@ -273,8 +294,13 @@ StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
                                const Progress& progress) const
 {
     FieldTexts fieldText;
+    const QStringList fixColumns = [this] {
+        const ReadOnlyDatabase database(m_file);
+        return database.ok() ? StoredFixColumns::selectItems(database.handle())
+                             : ObservationSchema::fixColumnNames();
+    }();
     return readStored(
-        surveyColumns(), Dates(),
+        surveyColumns() + fixColumns, Dates(),
         [&visit, &fieldText](const SqliteStatement& row, std::optional<qint64> utc) {
             visit(rowOf(row, utc, fieldText));
         },

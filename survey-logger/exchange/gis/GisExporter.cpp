@@ -5,6 +5,7 @@
 #include "exchange/effort/Geodesy.h"
 #include "exchange/effort/ReadOnlyDatabase.h"
 #include "exchange/effort/ShipCourse.h"
+#include "exchange/effort/StoredFixColumns.h"
 #include "exchange/effort/TrackLines.h"
 #include "exchange/effort/UtcRowReader.h"
 #include "GisFields.h"
@@ -37,7 +38,31 @@ QList<GisWriter::Field> trackFields(bool gpx)
             {QStringLiteral("on_off_transect"), GisWriter::FieldType::Text},
             {QStringLiteral("fixes"), GisWriter::FieldType::Integer},
             {QStringLiteral("start_utc"), GisWriter::FieldType::Timestamp},
-            {QStringLiteral("end_utc"), GisWriter::FieldType::Timestamp}};
+            {QStringLiteral("end_utc"), GisWriter::FieldType::Timestamp},
+            {QStringLiteral("min_sat"), GisWriter::FieldType::Integer},
+            {QStringLiteral("max_hdop"), GisWriter::FieldType::Real},
+            {QStringLiteral("max_age_s"), GisWriter::FieldType::Integer}};
+}
+
+// The worst quality of a line's fixes: fewest satellites, highest HDOP, oldest fix at the
+// stamp; empty where no fix of the line reported it.
+QList<QVariant> worstQualityOf(const TrackLines::Line& line)
+{
+    int fewest = -1;
+    double highest = -1;
+    qint64 oldest = -1;
+    for (const TrackLines::Part& part : line.parts) {
+        for (const TrackLines::Vertex& fix : part) {
+            if (fix.satellites >= 0 && (fewest < 0 || fix.satellites < fewest)) {
+                fewest = fix.satellites;
+            }
+            highest = qMax(highest, fix.hdop);
+            oldest = qMax(oldest, fix.fixAge);
+        }
+    }
+    return {fewest >= 0 ? QVariant(fewest) : QVariant(),
+            highest > 0 ? QVariant(highest) : QVariant(),
+            oldest >= 0 ? QVariant(oldest) : QVariant()};
 }
 
 QList<GisWriter::Field> effortFields()
@@ -194,7 +219,8 @@ StoreResult GisExporter::readTrack(const QString& databaseFile, Run& run,
         }
         run.bins->finishBefore(*row.utc, [](const CountIntervals::Bin&) {});
         if (row.isFix() && row.hasPosition) {
-            const TrackLines::Vertex fix{*row.utc, row.latitude, row.longitude};
+            const TrackLines::Vertex fix{*row.utc,          row.latitude, row.longitude,
+                                         row.fixSatellites, row.fixHdop,  row.fixAge};
             run.course->addFix(fix);
             run.track->addFix(row.date, row.transect, row.onTransect, fix);
         }
@@ -227,7 +253,8 @@ StoreResult GisExporter::writeTrack(Run& run) const
                                   effort,
                                   line.fixes,
                                   utcMoment(start),
-                                  utcMoment(end)};
+                                  utcMoment(end)} +
+                      worstQualityOf(line);
         const StoreResult written = run.writer->addLines(run.layers.at(Track), line.parts, values);
         if (!written.ok()) {
             return written;
@@ -261,7 +288,8 @@ StoreResult GisExporter::writeObservations(const QString& databaseFile, Run& run
     }
     SqliteStatement rows(
         database.handle(),
-        QStringLiteral("SELECT ") + GisFields::selectList() +
+        QStringLiteral("SELECT ") +
+            GisFields::selectList(StoredFixColumns::selectItems(database.handle())) +
             QStringLiteral(" FROM observations WHERE type = 'USER'") +
             (m_options.date.isEmpty() ? QString() : QStringLiteral(" AND date = ?1")) +
             QStringLiteral(" ORDER BY date, time"));

@@ -137,6 +137,11 @@ const QList<GisWriter::Field>& GisFields::observationFields()
         }
         all.append({QStringLiteral("ship_course_deg"), FieldType::Real});
         all.append({QStringLiteral("perpendicular_distance_m"), FieldType::Real});
+        for (const ObservationSchema::FixColumn& column : ObservationSchema::fixColumns()) {
+            all.append({QString::fromLatin1(column.name), QByteArray(column.declaredType) == "real"
+                                                              ? FieldType::Real
+                                                              : FieldType::Integer});
+        }
         return all;
     }();
     return fields;
@@ -157,9 +162,9 @@ int GisFields::perpendicularField()
     return courseField() + 1;
 }
 
-QString GisFields::selectList()
+QString GisFields::selectList(const QStringList& fixColumns)
 {
-    return ObservationSchema::columnNames().join(QStringLiteral(", "));
+    return (ObservationSchema::columnNames() + fixColumns).join(QStringLiteral(", "));
 }
 
 GisFields::Row GisFields::rowOf(const SqliteStatement& row)
@@ -186,6 +191,17 @@ GisFields::Row GisFields::rowOf(const SqliteStatement& row)
     }
     converted.values.append(QVariant());
     converted.values.append(QVariant());
+    // The fix's quality, after the columns: a number where one is stored, else empty.
+    for (int i = 0; i < ObservationSchema::fixColumns().size(); ++i) {
+        const int at = int(columns.size()) + i;
+        if (QByteArray(ObservationSchema::fixColumns().at(i).declaredType) == "real") {
+            const std::optional<double> real =
+                row.kind(at) == SqliteStatement::Kind::Null ? std::nullopt : realOf(row, at, 1e6);
+            converted.values.append(real ? QVariant(*real) : QVariant());
+        } else {
+            converted.values.append(valueOf(row, at, Type::Integer).value_or(QVariant()));
+        }
+    }
     const QVariant& lat = converted.values.at(latitude);
     const QVariant& lon = converted.values.at(longitude);
     if (!lat.isNull() && !lon.isNull()) {

@@ -1,0 +1,14 @@
+import QtQuick
+
+// The colours of the fix's state (fixWatch.state), in one place for the GPS indicator and
+// the status line: green while good, amber while poor (HDOP above its limit or the fix
+// older than its limit), red with no fix.
+QtObject {
+    readonly property color good: "#55ff55"
+    readonly property color poor: "orange"
+    readonly property color none: "#ff5555"
+
+    function of(state) {
+        return state === "good" ? good : state === "poor" ? poor : none
+    }
+}
