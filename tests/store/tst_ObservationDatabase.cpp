@@ -328,9 +328,9 @@ private slots:
         QCOMPARE(before.size(), 51);
         f.database.dbInit();
 
-        QCOMPARE(f.columnsOfObservations(), observationColumns.mid(0, 37) +
-                                                QStringList{"gps_time", "type", "flock_id"} +
-                                                fixColumns);
+        const QStringList upgraded = observationColumns.mid(0, 37) +
+                                     QStringList({"gps_time", "type", "flock_id"}) + fixColumns;
+        QCOMPARE(f.columnsOfObservations(), upgraded);
         QCOMPARE(f.rows(everyColumn), before);
         QCOMPARE(f.rows("SELECT count(*) FROM observations WHERE fix_satellites IS NULL AND "
                         "fix_hdop IS NULL AND fix_quality IS NULL AND fix_age IS NULL"),
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(f.tables(), QStringList({"log", "observations"}));
         QCOMPARE(f.rows("SELECT count(*) FROM observations"), QStringList({"0"}));
         QCOMPARE(f.rows("SELECT count(*) FROM log"), QStringList({"0"}));
-        QCOMPARE(f.columnsOfObservations(), observationColumns);
+        QCOMPARE(f.columnsOfObservations(), observationColumns + fixColumns);
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
