@@ -59,8 +59,14 @@ RowLayout {
         onClicked: countdown.resetTimer()
     }
     FixStateColors { id: fixColors }
+    TextMetrics {
+        id: gpsMetrics
+        font: metrics.font
+        text: "12 sat, HDOP 99.9, 999 s"
+    }
     Cell {
         objectName: "gpsCell"
+        implicitWidth: gpsMetrics.advanceWidth + 2 * footer.lpad
         color: fixColors.of(fixWatch.state)
         text: fixWatch.summary
         PelagrinTooltip { text: "Satellites used, HDOP and age of the last GPS fix. Amber: HDOP high or fix old. Red: no fix." }

@@ -199,6 +199,39 @@ private slots:
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
+    // The status line's GPS cell and the tool bar's GPS indicator follow the fix's quality:
+    // green for a good fix, amber for a high HDOP; the text fits whole.
+    void theFixQualityIsInSight()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        QQuickItem* cell = w.item("gpsCell");
+        QQuickItem* indicator = w.item("gpsIndicator");
+        QVERIFY(cell && indicator);
+        QQuickItem* label = cell->childItems().first();
+        QQuickItem* background = indicator->property("background").value<QQuickItem*>();
+        QVERIFY(background);
+        // The text up to the age, which the clock moves on.
+        const auto shows = [&](const QString& text, const QColor& colour) {
+            QTRY_VERIFY2(label->property("text").toString().startsWith(text), qPrintable(text));
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(text));
+            QCOMPARE(cell->property("color").value<QColor>(), colour);
+            QCOMPARE(background->property("color").value<QColor>(), colour);
+        };
+        LocationHandler::Location fix;
+        fix.latitude = 57.1;
+        fix.longitude = -170.2;
+        fix.satellites = 12;
+        fix.hdop = 0.9;
+        fix.fixQuality = 1;
+        LocationHandler::instance()->locationReceived(fix);
+        shows("12 sat, HDOP 0.9, ", QColor("#55ff55"));
+        fix.hdop = 28.9;
+        LocationHandler::instance()->locationReceived(fix);
+        shows("12 sat, HDOP 28.9, ", QColor("orange"));
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
     void hotkeysStopWhileATextFieldHasTheKeyboard()
     {
         RunningWindow w;
