@@ -8,7 +8,7 @@ import QtQuick.Controls.Basic
 TextField {
     id: field
 
-    property real value: 0
+    property int value: 0
     signal edited(string text)
 
     function showValue() { text = String(field.value) }
