@@ -65,6 +65,11 @@ Item {
                 onClicked: networkPanel.connectStream()
             }
             Label {
+                objectName: "addressKind"
+                text: networkPanel.addressKindText
+                visible: text !== ""
+            }
+            Label {
                 objectName: "connectProblem"
                 text: networkPanel.connectProblem
                 color: "darkred"

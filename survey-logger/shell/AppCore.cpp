@@ -138,6 +138,9 @@ void AppCore::wire()
     QObject::connect(
         &m_map.configuration(), &MapConfiguration::basemapFailed, m_log.get(),
         [this](const QString& message) { m_log->logger(QStringLiteral("WARNING"), message); });
+    // What the network receiver has to say (AIS left aside, a lost TCP server) goes to the log.
+    QObject::connect(m_networkPanel.get(), &NetworkPanel::notice, m_log.get(),
+                     &DiagnosticLog::logger);
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
          {m_userFields.get(), m_editUserFields.get(), m_editMultipleUserFields.get()}) {
