@@ -42,6 +42,8 @@ public:
     QStringList multicastInterfaces() const { return m_multicastInterfaces; }
     // The pauses between attempts to reach the TCP server again (tests give short ones).
     void setReconnectBackoff(const ReconnectBackoff& backoff) { m_backoff = backoff; }
+    // An attempt to reach the TCP server again is waiting for its pause to end.
+    bool reconnectPending() const { return m_reconnectTimer.isActive(); }
 
     // Stored choices of the setup dialog; the handler itself does not read them.
     QString ipPort() const { return m_ipPort; }
