@@ -74,7 +74,8 @@ class TestNmeaStreamLine : public QObject
 
 private slots:
     // Every line of each real capture, with tag blocks put before it and AIS between the
-    // lines, gives exactly the fixes of the capture as the receiver wrote it.
+    // lines, gives exactly the fixes of the capture as the receiver wrote it; a tag block
+    // whose checksum fails takes its line's fix away.
     void tagBlocksAndAisLeaveTheFixesOfRealCapturesUnchanged()
     {
         const QDir data(QStringLiteral(PELAGRIN_SOURCE_DIR "/tests/data/nmea"));
@@ -105,6 +106,18 @@ private slots:
             }
             QCOMPARE(encapsulated, ais);
             total += int(expected.size());
+
+            // The tag block of the first line with a fix spoilt: that line, and only that
+            // one, is refused.
+            for (QString& line : mixed) {
+                if (!fixesOf({line}).isEmpty()) {
+                    const qsizetype star = line.indexOf('*');
+                    line[star + 1] = line.at(star + 1) == '0' ? '1' : '0';
+                    QCOMPARE(int(NmeaStreamLine::read(line).kind()), int(Kind::Rejected));
+                    break;
+                }
+            }
+            QCOMPARE(fixesOf(mixed), expected.mid(1));
         }
         QVERIFY(total > 350);
     }
