@@ -1,7 +1,7 @@
 // The byte stream of a receiver, cut into pieces whose sizes the input's own bytes
 // choose, through the line buffer and then, line by line, through the tag-block stripping
-// and the decoder as the network source does. Lines come out whole: no line end and no empty line
-// in them, and never more pending bytes than the limit.
+// and the decoder as the receivers do. Lines come out whole: no line end and no empty
+// line in them, and never more pending bytes than the limit.
 #include "FuzzEnvironment.h"
 #include "position/NmeaDecoder.h"
 #include "position/NmeaLineBuffer.h"

@@ -6,9 +6,9 @@
 #include <QString>
 
 // Decoding of the NMEA 0183 position sentences GGA and RMC of the satellite receivers'
-// talkers (NmeaTalker) into location records. A record is invalid when no trustworthy position can
-// be made of the sentence: too few fields, a checksum that does not match, a
-// receiver reporting no fix, or a position of exactly zero.
+// talkers (NmeaTalker) into location records. A record is invalid when no trustworthy
+// position can be made of the sentence: too few fields, a checksum that does not match,
+// a receiver reporting no fix, or a position of exactly zero.
 
 // True for a GGA or RMC sentence of a satellite receiver's talker ("$GPGGA,", "$GLRMC,", ...).
 bool isNmeaPositionSentence(const QString& text);

@@ -82,7 +82,6 @@ private:
     void tcpHungUp();
     void tcpFailed(QAbstractSocket::SocketError error);
     void connectTcp();
-    void dropTcpSocket();
     void scheduleReconnect(const QString& reason);
     void reconnectDue();
     bool bindUdp(const QString& ip, quint16 port);
