@@ -40,8 +40,9 @@ std::optional<double> ringArea(const QJsonArray& ring)
     }
     double perimeter = 0;
     double area = 0;
-    polygon.Compute(false, false, perimeter, area);
-    return area;
+    // Signed, so that a ring drawn clockwise gives its own area, not the rest of the globe.
+    polygon.Compute(false, true, perimeter, area);
+    return std::abs(area);
 }
 
 // One polygon: its outer ring less its holes.
