@@ -18,7 +18,8 @@
 struct DistanceExchange::Outcome
 {
     QString path;
-    QString error; // empty when the file was written
+    QString error;                           // empty when the file was written
+    QString level = QStringLiteral("ERROR"); // of the error: WARNING for what the user typed
     DistanceExporter::Summary summary;
 };
 
@@ -35,7 +36,7 @@ struct Request
 };
 
 void runExport(Request request, const QString& path, const BackgroundTask::Progress& progress,
-               DistanceExporter::Summary* summary, QString* error)
+               DistanceExporter::Summary* summary, QString* error, QString* level)
 {
     const StoreValue<QSet<QString>> inData = DistanceExporter::speciesOf(request.databaseFile);
     if (!inData.ok()) {
@@ -54,6 +55,7 @@ void runExport(Request request, const QString& path, const BackgroundTask::Progr
             *error = QStringLiteral("unknown species code %1: in neither the species list nor "
                                     "the data")
                          .arg(unknown.join(QStringLiteral(", ")));
+            *level = QStringLiteral("WARNING");
             return;
         }
         request.options.species = QSet<QString>(request.species.begin(), request.species.end());
@@ -61,6 +63,7 @@ void runExport(Request request, const QString& path, const BackgroundTask::Progr
     if (!request.areaFile.isEmpty()) {
         request.options.area = SurveyArea::fromFile(request.areaFile, error);
         if (!request.options.area) {
+            *level = QStringLiteral("WARNING");
             return;
         }
     }
@@ -138,7 +141,8 @@ bool DistanceExchange::exportDistance(const QString& from, const QString& to,
     runBeside(
         QStringLiteral("writing the distance-sampling table..."), outcome,
         [request](Outcome& outcome, const BackgroundTask::Progress& progress) {
-            runExport(request, outcome.path, progress, &outcome.summary, &outcome.error);
+            runExport(request, outcome.path, progress, &outcome.summary, &outcome.error,
+                      &outcome.level);
         },
         [this](const Outcome& outcome) { finish(outcome); });
     return true;
@@ -147,7 +151,7 @@ bool DistanceExchange::exportDistance(const QString& from, const QString& to,
 void DistanceExchange::finish(const Outcome& outcome)
 {
     if (!outcome.error.isEmpty()) {
-        fail(outcome.error);
+        fail(outcome.error, outcome.level);
         emit exportFinished(false, QString());
         return;
     }

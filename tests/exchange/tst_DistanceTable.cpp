@@ -298,8 +298,10 @@ private slots:
     void everySpecies()
     {
         Run written;
+        const QByteArray before = digestOf(m_database);
         const Table table = tableOf({}, QStringLiteral("every.csv"), &written);
         QCOMPARE(written.code, 0);
+        QCOMPARE(digestOf(m_database), before); // only read
         QCOMPARE(table.header,
                  QStringList({"Region.Label", "Area", "Sample.Label", "Effort", "distance", "size",
                               "object", "distbegin", "distend", "species", "beaufort", "flying"}));
