@@ -14,6 +14,7 @@ ToolBar {
     signal importRequested()
     signal esasExportRequested()
     signal gisExportRequested()
+    signal distanceExportRequested()
     signal archivePushRequested()
     // The day report for the chosen review date (or today).
     signal dayReportRequested(string date)
@@ -43,6 +44,10 @@ ToolBar {
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
+            Action {
+                text: "Export distance-sampling table..."
+                onTriggered: toolBar.distanceExportRequested()
+            }
             Action {
                 text: "Push to Archive"
                 enabled: archiveExchange.available

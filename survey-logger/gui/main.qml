@@ -113,6 +113,7 @@ ApplicationWindow {
         onImportRequested: importCsvDialog.open()
         onEsasExportRequested: exportEsasDialog.open()
         onGisExportRequested: exportGisDialog.open()
+        onDistanceExportRequested: exportDistanceDialog.open()
         onArchivePushRequested: pushArchiveDialog.open()
         onDayReportRequested: date => dayReportDialog.openFor(date)
         onClearDataRequested: clearDataDialog.open()
@@ -207,6 +208,10 @@ ApplicationWindow {
     }
     ExportGisDialog {
         id: exportGisDialog
+        anchors.centerIn: parent
+    }
+    ExportDistanceDialog {
+        id: exportDistanceDialog
         anchors.centerIn: parent
     }
     PushArchiveDialog {

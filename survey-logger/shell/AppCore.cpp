@@ -6,6 +6,7 @@
 #include "entry/DataExchange.h"
 #include "entry/DayOnMap.h"
 #include "entry/DayReportExchange.h"
+#include "entry/DistanceExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
@@ -76,6 +77,8 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_esasExchange = std::make_unique<EsasExchange>(EsasExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_gisExchange = std::make_unique<GisExchange>(GisExchange::Parts{
+        *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
+    m_distanceExchange = std::make_unique<DistanceExchange>(DistanceExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_archiveExchange =
         std::make_unique<ArchiveExchange>(ArchiveExchange::Parts{*m_database, *m_settings, *m_log});
@@ -205,6 +208,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
         {QStringLiteral("esasExchange"), m_esasExchange.get()},
         {QStringLiteral("gisExchange"), m_gisExchange.get()},
+        {QStringLiteral("distanceExchange"), m_distanceExchange.get()},
         {QStringLiteral("archiveExchange"), m_archiveExchange.get()},
         {QStringLiteral("dayReport"), m_dayReport.get()},
         {QStringLiteral("gridDataModel"), m_grid.get()},

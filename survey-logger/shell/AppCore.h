@@ -14,6 +14,7 @@ class EsasExchange;
 class ArchiveExchange;
 class DayReportExchange;
 class GisExchange;
+class DistanceExchange;
 class DiagnosticLog;
 class EntryConfiguration;
 class GeoJsonParser;
@@ -81,6 +82,7 @@ public:
     DataExchange& dataExchange() { return *m_dataExchange; }
     EsasExchange& esasExchange() { return *m_esasExchange; }
     GisExchange& gisExchange() { return *m_gisExchange; }
+    DistanceExchange& distanceExchange() { return *m_distanceExchange; }
     ArchiveExchange& archiveExchange() { return *m_archiveExchange; }
     DayReportExchange& dayReport() { return *m_dayReport; }
     GridDataModel& grid() { return *m_grid; }
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<EsasExchange> m_esasExchange;
     std::unique_ptr<GisExchange> m_gisExchange;
+    std::unique_ptr<DistanceExchange> m_distanceExchange;
     std::unique_ptr<ArchiveExchange> m_archiveExchange;
     std::unique_ptr<DayReportExchange> m_dayReport;
     std::unique_ptr<GridDataModel> m_grid;

@@ -5,6 +5,7 @@ holds as JSON, for the reconciliation test to compare with the database.
   read_output.py csv FILE       the observations CSV export: its USER rows
   read_output.py esas FILE      an ESAS submission file: its EP and EO records
   read_output.py sqlite FILE    a database file: its USER rows
+  read_output.py distance FILE  a distance-sampling table: its header and rows, as text
 """
 import csv
 import datetime
@@ -85,9 +86,18 @@ def read_sqlite(path):
     return [sighting(row) for row in rows]
 
 
+def read_distance(path):
+    """The header and every row of a distance-sampling table, each row by column name."""
+    with open(path, newline="", encoding="utf-8") as file:
+        reader = csv.DictReader(file, strict=True)
+        rows = list(reader)
+        return {"header": reader.fieldnames, "rows": rows}
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
-    readers = {"csv": read_csv, "esas": read_esas, "sqlite": read_sqlite}
+    readers = {"csv": read_csv, "esas": read_esas, "sqlite": read_sqlite,
+               "distance": read_distance}
     json.dump(readers[kind](path), sys.stdout)
 
 

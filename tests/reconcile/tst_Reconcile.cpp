@@ -435,6 +435,111 @@ class TestReconcile : public QObject
         }
     }
 
+    // The distance-sampling table, read by Python's csv: a row for every sighting on effort
+    // with a position but those the summary names as outside every effort leg, a row for
+    // every leg without one, the counts as stored, and the legs adding up to the effort of
+    // the ESAS file's positions.
+    void reconcileDistance()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("day.distance.csv"));
+        const Run exported = pelagrinData({"distance", "--db", m_database, "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        const Run read = run(QStringLiteral("python3"),
+                             {QStringLiteral(PELAGRIN_RECONCILE_READER), "distance", out});
+        QCOMPARE(read.code, 0);
+        const QJsonArray rows =
+            QJsonDocument::fromJson(read.out.toUtf8()).object()["rows"].toArray();
+        QStringList outside;
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("outside every effort leg: ([^\n]*)"))
+                .match(exported.out);
+        const QRegularExpression label(
+            QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
+        for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            outside << keyOf(one.captured(1), one.captured(2), one.captured(3));
+        }
+        QStringList expected;
+        double expectedSize = 0;
+        for (const Sighting& s : m_truth) {
+            if (s.onEffort && s.latitude && !outside.contains(s.key)) {
+                expected << s.key;
+                expectedSize += s.count.value_or(0);
+            }
+        }
+        QStringList written;
+        double size = 0;
+        QMap<QString, double> effort; // by sample
+        QStringList zeroSamples;
+        QSet<QString> samplesWithSightings;
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const QString sample = row["Sample.Label"].toString();
+            QVERIFY2(!effort.contains(sample) ||
+                         effort[sample] == row["Effort"].toString().toDouble(),
+                     qPrintable(sample));
+            effort.insert(sample, row["Effort"].toString().toDouble());
+            if (row["size"].toString().isEmpty()) {
+                QVERIFY(row["distance"].toString().isEmpty());
+                zeroSamples << sample;
+                continue;
+            }
+            samplesWithSightings.insert(sample);
+            // Each sighting is told apart by its species and count in this day.
+            const QString species = row["species"].toString();
+            const double count = row["size"].toString().toDouble();
+            const auto match = std::find_if(m_truth.begin(), m_truth.end(), [&](const Sighting& s) {
+                return s.species == species && s.count == count;
+            });
+            QVERIFY2(match != m_truth.end(), qPrintable(species + " " + row["size"].toString()));
+            written << match->key;
+            size += count;
+        }
+        written.sort();
+        expected.sort();
+        QCOMPARE(written, expected);
+        QCOMPARE(size, expectedSize);
+        // One row for each leg without a sighting, and none for a leg with one.
+        QCOMPARE(QSet<QString>(zeroSamples.begin(), zeroSamples.end()).size(), zeroSamples.size());
+        for (const QString& sample : zeroSamples) {
+            QVERIFY(!samplesWithSightings.contains(sample));
+        }
+        QVERIFY2(effort.firstKey().startsWith(oddTransect + QLatin1Char(' ')) ||
+                     effort.lastKey().startsWith(oddTransect + QLatin1Char(' ')),
+                 qPrintable(effort.keys().join(", ")));
+        // What is left out is named, and nothing on effort with a position is lost unnamed.
+        for (const QString& key : outside) {
+            QVERIFY2(m_truth.value(key).latitude, qPrintable(key));
+        }
+        // The legs add up to the ESAS positions' effort.
+        const QString campaign = m_dir.filePath(QStringLiteral("distance-campaign.json"));
+        QFile::remove(campaign);
+        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_SOURCE_DIR) +
+                                "/survey-logger/sample-config/esasCampaign.json",
+                            campaign));
+        const QString esas = m_dir.filePath(QStringLiteral("distance-day.esas.txt"));
+        QFile::remove(esas);
+        QCOMPARE(
+            pelagrinData({"esas", "--db", m_database, "--campaign", campaign, "--out", esas}).code,
+            0);
+        const Run esasRead = run(QStringLiteral("python3"),
+                                 {QStringLiteral(PELAGRIN_RECONCILE_READER), "esas", esas});
+        const QJsonArray positions =
+            QJsonDocument::fromJson(esasRead.out.toUtf8()).object()["EP"].toArray();
+        double esasKm = 0;
+        for (const QJsonValue& ep : positions) {
+            esasKm += ep[6].toString().toDouble();
+        }
+        double tableKm = 0;
+        for (const double km : effort) {
+            tableKm += km;
+        }
+        QVERIFY(esasKm > 1);
+        QVERIFY2(qAbs(tableKm - esasKm) <= 0.0005 * positions.size(),
+                 qPrintable(QString::number(tableKm, 'f', 6) +
+                            " != " + QString::number(esasKm, 'f', 6)));
+    }
+
     void reconcileCsv()
     {
         const QString folder = m_dir.filePath(QStringLiteral("csv"));
@@ -617,8 +722,8 @@ private slots:
     void everyOutput_data()
     {
         QTest::addColumn<QString>("output");
-        for (const char* output :
-             {"CSV", "ESAS", "GPKG", "GeoJSON", "GPX", "KML", "FlatGeobuf", "archive", "report"}) {
+        for (const char* output : {"CSV", "ESAS", "distance", "GPKG", "GeoJSON", "GPX", "KML",
+                                   "FlatGeobuf", "archive", "report"}) {
             QTest::newRow(output) << QString::fromLatin1(output);
         }
     }
@@ -630,6 +735,8 @@ private slots:
             reconcileCsv();
         } else if (output == QLatin1String("ESAS")) {
             reconcileEsas();
+        } else if (output == QLatin1String("distance")) {
+            reconcileDistance();
         } else if (output == QLatin1String("archive")) {
             reconcileArchive();
         } else if (output == QLatin1String("report")) {

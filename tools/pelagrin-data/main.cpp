@@ -2,6 +2,7 @@
 // code. Without --db it works on the database of the program on this computer.
 #include "CheckCommand.h"
 #include "DataCommand.h"
+#include "DistanceCommand.h"
 #include "EsasCommand.h"
 #include "ExportCommand.h"
 #include "GisCommand.h"
@@ -36,10 +37,11 @@ struct Command
 };
 
 const Command commands[] = {
-    {"export", 1, ExportCommand::run}, {"import", 2, ImportCommand::run},
-    {"esas", 1, EsasCommand::run},     {"gis", 1, GisCommand::run},
-    {"check", 1, CheckCommand::run},   {"push", 1, PushCommand::run},
-    {"pull", 1, PullCommand::run},     {"report", 1, ReportCommand::run},
+    {"export", 1, ExportCommand::run},     {"import", 2, ImportCommand::run},
+    {"esas", 1, EsasCommand::run},         {"gis", 1, GisCommand::run},
+    {"check", 1, CheckCommand::run},       {"push", 1, PushCommand::run},
+    {"pull", 1, PullCommand::run},         {"report", 1, ReportCommand::run},
+    {"distance", 1, DistanceCommand::run},
 };
 
 } // namespace
@@ -64,12 +66,16 @@ int main(int argc, char* argv[])
                        "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
                        "[--station ID]\n"
                        "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
-                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n\n"
+                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n"
+                       "  pelagrin-data distance [--db FILE] [--from DATE] [--to DATE] "
+                       "[--species CODE[,CODE]] [--area FILE.geojson] --out FILE.csv\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export. report "
                        "writes the day report of a date (map, effort, species, charts, data "
-                       "checks) as one HTML file.\n\n"
+                       "checks) as one HTML file. distance writes the distance-sampling table "
+                       "(one row per on-effort sighting and per effort leg without one) "
+                       "for R's Distance package and the like.\n\n"
                        "Pelagrin's settings are read, and after an import its record number "
                        "goes on from the highest one imported, only when the database is "
                        "Pelagrin's own. With --db naming "
@@ -87,23 +93,25 @@ int main(int argc, char* argv[])
                       QStringLiteral("The database file (default: Pelagrin's own, %1).")
                           .arg(DataCommand::programDatabase()),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("out"),
-                      QStringLiteral("export: the folder of the files (default: the export "
-                                     "folder of Pelagrin's settings; with --db naming another "
-                                     "database, the folder of that database); esas, gis: the "
-                                     "file to write (never one that exists); report: the HTML "
-                                     "file (one that exists is replaced once the new one is "
-                                     "complete)."),
-                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("out"),
+         QStringLiteral("export: the folder of the files (default: the export "
+                        "folder of Pelagrin's settings; with --db naming another "
+                        "database, the folder of that database); esas, gis, "
+                        "distance: the file to write (never one that exists); report: the HTML "
+                        "file (one that exists is replaced once the new one is "
+                        "complete)."),
+         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
                       QStringLiteral("import: the folder of the backup export (default: the "
                                      "export folder, as for --out)."),
                       QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("campaign"),
-                      QStringLiteral("esas: the campaign file (JSON, see the sample "
-                                     "esasCampaign.json in the configuration folder); gis: "
-                                     "takes its gap bound (default: that sample's, or 60 s)."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("campaign"),
+         QStringLiteral("esas: the campaign file (JSON, see the sample "
+                        "esasCampaign.json in the configuration folder); gis, distance: "
+                        "takes its gap bound (default: that sample's, or 60 s)."),
+         QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("check"),
                       QStringLiteral("esas: checks FILE against the ESAS table schemas and prints "
                                      "each problem with its line."),
@@ -119,12 +127,12 @@ int main(int argc, char* argv[])
                                      "local date reported."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("from"),
-                      QStringLiteral("check: the first local date checked; pull: the archive's "
-                                     "connection string."),
+                      QStringLiteral("check, distance: the first local date; pull: the "
+                                     "archive's connection string."),
                       QStringLiteral("YYYY-MM-DD|CONNINFO")});
     parser.addOption({QStringLiteral("to"),
-                      QStringLiteral("check: the last local date checked; push: the archive's "
-                                     "connection string."),
+                      QStringLiteral("check, distance: the last local date; push: the "
+                                     "archive's connection string."),
                       QStringLiteral("YYYY-MM-DD|CONNINFO")});
     parser.addOption({QStringLiteral("since"),
                       QStringLiteral("push: only the rows of this local date and later."),
@@ -135,6 +143,14 @@ int main(int argc, char* argv[])
                       QStringLiteral("ID")});
     parser.addOption({QStringLiteral("cruise"),
                       QStringLiteral("pull: the cruise (trip id) to pull."), QStringLiteral("ID")});
+    parser.addOption({QStringLiteral("species"),
+                      QStringLiteral("distance: only these species codes (default: every "
+                                     "species)."),
+                      QStringLiteral("CODE[,CODE]")});
+    parser.addOption({QStringLiteral("area"),
+                      QStringLiteral("distance: the survey area (GeoJSON polygons) whose name "
+                                     "and area in km² the table gives."),
+                      QStringLiteral("FILE.geojson")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
@@ -153,5 +169,5 @@ int main(int argc, char* argv[])
     }
     return DataCommand::fail(QStringLiteral(
         "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
-        "\"push\" or \"pull\"; see --help"));
+        "\"push\", \"pull\" or \"distance\"; see --help"));
 }

@@ -27,6 +27,7 @@ struct SurveyRow
     QString date;
     QString time;
     QString record;
+    QString trip; // trip_id
     // Observations only.
     QString species;
     QString count;
@@ -38,6 +39,8 @@ struct SurveyRow
     QString plumage;
     QString flock;
     QString comments;
+    QString distance; // metres to the animals, as keyed
+    QString angle;    // degrees from the bow, as keyed
 
     // The track of the row: its width and transect.
     TrackKey trackKey() const { return {width, transect}; }

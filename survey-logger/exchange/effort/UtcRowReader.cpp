@@ -41,6 +41,9 @@ enum Column
     Plumage,
     Flock,
     Comments,
+    Trip,
+    Distance,
+    Angle,
     ColumnCount
 };
 
@@ -67,7 +70,10 @@ QStringList surveyColumns()
             "sex",
             "plumage",
             "flock_id",
-            "comments"};
+            "comments",
+            "trip_id",
+            "distance",
+            "angle"};
 }
 
 // The rows of the dates, with the columns asked for after the leading ones; ?1 and ?2 the
@@ -199,6 +205,7 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.latitude = latitude.value_or(0);
     r.longitude = longitude.value_or(0);
     r.record = fieldText(row, Record);
+    r.trip = fieldText(row, Trip);
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
@@ -212,6 +219,8 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.plumage = fieldText(row, Plumage);
     r.flock = fieldText(row, Flock);
     r.comments = fieldText(row, Comments);
+    r.distance = fieldText(row, Distance);
+    r.angle = fieldText(row, Angle);
     return r;
 }
 
