@@ -13,6 +13,7 @@ ToolBar {
     signal exportRequested()
     signal importRequested()
     signal esasExportRequested()
+    signal dwcaExportRequested()
     signal gisExportRequested()
     signal archivePushRequested()
     // The day report for the chosen review date (or today).
@@ -43,6 +44,7 @@ ToolBar {
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
+            Action { text: "Export Darwin Core Archive..."; onTriggered: toolBar.dwcaExportRequested() }
             Action {
                 text: "Push to Archive"
                 enabled: archiveExchange.available

@@ -112,6 +112,7 @@ ApplicationWindow {
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
         onEsasExportRequested: exportEsasDialog.open()
+        onDwcaExportRequested: exportDwcaDialog.open()
         onGisExportRequested: exportGisDialog.open()
         onArchivePushRequested: pushArchiveDialog.open()
         onDayReportRequested: date => dayReportDialog.openFor(date)
@@ -207,6 +208,10 @@ ApplicationWindow {
     }
     ExportGisDialog {
         id: exportGisDialog
+        anchors.centerIn: parent
+    }
+    ExportDwcaDialog {
+        id: exportDwcaDialog
         anchors.centerIn: parent
     }
     PushArchiveDialog {

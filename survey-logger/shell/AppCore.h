@@ -7,6 +7,8 @@
 
 class AcquisitionControl;
 class AppSettings;
+class DwcaExchange;
+class PublicationSettings;
 class CountdownTimer;
 class DataExchange;
 class DayOnMap;
@@ -80,6 +82,7 @@ public:
     TrackLogger& trackLogger() { return *m_trackLogger; }
     DataExchange& dataExchange() { return *m_dataExchange; }
     EsasExchange& esasExchange() { return *m_esasExchange; }
+    DwcaExchange& dwcaExchange() { return *m_dwcaExchange; }
     GisExchange& gisExchange() { return *m_gisExchange; }
     ArchiveExchange& archiveExchange() { return *m_archiveExchange; }
     DayReportExchange& dayReport() { return *m_dayReport; }
@@ -122,6 +125,8 @@ private:
     std::unique_ptr<ObservationImporter> m_importer;
     std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<EsasExchange> m_esasExchange;
+    std::unique_ptr<PublicationSettings> m_publication;
+    std::unique_ptr<DwcaExchange> m_dwcaExchange;
     std::unique_ptr<GisExchange> m_gisExchange;
     std::unique_ptr<ArchiveExchange> m_archiveExchange;
     std::unique_ptr<DayReportExchange> m_dayReport;

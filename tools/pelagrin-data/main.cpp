@@ -2,6 +2,7 @@
 // code. Without --db it works on the database of the program on this computer.
 #include "CheckCommand.h"
 #include "DataCommand.h"
+#include "DwcaCommand.h"
 #include "EsasCommand.h"
 #include "ExportCommand.h"
 #include "GisCommand.h"
@@ -40,6 +41,7 @@ const Command commands[] = {
     {"esas", 1, EsasCommand::run},     {"gis", 1, GisCommand::run},
     {"check", 1, CheckCommand::run},   {"push", 1, PushCommand::run},
     {"pull", 1, PullCommand::run},     {"report", 1, ReportCommand::run},
+    {"dwca", 1, DwcaCommand::run},
 };
 
 } // namespace
@@ -64,12 +66,16 @@ int main(int argc, char* argv[])
                        "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
                        "[--station ID]\n"
                        "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
-                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n\n"
+                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n"
+                       "  pelagrin-data dwca [--db FILE] [--from DATE] [--to DATE] "
+                       "[--eml FILE.json] [--skip-unknown] --out FILE.zip\n\n"
                        "export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export. report "
                        "writes the day report of a date (map, effort, species, charts, data "
-                       "checks) as one HTML file.\n\n"
+                       "checks) as one HTML file. dwca writes the survey as a Darwin Core "
+                       "Archive for OBIS and GBIF (events, occurrences, measurements, meta.xml, "
+                       "eml.xml); it only reads the database.\n\n"
                        "Pelagrin's settings are read, and after an import its record number "
                        "goes on from the highest one imported, only when the database is "
                        "Pelagrin's own. With --db naming "
@@ -87,14 +93,15 @@ int main(int argc, char* argv[])
                       QStringLiteral("The database file (default: Pelagrin's own, %1).")
                           .arg(DataCommand::programDatabase()),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("out"),
-                      QStringLiteral("export: the folder of the files (default: the export "
-                                     "folder of Pelagrin's settings; with --db naming another "
-                                     "database, the folder of that database); esas, gis: the "
-                                     "file to write (never one that exists); report: the HTML "
-                                     "file (one that exists is replaced once the new one is "
-                                     "complete)."),
-                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("out"),
+         QStringLiteral("export: the folder of the files (default: the export "
+                        "folder of Pelagrin's settings; with --db naming another "
+                        "database, the folder of that database); esas, gis: the "
+                        "file to write (never one that exists); report: the HTML "
+                        "file, dwca: the zip file (one that exists is replaced once the new one is "
+                        "complete)."),
+         QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
                       QStringLiteral("import: the folder of the backup export (default: the "
                                      "export folder, as for --out)."),
@@ -119,22 +126,34 @@ int main(int argc, char* argv[])
                                      "local date reported."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("from"),
-                      QStringLiteral("check: the first local date checked; pull: the archive's "
-                                     "connection string."),
+                      QStringLiteral("check, dwca: the first local date checked or "
+                                     "exported; pull: the archive's connection string."),
                       QStringLiteral("YYYY-MM-DD|CONNINFO")});
     parser.addOption({QStringLiteral("to"),
-                      QStringLiteral("check: the last local date checked; push: the archive's "
-                                     "connection string."),
+                      QStringLiteral("check, dwca: the last local date checked or "
+                                     "exported; push: the archive's connection string."),
                       QStringLiteral("YYYY-MM-DD|CONNINFO")});
     parser.addOption({QStringLiteral("since"),
                       QStringLiteral("push: only the rows of this local date and later."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("station"),
                       QStringLiteral("push: the station id of the rows (default: this "
-                                     "installation's, for Pelagrin's own database)."),
+                                     "installation's, for Pelagrin's own database); dwca: the "
+                                     "first part of every identifier (default: this "
+                                     "installation's)."),
                       QStringLiteral("ID")});
     parser.addOption({QStringLiteral("cruise"),
                       QStringLiteral("pull: the cruise (trip id) to pull."), QStringLiteral("ID")});
+    parser.addOption({QStringLiteral("eml"),
+                      QStringLiteral("dwca: the data set description, a JSON object with title, "
+                                     "abstract, contactName, contactEmail, license (CC0-1.0 or "
+                                     "CC-BY-4.0) and citation (default: the one the Data menu's "
+                                     "export keeps)."),
+                      QStringLiteral("FILE.json")});
+    parser.addOption({QStringLiteral("skip-unknown"),
+                      QStringLiteral("dwca: leaves out the sightings of species codes that have "
+                                     "no scientific name, and names them (without it, such codes "
+                                     "stop the export before anything is written).")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
@@ -153,5 +172,5 @@ int main(int argc, char* argv[])
     }
     return DataCommand::fail(QStringLiteral(
         "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
-        "\"push\" or \"pull\"; see --help"));
+        "\"push\", \"pull\" or \"dwca\"; see --help"));
 }

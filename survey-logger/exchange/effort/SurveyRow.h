@@ -27,6 +27,8 @@ struct SurveyRow
     QString date;
     QString time;
     QString record;
+    QString trip; // trip_id
+    QString vessel;
     // Observations only.
     QString species;
     QString count;

@@ -41,6 +41,8 @@ enum Column
     Plumage,
     Flock,
     Comments,
+    Trip,
+    Vessel,
     ColumnCount
 };
 
@@ -67,7 +69,9 @@ QStringList surveyColumns()
             "sex",
             "plumage",
             "flock_id",
-            "comments"};
+            "comments",
+            "trip_id",
+            "vessel"};
 }
 
 // The rows of the dates, with the columns asked for after the leading ones; ?1 and ?2 the
@@ -199,6 +203,8 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.latitude = latitude.value_or(0);
     r.longitude = longitude.value_or(0);
     r.record = fieldText(row, Record);
+    r.trip = fieldText(row, Trip);
+    r.vessel = fieldText(row, Vessel);
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
@@ -269,12 +275,12 @@ std::optional<qint64> UtcRowReader::utcOf(QStringView date, QStringView time, QS
            clock.msecsSinceStartOfDay() / 1000 - *offset;
 }
 
-StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
-                               const Progress& progress) const
+StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart, const Progress& progress,
+                               const Dates& dates) const
 {
     FieldTexts fieldText;
     return readStored(
-        surveyColumns(), Dates(),
+        surveyColumns(), dates,
         [&visit, &fieldText](const SqliteStatement& row, std::optional<qint64> utc) {
             visit(rowOf(row, utc, fieldText));
         },
