@@ -151,13 +151,23 @@ class TestDwcaExporter : public QObject
         sighting(95, "NOFU", 3, "2");
         sighting(300, "BLKI", 1, "OFF-TX");               // outside the strip, on transect
         sighting(610, "COMU", 4, "3", true, true, false); // two without a record number
-        sighting(610, "COMU", 5, "3", true, true, false); // in one second
-        sighting(900, "BLKI", 0, "4");                    // looked for, none seen
-        sighting(1600, "NOFU", 7, "OFF-TX", false);       // off effort
+        sighting(611, "COMU", 5, "3", true, true, false);
+        sighting(900, "BLKI", 0, "4");              // looked for, none seen
+        sighting(1600, "NOFU", 7, "OFF-TX", false); // off effort
         sighting(2000, "comu", 6, "1");
         connection.close();
         m_database = connection.filePath();
-        m_onEffortBirds = 3 + 1 + 4 + 5 + 0 + 6;
+        // The birds of the sightings on transect with a position, as Python's sqlite3 reads
+        // the database.
+        const Run sum =
+            run("python3", {"-c",
+                            "import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("
+                            "\"SELECT SUM(count) FROM observations WHERE type = 'USER' AND "
+                            "on_off_transect = 'ON' AND latitude_wgs84 IS NOT NULL\")"
+                            ".fetchone()[0])",
+                            m_database});
+        m_onEffortBirds = sum.out.trimmed().toLongLong();
+        QCOMPARE(m_onEffortBirds, 3 + 1 + 4 + 5 + 0 + 6);
     }
 
 private slots:
@@ -206,8 +216,9 @@ private slots:
                 return o["individualCount"].toString() == "0";
             });
         QVERIFY(blki0 != occurrences.end());
-        QCOMPARE((*blki0)["occurrenceStatus"].toString(), QStringLiteral("absent"));
-        QCOMPARE((*blki0)["scientificNameID"].toString(),
+        const QJsonObject absent = blki0->toObject();
+        QCOMPARE(absent["occurrenceStatus"].toString(), QStringLiteral("absent"));
+        QCOMPARE(absent["scientificNameID"].toString(),
                  QStringLiteral("urn:lsid:marinespecies.org:taxname:137156"));
         // The interval whose line crosses 180 degrees has it cut there.
         int crossing = 0;

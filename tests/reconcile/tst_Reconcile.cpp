@@ -444,275 +444,277 @@ class TestReconcile : public QObject
         const QString eml = m_dir.filePath(QStringLiteral("eml.json"));
         QFile emlFile(eml);
         QVERIFY(emlFile.open(QIODevice::WriteOnly));
-        emlFile.write(R"({"title": "Reconciled <day> & co", "abstract": "One day.",
+        emlFile.write(R"json({"title": "Reconciled <day> & co", "abstract": "One day.",
             "contactName": "R", "contactEmail": "r@example.org", "license": "CC-BY-4.0",
-            "citation": "R (2026)"
-    })");
+            "citation": "R (2026)"})json");
         emlFile.close();
-    const QString out = m_dir.filePath(QStringLiteral("day.dwca.zip"));
-    const Run exported = pelagrinData(
-        {"dwca", "--db", m_database, "--eml", eml, "--station", "reconciler", "--out", out});
-    QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
-    const Run read =
-        run(QStringLiteral("python3"), {QStringLiteral(PELAGRIN_RECONCILE_READER), "dwca", out});
-    QCOMPARE(read.code, 0);
-    QStringList leftOut;
-    const QRegularExpressionMatch line =
-        QRegularExpression(QStringLiteral("left out, no position: ([^\n]*)")).match(exported.out);
-    const QRegularExpression
-        label(QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
-    for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
-        const QRegularExpressionMatch one = m.next();
-        leftOut << keyOf(one.captured(1), one.captured(2), one.captured(3));
-    }
-    QMap<QString, Sighting> readBack;
-    for (const QJsonValue& value : QJsonDocument::fromJson(read.out.toUtf8()).array()) {
-        const QJsonObject row = value.toObject();
-        Sighting s;
-        s.utc = row["utc"].toString();
-        s.latitude = numberOf(row["latitude"]);
-        s.longitude = numberOf(row["longitude"]);
-        s.count = numberOf(row["count"]);
-        s.key = row["record"].toString();
-        if (s.key.isEmpty()) {
-            // No record number: the sighting of that UTC moment without one.
-            for (const Sighting& t : m_truth) {
-                if (t.key.startsWith('@') && t.utc == s.utc) {
-                    s.key = t.key;
+        const QString out = m_dir.filePath(QStringLiteral("day.dwca.zip"));
+        const Run exported = pelagrinData(
+            {"dwca", "--db", m_database, "--eml", eml, "--station", "reconciler", "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        const Run read = run(QStringLiteral("python3"),
+                             {QStringLiteral(PELAGRIN_RECONCILE_READER), "dwca", out});
+        QCOMPARE(read.code, 0);
+        QStringList leftOut;
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("left out, no position: ([^\n]*)"))
+                .match(exported.out);
+        const QRegularExpression label(
+            QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
+        for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            leftOut << keyOf(one.captured(1), one.captured(2), one.captured(3));
+        }
+        QMap<QString, Sighting> readBack;
+        for (const QJsonValue& value : QJsonDocument::fromJson(read.out.toUtf8()).array()) {
+            const QJsonObject row = value.toObject();
+            Sighting s;
+            s.utc = row["utc"].toString();
+            s.latitude = numberOf(row["latitude"]);
+            s.longitude = numberOf(row["longitude"]);
+            s.count = numberOf(row["count"]);
+            s.key = row["record"].toString();
+            if (s.key.isEmpty()) {
+                // No record number: the sighting of that UTC moment without one.
+                for (const Sighting& t : m_truth) {
+                    if (t.key.startsWith('@') && t.utc == s.utc) {
+                        s.key = t.key;
+                    }
                 }
             }
+            QVERIFY2(!readBack.contains(s.key), qPrintable(s.key));
+            readBack.insert(s.key, s);
         }
-        QVERIFY2(!readBack.contains(s.key), qPrintable(s.key));
-        readBack.insert(s.key, s);
-    }
-    QMap<QString, Sighting> expected;
-    for (const Sighting& s : m_truth) {
-        if (s.onEffort && s.latitude && !leftOut.contains(s.key)) {
-            expected.insert(s.key, s);
+        QMap<QString, Sighting> expected;
+        for (const Sighting& s : m_truth) {
+            if (s.onEffort && s.latitude && !leftOut.contains(s.key)) {
+                expected.insert(s.key, s);
+            }
+        }
+        compareSightings(readBack, expected, true);
+        // What is left out is named, and only what is on effort is.
+        QVERIFY(!leftOut.isEmpty());
+        for (const QString& key : leftOut) {
+            QVERIFY2(m_truth.value(key).onEffort, qPrintable(key));
         }
     }
-    compareSightings(readBack, expected, true);
-    // What is left out is named, and only what is on effort is.
-    QVERIFY(!leftOut.isEmpty());
-    for (const QString& key : leftOut) {
-        QVERIFY2(m_truth.value(key).onEffort, qPrintable(key));
-    }
-}
 
     void reconcileCsv()
-{
-    const QString folder = m_dir.filePath(QStringLiteral("csv"));
-    const Run exported = pelagrinData({"export", "--db", m_database, "--out", folder});
-    QVERIFY2(exported.code == 0, qPrintable(exported.err));
-    const QStringList files =
-        QDir(folder).entryList({QStringLiteral("observations_v*.csv")}, QDir::Files);
-    QCOMPARE(files.size(), 1);
-    const QMap<QString, Sighting> read =
-        pythonRead(QStringLiteral("csv"), QDir(folder).filePath(files.first()));
-    compareSightings(read, m_truth, true);
-    for (const Sighting& s : m_truth) {
-        QCOMPARE(read[s.key].comments, s.comments);
-        QCOMPARE(read[s.key].transect, s.transect);
-    }
-}
-
-// A GIS format: its observations (GPX: waypoints) and its track, as GDAL reads them.
-struct GisOutput
-{
-    QString format;
-    QString file;
-    QString layer;
-    QString trackFile; // beside the file, for formats of one layer a file
-    QString trackLayer;
-    bool holdsRowsWithoutPosition = false;
-    bool gpx = false;
-};
-
-void reconcileGis(const GisOutput& gis)
-{
-    const QString& format = gis.format;
-    const QString& file = gis.file;
-    const QString& layer = gis.layer;
-    const bool holdsRowsWithoutPosition = gis.holdsRowsWithoutPosition;
-    const bool gpx = gis.gpx;
-    const QString out = m_dir.filePath(file);
-    const Run exported =
-        pelagrinData({"gis", "--db", m_database, "--out", out, "--format", format});
-    QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
-    QMap<QString, Sighting> read;
-    for (const QJsonValue& value : featuresOf(out, layer)) {
-        const QJsonObject feature = value.toObject();
-        const QJsonObject p = feature["properties"].toObject();
-        Sighting s;
-        QString moment;
-        if (gpx) {
-            // desc: "record N (date time)"; time: the UTC moment of the waypoint.
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^record (\\S*) \\((\\S+) (\\S+)\\)$"))
-                    .match(p["desc"].toString());
-            QVERIFY2(m.hasMatch(), qPrintable(p["desc"].toString()));
-            s.key = keyOf(m.captured(1), m.captured(2), m.captured(3));
-            moment = p["time"].toString();
-        } else {
-            const QString record = p["record"].isDouble() ? QString::number(p["record"].toInteger())
-                                                          : p["record"].toString();
-            moment = isoMoment(p["gps_time"].toString());
-            // FlatGeobuf holds no time of day: the local one is that of gps_time.
-            const QString time =
-                p.contains("time") ? p["time"].toString().left(8) : moment.mid(11, 8);
-            s.key = keyOf(record, p["date"].toString().left(10).replace('/', '-'), time);
-            s.count = p["count"].isString()
-                          ? std::optional<double>(p["count"].toString().toDouble())
-                          : numberOf(p["count"]);
-        }
-        s.utc = utcText(QDateTime::fromString(moment, Qt::ISODate));
-        const QJsonObject geometry = feature["geometry"].toObject();
-        if (geometry["type"] == QStringLiteral("Point")) {
-            const QJsonArray xy = geometry["coordinates"].toArray();
-            s.longitude = xy.at(0).toDouble();
-            s.latitude = xy.at(1).toDouble();
-        }
-        read.insert(s.key, s);
-    }
-    const QMap<QString, Sighting> expected = truthWith(!holdsRowsWithoutPosition);
-    compareSightings(read, expected, !gpx);
-    QStringList unpositioned;
-    for (const Sighting& s : m_truth) {
-        if (!s.latitude) {
-            unpositioned << s.key;
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("csv"));
+        const Run exported = pelagrinData({"export", "--db", m_database, "--out", folder});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err));
+        const QStringList files =
+            QDir(folder).entryList({QStringLiteral("observations_v*.csv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QMap<QString, Sighting> read =
+            pythonRead(QStringLiteral("csv"), QDir(folder).filePath(files.first()));
+        compareSightings(read, m_truth, true);
+        for (const Sighting& s : m_truth) {
+            QCOMPARE(read[s.key].comments, s.comments);
+            QCOMPARE(read[s.key].transect, s.transect);
         }
     }
-    QCOMPARE(leftOutWithoutPosition(exported.out),
-             holdsRowsWithoutPosition ? QStringList() : unpositioned);
-    // The track across 180 degrees: no segment runs around the world.
-    const QJsonArray track = featuresOf(m_dir.filePath(gis.trackFile), gis.trackLayer);
-    QVERIFY(!track.isEmpty());
-    QVERIFY2(longestSegmentKm(track) < 5, qPrintable(QString::number(longestSegmentKm(track))));
-}
 
-// Pushed to the archive and pulled back: every row as the station stored it, the same
-// moments (local time and zone offset), positions and counts; the archive itself, read
-// by psql, holds the day's sightings once each and the deleted one marked.
-void reconcileArchive()
-{
-    const QString missing = PostgresServer::missing();
-    if (!missing.isEmpty()) {
-        QSKIP(qPrintable("no PostgreSQL server to test with: " + missing + " is missing"));
-    }
-    PostgresServer server;
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    const Run pushed = pelagrinData(
-        {"push", "--db", m_database, "--to", server.conninfo(), "--station", "reconciler"});
-    QVERIFY2(pushed.code == 0, qPrintable(pushed.err));
-    const QString pulledFile = m_dir.filePath(QStringLiteral("pulled.sqlite"));
-    const Run pulled = pelagrinData(
-        {"pull", "--from", server.conninfo(), "--cruise", "RC26", "--out", pulledFile});
-    QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
-    const QMap<QString, Sighting> read = pythonRead(QStringLiteral("sqlite"), pulledFile);
-    compareSightings(read, m_truth, true);
-    for (const Sighting& s : m_truth) {
-        QCOMPARE(read[s.key].comments, s.comments);
-        QCOMPARE(read[s.key].transect, s.transect);
-    }
-    // The pulled file's GIS track starts where the station's does.
-    const QString station = m_dir.filePath(QStringLiteral("station-track.gpkg"));
-    const QString archived = m_dir.filePath(QStringLiteral("pulled-track.gpkg"));
-    QCOMPARE(pelagrinData({"gis", "--db", m_database, "--out", station}).code, 0);
-    QCOMPARE(pelagrinData({"gis", "--db", pulledFile, "--out", archived}).code, 0);
-    const auto trackStart = [](const QString& file) {
-        const Run first =
-            run(QStringLiteral("ogrinfo"), {"-ro", "-q", "-dialect", "SQLite", "-sql",
-                                            "SELECT min(start_utc) AS s FROM track", file});
-        return first.out.trimmed();
+    // A GIS format: its observations (GPX: waypoints) and its track, as GDAL reads them.
+    struct GisOutput
+    {
+        QString format;
+        QString file;
+        QString layer;
+        QString trackFile; // beside the file, for formats of one layer a file
+        QString trackLayer;
+        bool holdsRowsWithoutPosition = false;
+        bool gpx = false;
     };
-    QVERIFY(!trackStart(station).isEmpty());
-    QCOMPARE(trackStart(archived), trackStart(station));
-}
 
-// The day report, read by chromium: the odd transect name whole and as text, the comment's
-// markup made no element, every sighting of the day counted in the species table.
-void reconcileReport()
-{
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) {
-        QSKIP("chromium is not installed");
+    void reconcileGis(const GisOutput& gis)
+    {
+        const QString& format = gis.format;
+        const QString& file = gis.file;
+        const QString& layer = gis.layer;
+        const bool holdsRowsWithoutPosition = gis.holdsRowsWithoutPosition;
+        const bool gpx = gis.gpx;
+        const QString out = m_dir.filePath(file);
+        const Run exported =
+            pelagrinData({"gis", "--db", m_database, "--out", out, "--format", format});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        QMap<QString, Sighting> read;
+        for (const QJsonValue& value : featuresOf(out, layer)) {
+            const QJsonObject feature = value.toObject();
+            const QJsonObject p = feature["properties"].toObject();
+            Sighting s;
+            QString moment;
+            if (gpx) {
+                // desc: "record N (date time)"; time: the UTC moment of the waypoint.
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("^record (\\S*) \\((\\S+) (\\S+)\\)$"))
+                        .match(p["desc"].toString());
+                QVERIFY2(m.hasMatch(), qPrintable(p["desc"].toString()));
+                s.key = keyOf(m.captured(1), m.captured(2), m.captured(3));
+                moment = p["time"].toString();
+            } else {
+                const QString record = p["record"].isDouble()
+                                           ? QString::number(p["record"].toInteger())
+                                           : p["record"].toString();
+                moment = isoMoment(p["gps_time"].toString());
+                // FlatGeobuf holds no time of day: the local one is that of gps_time.
+                const QString time =
+                    p.contains("time") ? p["time"].toString().left(8) : moment.mid(11, 8);
+                s.key = keyOf(record, p["date"].toString().left(10).replace('/', '-'), time);
+                s.count = p["count"].isString()
+                              ? std::optional<double>(p["count"].toString().toDouble())
+                              : numberOf(p["count"]);
+            }
+            s.utc = utcText(QDateTime::fromString(moment, Qt::ISODate));
+            const QJsonObject geometry = feature["geometry"].toObject();
+            if (geometry["type"] == QStringLiteral("Point")) {
+                const QJsonArray xy = geometry["coordinates"].toArray();
+                s.longitude = xy.at(0).toDouble();
+                s.latitude = xy.at(1).toDouble();
+            }
+            read.insert(s.key, s);
+        }
+        const QMap<QString, Sighting> expected = truthWith(!holdsRowsWithoutPosition);
+        compareSightings(read, expected, !gpx);
+        QStringList unpositioned;
+        for (const Sighting& s : m_truth) {
+            if (!s.latitude) {
+                unpositioned << s.key;
+            }
+        }
+        QCOMPARE(leftOutWithoutPosition(exported.out),
+                 holdsRowsWithoutPosition ? QStringList() : unpositioned);
+        // The track across 180 degrees: no segment runs around the world.
+        const QJsonArray track = featuresOf(m_dir.filePath(gis.trackFile), gis.trackLayer);
+        QVERIFY(!track.isEmpty());
+        QVERIFY2(longestSegmentKm(track) < 5, qPrintable(QString::number(longestSegmentKm(track))));
     }
-    const QString out = m_dir.filePath(QStringLiteral("report.html"));
-    const Run written = pelagrinData({"report", "--db", m_database, "--date", day, "--out", out});
-    QVERIFY2(written.code == 0, qPrintable(written.err));
-    const Run dumped = run(chromium,
-                           {"--headless", "--no-sandbox", "--disable-gpu",
-                            "--user-data-dir=" + m_dir.filePath("profile"), "--dump-dom",
-                            QUrl::fromLocalFile(out).toString()},
-                           180000);
-    QCOMPARE(dumped.code, 0);
-    QVERIFY(!dumped.out.contains(QStringLiteral("<i>&")));
-    QVERIFY(!dumped.out.contains(QStringLiteral("<b>bold</b>")));
-    QVERIFY(!dumped.out.contains(QStringLiteral("<script>x()")));
-    const QString text = textOf(dumped.out);
-    QVERIFY2(text.contains(QStringLiteral("A|B &lt;i&gt;&amp;")), qPrintable(text));
-}
+
+    // Pushed to the archive and pulled back: every row as the station stored it, the same
+    // moments (local time and zone offset), positions and counts; the archive itself, read
+    // by psql, holds the day's sightings once each and the deleted one marked.
+    void reconcileArchive()
+    {
+        const QString missing = PostgresServer::missing();
+        if (!missing.isEmpty()) {
+            QSKIP(qPrintable("no PostgreSQL server to test with: " + missing + " is missing"));
+        }
+        PostgresServer server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const Run pushed = pelagrinData(
+            {"push", "--db", m_database, "--to", server.conninfo(), "--station", "reconciler"});
+        QVERIFY2(pushed.code == 0, qPrintable(pushed.err));
+        const QString pulledFile = m_dir.filePath(QStringLiteral("pulled.sqlite"));
+        const Run pulled = pelagrinData(
+            {"pull", "--from", server.conninfo(), "--cruise", "RC26", "--out", pulledFile});
+        QVERIFY2(pulled.code == 0, qPrintable(pulled.err));
+        const QMap<QString, Sighting> read = pythonRead(QStringLiteral("sqlite"), pulledFile);
+        compareSightings(read, m_truth, true);
+        for (const Sighting& s : m_truth) {
+            QCOMPARE(read[s.key].comments, s.comments);
+            QCOMPARE(read[s.key].transect, s.transect);
+        }
+        // The pulled file's GIS track starts where the station's does.
+        const QString station = m_dir.filePath(QStringLiteral("station-track.gpkg"));
+        const QString archived = m_dir.filePath(QStringLiteral("pulled-track.gpkg"));
+        QCOMPARE(pelagrinData({"gis", "--db", m_database, "--out", station}).code, 0);
+        QCOMPARE(pelagrinData({"gis", "--db", pulledFile, "--out", archived}).code, 0);
+        const auto trackStart = [](const QString& file) {
+            const Run first =
+                run(QStringLiteral("ogrinfo"), {"-ro", "-q", "-dialect", "SQLite", "-sql",
+                                                "SELECT min(start_utc) AS s FROM track", file});
+            return first.out.trimmed();
+        };
+        QVERIFY(!trackStart(station).isEmpty());
+        QCOMPARE(trackStart(archived), trackStart(station));
+    }
+
+    // The day report, read by chromium: the odd transect name whole and as text, the comment's
+    // markup made no element, every sighting of the day counted in the species table.
+    void reconcileReport()
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty()) {
+            QSKIP("chromium is not installed");
+        }
+        const QString out = m_dir.filePath(QStringLiteral("report.html"));
+        const Run written =
+            pelagrinData({"report", "--db", m_database, "--date", day, "--out", out});
+        QVERIFY2(written.code == 0, qPrintable(written.err));
+        const Run dumped = run(chromium,
+                               {"--headless", "--no-sandbox", "--disable-gpu",
+                                "--user-data-dir=" + m_dir.filePath("profile"), "--dump-dom",
+                                QUrl::fromLocalFile(out).toString()},
+                               180000);
+        QCOMPARE(dumped.code, 0);
+        QVERIFY(!dumped.out.contains(QStringLiteral("<i>&")));
+        QVERIFY(!dumped.out.contains(QStringLiteral("<b>bold</b>")));
+        QVERIFY(!dumped.out.contains(QStringLiteral("<script>x()")));
+        const QString text = textOf(dumped.out);
+        QVERIFY2(text.contains(QStringLiteral("A|B &lt;i&gt;&amp;")), qPrintable(text));
+    }
 
 private slots:
-void initTestCase()
-{
-    for (const char* tool : {"python3", "ogr2ogr"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    void initTestCase()
+    {
+        for (const char* tool : {"python3", "ogr2ogr"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+            }
+        }
+        QVERIFY(m_dir.isValid());
+        // PELAGRIN_KEEP_TEST_FILES=1 keeps the day's files to look at.
+        m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("PELAGRIN_KEEP_TEST_FILES"));
+        storeDay();
+        m_database = DatabaseConnection(m_dir.filePath(QStringLiteral("storage"))).filePath();
+        QVERIFY(QFileInfo::exists(m_database));
+        m_truth = pythonRead(QStringLiteral("sqlite"), m_database);
+        // Every trap is in the database as keyed.
+        QCOMPARE(m_truth.size(), 11); // the deleted one is no longer a sighting
+        QVERIFY(!m_truth.value(QStringLiteral("1")).latitude);
+        QVERIFY(m_truth.contains(QStringLiteral("3")) && m_truth.contains(QStringLiteral("4")));
+        QCOMPARE(m_truth.value(QStringLiteral("6")).comments, markupComment);
+    }
+
+    void everyOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        for (const char* output : {"CSV", "ESAS", "DwC-A", "GPKG", "GeoJSON", "GPX", "KML",
+                                   "FlatGeobuf", "archive", "report"}) {
+            QTest::newRow(output) << QString::fromLatin1(output);
         }
     }
-    QVERIFY(m_dir.isValid());
-    // PELAGRIN_KEEP_TEST_FILES=1 keeps the day's files to look at.
-    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("PELAGRIN_KEEP_TEST_FILES"));
-    storeDay();
-    m_database = DatabaseConnection(m_dir.filePath(QStringLiteral("storage"))).filePath();
-    QVERIFY(QFileInfo::exists(m_database));
-    m_truth = pythonRead(QStringLiteral("sqlite"), m_database);
-    // Every trap is in the database as keyed.
-    QCOMPARE(m_truth.size(), 11); // the deleted one is no longer a sighting
-    QVERIFY(!m_truth.value(QStringLiteral("1")).latitude);
-    QVERIFY(m_truth.contains(QStringLiteral("3")) && m_truth.contains(QStringLiteral("4")));
-    QCOMPARE(m_truth.value(QStringLiteral("6")).comments, markupComment);
-}
 
-void everyOutput_data()
-{
-    QTest::addColumn<QString>("output");
-    for (const char* output : {"CSV", "ESAS", "DwC-A", "GPKG", "GeoJSON", "GPX", "KML",
-                               "FlatGeobuf", "archive", "report"}) {
-        QTest::newRow(output) << QString::fromLatin1(output);
+    void everyOutput()
+    {
+        QFETCH(QString, output);
+        if (output == QLatin1String("CSV")) {
+            reconcileCsv();
+        } else if (output == QLatin1String("ESAS")) {
+            reconcileEsas();
+        } else if (output == QLatin1String("DwC-A")) {
+            reconcileDwca();
+        } else if (output == QLatin1String("archive")) {
+            reconcileArchive();
+        } else if (output == QLatin1String("report")) {
+            reconcileReport();
+        } else if (output == QLatin1String("GPKG")) {
+            reconcileGis({output, "day.gpkg", "observations", "day.gpkg", "track", true, false});
+        } else if (output == QLatin1String("GeoJSON")) {
+            reconcileGis(
+                {output, "day.geojson", "observations", "day_track.geojson", "track", true, false});
+        } else if (output == QLatin1String("GPX")) {
+            reconcileGis({output, "day.gpx", "waypoints", "day.gpx", "tracks", false, true});
+        } else if (output == QLatin1String("KML")) {
+            reconcileGis({output, "day.kml", "observations", "day.kml", "track", false, false});
+        } else if (output == QLatin1String("FlatGeobuf")) {
+            reconcileGis(
+                {output, "day.fgb", "observations", "day_track.fgb", "track", false, false});
+        }
     }
-}
-
-void everyOutput()
-{
-    QFETCH(QString, output);
-    if (output == QLatin1String("CSV")) {
-        reconcileCsv();
-    } else if (output == QLatin1String("ESAS")) {
-        reconcileEsas();
-    } else if (output == QLatin1String("DwC-A")) {
-        reconcileDwca();
-    } else if (output == QLatin1String("archive")) {
-        reconcileArchive();
-    } else if (output == QLatin1String("report")) {
-        reconcileReport();
-    } else if (output == QLatin1String("GPKG")) {
-        reconcileGis({output, "day.gpkg", "observations", "day.gpkg", "track", true, false});
-    } else if (output == QLatin1String("GeoJSON")) {
-        reconcileGis(
-            {output, "day.geojson", "observations", "day_track.geojson", "track", true, false});
-    } else if (output == QLatin1String("GPX")) {
-        reconcileGis({output, "day.gpx", "waypoints", "day.gpx", "tracks", false, true});
-    } else if (output == QLatin1String("KML")) {
-        reconcileGis({output, "day.kml", "observations", "day.kml", "track", false, false});
-    } else if (output == QLatin1String("FlatGeobuf")) {
-        reconcileGis({output, "day.fgb", "observations", "day_track.fgb", "track", false, false});
-    }
-}
-}
-;
+};
 
 QTEST_GUILESS_MAIN(TestReconcile)
 #include "tst_Reconcile.moc"

@@ -53,10 +53,11 @@ StoreResult DwcaPlan::read(const QString& databaseFile, const Dates& dates,
     // The sightings the export takes: on transect, in the dates.
     SqliteStatement species(
         database.handle(),
-        QStringLiteral("SELECT upper(trim(species)), COUNT(*), SUM(MAX(0, CAST(count AS INTEGER))) "
-                       "FROM observations WHERE type = 'USER' AND trim(on_off_transect) = 'ON' "
-                       "AND (?1 = '' OR date >= ?1) AND (?2 = '' OR date <= ?2) "
-                       "GROUP BY 1 ORDER BY 1"));
+        QStringLiteral(
+            "SELECT upper(trim(species)), COUNT(*), SUM(MAX(0, CAST(count AS INTEGER))) "
+            "FROM observations WHERE type = 'USER' AND trim(on_off_transect) = 'ON' "
+            "AND (ifnull(?1, '') = '' OR date >= ?1) AND (ifnull(?2, '') = '' OR date <= ?2) "
+            "GROUP BY 1 ORDER BY 1"));
     species.bindText(0, dates.from);
     species.bindText(1, dates.to);
     while (species.next()) {
@@ -70,10 +71,12 @@ StoreResult DwcaPlan::read(const QString& databaseFile, const Dates& dates,
         return StoreResult::failure(
             QStringLiteral("cannot read %1: %2").arg(databaseFile, species.error()));
     }
-    SqliteStatement span(database.handle(),
-                         QStringLiteral("SELECT MIN(date), MAX(date) FROM observations "
-                                        "WHERE type IN ('GPS', 'USER') "
-                                        "AND (?1 = '' OR date >= ?1) AND (?2 = '' OR date <= ?2)"));
+    SqliteStatement span(
+        database.handle(),
+        QStringLiteral(
+            "SELECT MIN(date), MAX(date) FROM observations "
+            "WHERE type IN ('GPS', 'USER') "
+            "AND (ifnull(?1, '') = '' OR date >= ?1) AND (ifnull(?2, '') = '' OR date <= ?2)"));
     span.bindText(0, dates.from);
     span.bindText(1, dates.to);
     if (span.next()) {
