@@ -77,7 +77,7 @@ def footprint(text, where):
     lines = re.findall(r"\(([^()]*)\)", text) if match.group(1) else [match.group(2)]
     for line in lines:
         points = [point.split() for point in line.split(",")]
-        check(len(points) >= 2, f"{where}: a line of one point")
+        check(len({(x, y) for x, y in points}) >= 2, f"{where}: a line of one place: {line}")
         for x, y in points:
             check(-180 <= float(x) <= 180 and -90 <= float(y) <= 90,
                   f"{where}: footprint vertex {x} {y} out of range")

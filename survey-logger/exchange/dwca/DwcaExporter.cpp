@@ -194,7 +194,7 @@ void DwcaExporter::take(const SurveyRow& row, Run& run) const
     s.occurrenceId = run.uniqueId(
         DwcaIdentifiers::occurrence(m_options.station, *row.utc, row.record), *row.utc);
     s.record = row.record;
-    s.utc = *row.utc;
+    s.utc = row.stampUtc.value_or(*row.utc);
     s.latitude = row.latitude;
     s.longitude = row.longitude;
     s.taxon = *taxon;

@@ -1,5 +1,6 @@
 #include "DwcaFootprint.h"
 
+#include <algorithm>
 #include <QStringList>
 
 namespace {
@@ -66,7 +67,12 @@ QString DwcaFootprint::wktOf(const QList<TrackLines::Part>& parts)
     QStringList lines;
     for (const TrackLines::Part& part : parts) {
         for (const TrackLines::Part& drawn : TrackLines::splitAtAntimeridian(part)) {
-            if (drawn.size() >= 2) {
+            // A part of one place (a line starting on 180 degrees leaves one behind) is none.
+            const bool moves = std::any_of(drawn.begin(), drawn.end(), [&](const auto& v) {
+                return v.latitude != drawn.first().latitude ||
+                       v.longitude != drawn.first().longitude;
+            });
+            if (moves) {
                 lines << coordinates(drawn);
             }
         }

@@ -208,6 +208,9 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
+    const QString stamp = fieldText(row, GpsTime);
+    r.stampUtc =
+        UtcRowReader::utcOf(QStringView(stamp).left(10), QStringView(stamp).mid(11, 8), stamp);
     r.species = fieldText(row, Species);
     r.count = fieldText(row, Count);
     r.bin = fieldText(row, Bin);
