@@ -5,6 +5,7 @@
 #include "CruiseFixture.h"
 #include "exchange/dwca/DwcaExporter.h"
 #include "exchange/esas/EsasExporter.h"
+#include "store/DatabaseConnection.h"
 
 #include <algorithm>
 #include <malloc.h>
