@@ -13,6 +13,7 @@ ToolBar {
     signal exportRequested()
     signal importRequested()
     signal esasExportRequested()
+    signal dwcaExportRequested()
     signal gisExportRequested()
     signal distanceExportRequested()
     signal archivePushRequested()
@@ -44,6 +45,7 @@ ToolBar {
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
+            Action { text: "Export Darwin Core Archive..."; onTriggered: toolBar.dwcaExportRequested() }
             Action {
                 text: "Export distance-sampling table..."
                 onTriggered: toolBar.distanceExportRequested()

@@ -112,6 +112,7 @@ ApplicationWindow {
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
         onEsasExportRequested: exportEsasDialog.open()
+        onDwcaExportRequested: exportDwcaDialog.open()
         onGisExportRequested: exportGisDialog.open()
         onDistanceExportRequested: exportDistanceDialog.open()
         onArchivePushRequested: pushArchiveDialog.open()
@@ -212,6 +213,8 @@ ApplicationWindow {
     }
     ExportDistanceDialog {
         id: exportDistanceDialog
+    ExportDwcaDialog {
+        id: exportDwcaDialog
         anchors.centerIn: parent
     }
     PushArchiveDialog {

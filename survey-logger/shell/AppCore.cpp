@@ -7,6 +7,7 @@
 #include "entry/DayOnMap.h"
 #include "entry/DayReportExchange.h"
 #include "entry/DistanceExchange.h"
+#include "entry/DwcaExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
@@ -37,6 +38,7 @@
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/PlatformPaths.h"
+#include "store/PublicationSettings.h"
 #include "store/RecordCounter.h"
 
 AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QString& settingsFile)
@@ -76,6 +78,12 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
                             *m_grid, *m_trackLogger, *m_log});
     m_esasExchange = std::make_unique<EsasExchange>(EsasExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
+    // The data set description lies beside the settings: in their file where one is given.
+    m_publication = settingsFile.isEmpty() ? std::make_unique<PublicationSettings>()
+                                           : std::make_unique<PublicationSettings>(settingsFile);
+    m_dwcaExchange = std::make_unique<DwcaExchange>(
+        DwcaExchange::Parts{*m_database, *m_settings, *m_publication, *m_log,
+                            PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_gisExchange = std::make_unique<GisExchange>(GisExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_distanceExchange = std::make_unique<DistanceExchange>(DistanceExchange::Parts{
@@ -207,6 +215,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("trackLogger"), m_trackLogger.get()},
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
         {QStringLiteral("esasExchange"), m_esasExchange.get()},
+        {QStringLiteral("dwcaExchange"), m_dwcaExchange.get()},
         {QStringLiteral("gisExchange"), m_gisExchange.get()},
         {QStringLiteral("distanceExchange"), m_distanceExchange.get()},
         {QStringLiteral("archiveExchange"), m_archiveExchange.get()},

@@ -7,6 +7,8 @@
 
 class AcquisitionControl;
 class AppSettings;
+class DwcaExchange;
+class PublicationSettings;
 class CountdownTimer;
 class DataExchange;
 class DayOnMap;
@@ -81,6 +83,7 @@ public:
     TrackLogger& trackLogger() { return *m_trackLogger; }
     DataExchange& dataExchange() { return *m_dataExchange; }
     EsasExchange& esasExchange() { return *m_esasExchange; }
+    DwcaExchange& dwcaExchange() { return *m_dwcaExchange; }
     GisExchange& gisExchange() { return *m_gisExchange; }
     DistanceExchange& distanceExchange() { return *m_distanceExchange; }
     ArchiveExchange& archiveExchange() { return *m_archiveExchange; }
@@ -124,6 +127,8 @@ private:
     std::unique_ptr<ObservationImporter> m_importer;
     std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<EsasExchange> m_esasExchange;
+    std::unique_ptr<PublicationSettings> m_publication;
+    std::unique_ptr<DwcaExchange> m_dwcaExchange;
     std::unique_ptr<GisExchange> m_gisExchange;
     std::unique_ptr<DistanceExchange> m_distanceExchange;
     std::unique_ptr<ArchiveExchange> m_archiveExchange;

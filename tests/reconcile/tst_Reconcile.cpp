@@ -540,6 +540,70 @@ class TestReconcile : public QObject
                             " != " + QString::number(esasKm, 'f', 6)));
     }
 
+    // The Darwin Core Archive, read by Python's zipfile and csv: an occurrence for every
+    // sighting on effort with a position of its own, at its UTC moment and place with its
+    // count, but for those the summary names as left out for want of a position; the
+    // occurrences' birds add up to those of the sightings exported.
+    void reconcileDwca()
+    {
+        const QString eml = m_dir.filePath(QStringLiteral("eml.json"));
+        QFile emlFile(eml);
+        QVERIFY(emlFile.open(QIODevice::WriteOnly));
+        emlFile.write(R"json({"title": "Reconciled <day> & co", "abstract": "One day.",
+            "contactName": "R", "contactEmail": "r@example.org", "license": "CC-BY-4.0",
+            "citation": "R (2026)"})json");
+        emlFile.close();
+        const QString out = m_dir.filePath(QStringLiteral("day.dwca.zip"));
+        const Run exported = pelagrinData(
+            {"dwca", "--db", m_database, "--eml", eml, "--station", "reconciler", "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        const Run read = run(QStringLiteral("python3"),
+                             {QStringLiteral(PELAGRIN_RECONCILE_READER), "dwca", out});
+        QCOMPARE(read.code, 0);
+        QStringList leftOut;
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("left out, no position: ([^\n]*)"))
+                .match(exported.out);
+        const QRegularExpression label(
+            QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
+        for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            leftOut << keyOf(one.captured(1), one.captured(2), one.captured(3));
+        }
+        QMap<QString, Sighting> readBack;
+        for (const QJsonValue& value : QJsonDocument::fromJson(read.out.toUtf8()).array()) {
+            const QJsonObject row = value.toObject();
+            Sighting s;
+            s.utc = row["utc"].toString();
+            s.latitude = numberOf(row["latitude"]);
+            s.longitude = numberOf(row["longitude"]);
+            s.count = numberOf(row["count"]);
+            s.key = row["record"].toString();
+            if (s.key.isEmpty()) {
+                // No record number: the sighting of that UTC moment without one.
+                for (const Sighting& t : m_truth) {
+                    if (t.key.startsWith('@') && t.utc == s.utc) {
+                        s.key = t.key;
+                    }
+                }
+            }
+            QVERIFY2(!readBack.contains(s.key), qPrintable(s.key));
+            readBack.insert(s.key, s);
+        }
+        QMap<QString, Sighting> expected;
+        for (const Sighting& s : m_truth) {
+            if (s.onEffort && s.latitude && !leftOut.contains(s.key)) {
+                expected.insert(s.key, s);
+            }
+        }
+        compareSightings(readBack, expected, true);
+        // What is left out is named, and only what is on effort is.
+        QVERIFY(!leftOut.isEmpty());
+        for (const QString& key : leftOut) {
+            QVERIFY2(m_truth.value(key).onEffort, qPrintable(key));
+        }
+    }
+
     void reconcileCsv()
     {
         const QString folder = m_dir.filePath(QStringLiteral("csv"));
@@ -722,8 +786,8 @@ private slots:
     void everyOutput_data()
     {
         QTest::addColumn<QString>("output");
-        for (const char* output : {"CSV", "ESAS", "distance", "GPKG", "GeoJSON", "GPX", "KML",
-                                   "FlatGeobuf", "archive", "report"}) {
+        for (const char* output : {"CSV", "ESAS", "DwC-A", "distance", "GPKG", "GeoJSON", "GPX",
+                                   "KML", "FlatGeobuf", "archive", "report"}) {
             QTest::newRow(output) << QString::fromLatin1(output);
         }
     }
@@ -735,6 +799,8 @@ private slots:
             reconcileCsv();
         } else if (output == QLatin1String("ESAS")) {
             reconcileEsas();
+        } else if (output == QLatin1String("DwC-A")) {
+            reconcileDwca();
         } else if (output == QLatin1String("distance")) {
             reconcileDistance();
         } else if (output == QLatin1String("archive")) {

@@ -445,7 +445,7 @@ private slots:
         QTest::newRow("no command")
             << QStringList{}
             << "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
-               "\"push\" or \"pull\"";
+               "\"push\", \"pull\" or \"dwca\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
         QTest::newRow("push without an archive")
             << QStringList{"push"} << "push needs --to CONNINFO";
@@ -481,6 +481,8 @@ private slots:
         const Run result = run({"--help"});
         QCOMPARE(result.code, 0);
         QVERIFY(result.out.contains("pelagrin-data import [--db FILE] [--backup-dir DIR] FILE"));
+        QVERIFY(result.out.contains("pelagrin-data dwca [--db FILE] [--from DATE] [--to DATE] "
+                                    "[--eml FILE.json] [--skip-unknown] --out FILE.zip"));
     }
 
     // The ESAS check of a file: the format's example passes; a fault is told with its line.

@@ -3,6 +3,7 @@
 #include "CheckCommand.h"
 #include "DataCommand.h"
 #include "DistanceCommand.h"
+#include "DwcaCommand.h"
 #include "EsasCommand.h"
 #include "ExportCommand.h"
 #include "GisCommand.h"
@@ -41,7 +42,7 @@ const Command commands[] = {
     {"esas", 1, EsasCommand::run},         {"gis", 1, GisCommand::run},
     {"check", 1, CheckCommand::run},       {"push", 1, PushCommand::run},
     {"pull", 1, PullCommand::run},         {"report", 1, ReportCommand::run},
-    {"distance", 1, DistanceCommand::run},
+    {"distance", 1, DistanceCommand::run}, {"dwca", 1, DwcaCommand::run},
 };
 
 } // namespace
@@ -53,41 +54,45 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(quietHandler);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Exports Pelagrin's data to CSV, ESAS or GIS files, or imports an "
-                       "observations CSV file.\n\n"
-                       "  pelagrin-data export [--db FILE] [--out DIR]\n"
-                       "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
-                       "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
-                       "  pelagrin-data esas --check FILE\n"
-                       "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
-                       "[--date YYYY-MM-DD]\n"
-                       "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n"
-                       "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
-                       "[--station ID]\n"
-                       "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
-                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n"
-                       "  pelagrin-data distance [--db FILE] [--from DATE] [--to DATE] "
-                       "[--species CODE[,CODE]] [--area FILE.geojson] --out FILE.csv\n\n"
-                       "export writes the settings, observations and log files of the Data "
-                       "menu's export and prints their paths. import replaces every "
-                       "observation with the records of FILE, after a backup export. report "
-                       "writes the day report of a date (map, effort, species, charts, data "
-                       "checks) as one HTML file. distance writes the distance-sampling table "
-                       "(one row per on-effort sighting and per effort leg without one) "
-                       "for R's Distance package and the like.\n\n"
-                       "Pelagrin's settings are read, and after an import its record number "
-                       "goes on from the highest one imported, only when the database is "
-                       "Pelagrin's own. With --db naming "
-                       "another database they are left alone: the files go to the folder of "
-                       "that database, and the settings file of such an export holds the "
-                       "built-in settings.\n\n"
-                       "push sends the rows to the programme archive (PostgreSQL with PostGIS) "
-                       "under the station id, in one transaction; pushing again sends only "
-                       "what changed. pull writes one cruise of the archive, every station's "
-                       "rows, into a new database file. CONNINFO is a libpq connection string "
-                       "or URI without a password: the password comes from PGPASSWORD, "
-                       "~/.pgpass or a service file."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Exports Pelagrin's data to CSV, ESAS or GIS files, or imports an "
+        "observations CSV file.\n\n"
+        "  pelagrin-data export [--db FILE] [--out DIR]\n"
+        "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
+        "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
+        "  pelagrin-data esas --check FILE\n"
+        "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
+        "[--date YYYY-MM-DD]\n"
+        "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n"
+        "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
+        "[--station ID]\n"
+        "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
+        "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n"
+        "  pelagrin-data distance [--db FILE] [--from DATE] [--to DATE] "
+        "[--species CODE[,CODE]] [--area FILE.geojson] --out FILE.csv\n"
+        "  pelagrin-data dwca [--db FILE] [--from DATE] [--to DATE] "
+        "[--eml FILE.json] [--skip-unknown] --out FILE.zip\n\n"
+        "export writes the settings, observations and log files of the Data "
+        "menu's export and prints their paths. import replaces every "
+        "observation with the records of FILE, after a backup export. report "
+        "writes the day report of a date (map, effort, species, charts, data "
+        "checks) as one HTML file. distance writes the distance-sampling table "
+        "(one row per on-effort sighting and per effort leg without one) "
+        "for R's Distance package and the like. dwca writes the survey as a Darwin Core "
+        "Archive for OBIS and GBIF (events, occurrences, measurements, meta.xml, "
+        "eml.xml); it only reads the database.\n\n"
+        "Pelagrin's settings are read, and after an import its record number "
+        "goes on from the highest one imported, only when the database is "
+        "Pelagrin's own. With --db naming "
+        "another database they are left alone: the files go to the folder of "
+        "that database, and the settings file of such an export holds the "
+        "built-in settings.\n\n"
+        "push sends the rows to the programme archive (PostgreSQL with PostGIS) "
+        "under the station id, in one transaction; pushing again sends only "
+        "what changed. pull writes one cruise of the archive, every station's "
+        "rows, into a new database file. CONNINFO is a libpq connection string "
+        "or URI without a password: the password comes from PGPASSWORD, "
+        "~/.pgpass or a service file."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("The database file (default: Pelagrin's own, %1).")
@@ -99,7 +104,7 @@ int main(int argc, char* argv[])
                         "folder of Pelagrin's settings; with --db naming another "
                         "database, the folder of that database); esas, gis, "
                         "distance: the file to write (never one that exists); report: the HTML "
-                        "file (one that exists is replaced once the new one is "
+                        "file, dwca: the zip file (one that exists is replaced once the new one is "
                         "complete)."),
          QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("backup-dir"),
@@ -127,19 +132,21 @@ int main(int argc, char* argv[])
                                      "local date reported."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("from"),
-                      QStringLiteral("check, distance: the first local date; pull: the "
-                                     "archive's connection string."),
+                      QStringLiteral("check, distance, dwca: the first local date checked or "
+                                     "exported; pull: the archive's connection string."),
                       QStringLiteral("YYYY-MM-DD|CONNINFO")});
     parser.addOption({QStringLiteral("to"),
-                      QStringLiteral("check, distance: the last local date; push: the "
-                                     "archive's connection string."),
+                      QStringLiteral("check, distance, dwca: the last local date checked or "
+                                     "exported; push: the archive's connection string."),
                       QStringLiteral("YYYY-MM-DD|CONNINFO")});
     parser.addOption({QStringLiteral("since"),
                       QStringLiteral("push: only the rows of this local date and later."),
                       QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("station"),
                       QStringLiteral("push: the station id of the rows (default: this "
-                                     "installation's, for Pelagrin's own database)."),
+                                     "installation's, for Pelagrin's own database); dwca: the "
+                                     "first part of every identifier (default: this "
+                                     "installation's)."),
                       QStringLiteral("ID")});
     parser.addOption({QStringLiteral("cruise"),
                       QStringLiteral("pull: the cruise (trip id) to pull."), QStringLiteral("ID")});
@@ -151,6 +158,16 @@ int main(int argc, char* argv[])
                       QStringLiteral("distance: the survey area (GeoJSON polygons) whose name "
                                      "and area in km² the table gives."),
                       QStringLiteral("FILE.geojson")});
+    parser.addOption({QStringLiteral("eml"),
+                      QStringLiteral("dwca: the data set description, a JSON object with title, "
+                                     "abstract, contactName, contactEmail, license (CC0-1.0 or "
+                                     "CC-BY-4.0) and citation (default: the one the Data menu's "
+                                     "export keeps)."),
+                      QStringLiteral("FILE.json")});
+    parser.addOption({QStringLiteral("skip-unknown"),
+                      QStringLiteral("dwca: leaves out the sightings of species codes that have "
+                                     "no scientific name, and names them (without it, such codes "
+                                     "stop the export before anything is written).")});
     parser.addOption(
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
@@ -170,4 +187,5 @@ int main(int argc, char* argv[])
     return DataCommand::fail(QStringLiteral(
         "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
         "\"push\", \"pull\" or \"distance\"; see --help"));
+        "\"push\", \"pull\" or \"dwca\"; see --help"));
 }

@@ -13,6 +13,9 @@ struct SurveyRow
 {
     QString type;              // "GPS", "USER" or "DEL"
     std::optional<qint64> utc; // seconds since the epoch; none without a zone offset
+    // The moment gps_time itself names (it may differ from date and time where keying moved
+    // a second sighting of one second on to the next); none where it names none.
+    std::optional<qint64> stampUtc;
     bool onTransect = false;
     QString transect;
     QString width; // tx_width, metres
@@ -28,6 +31,7 @@ struct SurveyRow
     QString time;
     QString record;
     QString trip; // trip_id
+    QString vessel;
     // Observations only.
     QString species;
     QString count;

@@ -44,6 +44,7 @@ enum Column
     Trip,
     Distance,
     Angle,
+    Vessel,
     ColumnCount
 };
 
@@ -73,7 +74,8 @@ QStringList surveyColumns()
             "comments",
             "trip_id",
             "distance",
-            "angle"};
+            "angle",
+            "vessel"};
 }
 
 // The rows of the dates, with the columns asked for after the leading ones; ?1 and ?2 the
@@ -206,9 +208,13 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.longitude = longitude.value_or(0);
     r.record = fieldText(row, Record);
     r.trip = fieldText(row, Trip);
+    r.vessel = fieldText(row, Vessel);
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
+    const QString stamp = fieldText(row, GpsTime);
+    r.stampUtc =
+        UtcRowReader::utcOf(QStringView(stamp).left(10), QStringView(stamp).mid(11, 8), stamp);
     r.species = fieldText(row, Species);
     r.count = fieldText(row, Count);
     r.bin = fieldText(row, Bin);
@@ -278,12 +284,12 @@ std::optional<qint64> UtcRowReader::utcOf(QStringView date, QStringView time, QS
            clock.msecsSinceStartOfDay() / 1000 - *offset;
 }
 
-StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
-                               const Progress& progress) const
+StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart, const Progress& progress,
+                               const Dates& dates) const
 {
     FieldTexts fieldText;
     return readStored(
-        surveyColumns(), Dates(),
+        surveyColumns(), dates,
         [&visit, &fieldText](const SqliteStatement& row, std::optional<qint64> utc) {
             visit(rowOf(row, utc, fieldText));
         },
