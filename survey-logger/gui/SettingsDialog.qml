@@ -55,11 +55,16 @@ Dialog {
         onAccepted: dialog.acceptPicked(selectedFolder)
     }
 
+    // Rows below the dialog's lower edge (a 1280x800 screen shows only part of the GPS
+    // panels) are reached by scrolling; the bar stays in sight whenever there is more.
     ScrollView {
         id: scroller
+        objectName: "settingsScroller"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn
+                                                                   : ScrollBar.AlwaysOff
 
         ColumnLayout {
             width: scroller.availableWidth
