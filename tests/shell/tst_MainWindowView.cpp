@@ -129,6 +129,21 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
+// The item of that name among the items shown under root (delegates included, which
+// findChild does not reach).
+static QQuickItem* visualChild(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = visualChild(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // Types the text key by key, as the observer does.
 static void typeInto(QWindow* window, const char* text)
 {
@@ -517,16 +532,9 @@ private slots:
         QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
         w.click(w.item("settingsButton"));
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QQuickItem* scroller = w.item("settingsScroller");
-        QVERIFY(scroller);
+        // The page of the tab shown, and its vertical scroll bar.
+        QQuickItem* scroller = nullptr;
         QQuickItem* bar = nullptr;
-        for (QQuickItem* item : scroller->findChildren<QQuickItem*>()) {
-            if (item->inherits("QQuickScrollBar") &&
-                item->property("orientation").toInt() == Qt::Vertical) {
-                bar = item;
-            }
-        }
-        QVERIFY(bar);
         const auto scrollToTheEnd = [&] {
             const QPointF middle =
                 scroller->mapToScene(QPointF(scroller->width() / 2, scroller->height() / 2));
@@ -549,19 +557,32 @@ private slots:
         const struct
         {
             const char* tab;
+            const char* page;
             const char* lastRow;
-        } tabs[] = {{"Files", "geoJsonRow"},
-                    {"Buffers", "bufferField4"},
-                    {"Miscellaneous", "udpTcpSetupDialog"}};
+        } tabs[] = {{"Files", "filesTab", "geoJsonRow"},
+                    {"Buffers", "buffersTab", "bufferField4"},
+                    {"Miscellaneous", "miscellaneousTab", "udpTcpSetupDialog"}};
         bool scrolled = false;
         for (const auto& tab : tabs) {
             QQuickItem* button = nullptr;
             for (QQuickItem* item : w.item("settingsTabs")->findChildren<QQuickItem*>()) {
-                if (item->property("text").toString() == QLatin1String(tab.tab)) {
+                if (item->inherits("QQuickTabButton") &&
+                    item->property("text").toString() == QLatin1String(tab.tab)) {
                     button = item;
                 }
             }
             w.click(button);
+            scroller = w.item(tab.page);
+            QVERIFY2(scroller, tab.page);
+            QTRY_VERIFY(scroller->isVisible());
+            bar = nullptr;
+            for (QQuickItem* item : scroller->findChildren<QQuickItem*>()) {
+                if (item->inherits("QQuickScrollBar") &&
+                    item->property("orientation").toInt() == Qt::Vertical) {
+                    bar = item;
+                }
+            }
+            QVERIFY(bar);
             if (QLatin1String(tab.tab) == QLatin1String("Miscellaneous")) {
                 scrollToTheEnd();
                 QQuickItem* network = w.item("networkChoice");
@@ -569,7 +590,7 @@ private slots:
                 w.click(network);
                 QTRY_VERIFY(w.item("udpTcpSetupDialog")->isVisible());
             }
-            QQuickItem* last = w.item(tab.lastRow);
+            QQuickItem* last = visualChild(w.window->contentItem(), tab.lastRow);
             QVERIFY2(last, tab.lastRow);
             const bool more = bar->property("size").toReal() < 1.0;
             // The bar is in sight exactly when there is more to see.
@@ -596,7 +617,7 @@ private slots:
         auto* chooser = qobject_cast<QQuickWindow*>(w.modeChooser());
         QVERIFY(chooser);
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
-        QQuickItem* editMode = chooser->contentItem()->findChild<QQuickItem*>("editModeButton");
+        QQuickItem* editMode = chooser->findChild<QQuickItem*>("editModeButton");
         QVERIFY(editMode);
         QTest::mouseClick(
             chooser, Qt::LeftButton, {},
