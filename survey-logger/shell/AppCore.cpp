@@ -96,6 +96,9 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
         *m_speciesValidator, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
+    // The countdown runs from the moment the survey mode is chosen.
+    connect(m_acquisition.get(), &AcquisitionControl::modeChosen, m_countdown.get(),
+            &CountdownTimer::start);
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
     m_settingsEditor = std::make_unique<SettingsEditor>(*m_settings, map.configuration(),
                                                         *m_configuration, *m_log);
@@ -259,7 +262,6 @@ void AppCore::runStartupWork()
     m_grid->setEditDataInputModel(today);
     m_grid->getAllData(today);
     m_map.configuration().replaceGeoJsonFile(m_settings->geoJSONFilename());
-    m_countdown->start();
     m_periodicTasks->start();
 }
 

@@ -1,11 +1,14 @@
 #include "AppStartup.h"
 
 #include "AppCore.h"
+#include "CountdownTimer.h"
 #include "map/MapHandler.h"
 #include "QmlRegistration.h"
 #include "WidgetLibraryLocator.h"
 
+#include <QAudioDevice>
 #include <QDebug>
+#include <QMediaDevices>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
@@ -31,6 +34,8 @@ void AppStartup::prepare(QQmlApplicationEngine& engine, const QString& executabl
     context->setContextProperty(QStringLiteral("mapHandler"), mapHandler);
 
     m_core = std::make_unique<AppCore>(*mapHandler, engine.offlineStoragePath(), settingsFile);
+    m_core->countdown().setAudioOutputCheck(
+        [] { return !QMediaDevices::defaultAudioOutput().isNull(); });
     for (const auto& [name, object] : m_core->published()) {
         context->setContextProperty(name, object);
     }
