@@ -41,11 +41,11 @@ ComboBox {
             text: model.text
             font.pointSize: control.font.pointSize
             font.weight: control.currentIndex === index ? Font.DemiBold : Font.Normal
-            color: enabled ? "black" : "grey"
+            color: enabled ? appPalette.fieldText : appPalette.textDisabled
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
-        background: Rectangle { color: highlighted ? "lightgrey" : "white" }
+        background: Rectangle { color: highlighted ? appPalette.panel : appPalette.fieldBackground }
     }
 
     indicator: Canvas {
@@ -58,6 +58,10 @@ ComboBox {
             target: control
             function onPressedChanged() { parent.requestPaint() }
         }
+        Connections {
+            target: appPalette
+            function onSchemeChanged() { parent.requestPaint() }
+        }
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
@@ -65,15 +69,15 @@ ComboBox {
             ctx.lineTo(width, 0)
             ctx.lineTo(width / 2, height)
             ctx.closePath()
-            ctx.fillStyle = "dimgrey"
+            ctx.fillStyle = appPalette.textDisabled
             ctx.fill()
         }
     }
 
     background: Rectangle {
         implicitHeight: 24
-        color: control.currentIndex <= 0 ? "pink" : "lightgreen"
-        border.color: control.activeFocus ? "blue" : "darkgrey"
+        color: control.currentIndex <= 0 ? appPalette.fieldUnacceptable : appPalette.fieldAcceptable
+        border.color: control.activeFocus ? appPalette.focusBorder : appPalette.fieldBorder
         border.width: control.activeFocus ? 2 : 1
     }
 

@@ -33,6 +33,10 @@ Item {
                     y: (ports.height - height) / 2
                     width: 9
                     height: 6
+                    Connections {
+                        target: appPalette
+                        function onSchemeChanged() { parent.requestPaint() }
+                    }
                     onPaint: {
                         const context = getContext("2d")
                         context.reset()
@@ -40,7 +44,7 @@ Item {
                         context.lineTo(width, 0)
                         context.lineTo(width / 2, height)
                         context.closePath()
-                        context.fillStyle = "dimgrey"
+                        context.fillStyle = appPalette.textDisabled
                         context.fill()
                     }
                 }
