@@ -8,7 +8,7 @@ QImage TileFilter::apply(const QImage& image, Kind kind)
         return image;
     }
     QImage filtered = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                     : QImage::Format_RGB32);
+                                                                    : QImage::Format_RGB32);
     for (int y = 0; y < filtered.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(filtered.scanLine(y));
         for (int x = 0; x < filtered.width(); ++x) {
@@ -18,7 +18,8 @@ QImage TileFilter::apply(const QImage& image, Kind kind)
                 line[x] = qRgba(qRed(pixel) / 2, qGreen(pixel) / 2, qBlue(pixel) / 2, alpha);
             } else {
                 // Rec. 601 luma, 0..255, scaled to the brightest red.
-                const int luma = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
+                const int luma =
+                    (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
                 line[x] = qRgba(luma * brightestRed / 255, 0, 0, alpha);
             }
         }

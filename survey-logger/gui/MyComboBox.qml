@@ -49,6 +49,7 @@ ComboBox {
     }
 
     indicator: Canvas {
+        id: arrow
         x: control.width - width - control.rightPadding / 2 + 4
         y: (control.height - height) / 2
         width: 9
@@ -60,7 +61,7 @@ ComboBox {
         }
         Connections {
             target: appPalette
-            function onSchemeChanged() { parent.requestPaint() }
+            function onSchemeChanged() { arrow.requestPaint() }
         }
         onPaint: {
             const ctx = getContext("2d")

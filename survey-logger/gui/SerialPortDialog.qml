@@ -29,13 +29,14 @@ Item {
                 Layout.preferredWidth: widest.width + leftPadding + rightPadding + 9 + 10
                 TextMetrics { id: widest; text: serialPortPanel.entries.reduce((a, b) => a.length >= b.length ? a : b, " ") }
                 indicator: Canvas {
+                    id: arrow
                     x: ports.width - width - ports.rightPadding
                     y: (ports.height - height) / 2
                     width: 9
                     height: 6
                     Connections {
                         target: appPalette
-                        function onSchemeChanged() { parent.requestPaint() }
+                        function onSchemeChanged() { arrow.requestPaint() }
                     }
                     onPaint: {
                         const context = getContext("2d")

@@ -94,11 +94,13 @@ ApplicationWindow {
     }
 
     // F9 steps the colour scheme: Day, Dusk, Night, Dusk, Day. A fixed key, not one of
-    // the hotkey file's.
+    // the hotkey file's; where the hotkey file gives F9 a meaning of its own, keying
+    // keeps it (the tool-bar button still steps the scheme).
     Shortcut {
         objectName: "paletteShortcut"
         sequence: "F9"
         context: Qt.ApplicationShortcut
+        enabled: !entryConfiguration.shortcutKeys.some(key => key.toUpperCase() === "F9")
         onActivated: paletteSwitch.step()
     }
 

@@ -280,8 +280,9 @@ void TilePackageMap::createOverlays()
     m_location = new GraphicsOverlay(this);
     const LocationHandler::Location start = LocationHandler::initialLocation();
     qDebug().noquote() << "Current location start is: " << start.latitude << "," << start.longitude;
-    m_location->append(
-        {Geometry::point(start.longitude, start.latitude), Symbol::marker(colour("vessel"), 12), {}});
+    m_location->append({Geometry::point(start.longitude, start.latitude),
+                        Symbol::marker(colour("vessel"), 12),
+                        {}});
     for (int ring = 0; ring < 4; ++ring) {
         m_location->append({Geometry::polygon({}), Symbol::line(colour("vessel"), 2), {}});
     }
@@ -383,7 +384,8 @@ void TilePackageMap::setColours(const QVariantMap& colours)
     bool changed = false;
     for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
         const QColor colour = it.value().value<QColor>();
-        if (m_colours.contains(it.key()) && colour.isValid() && m_colours.value(it.key()) != colour) {
+        if (m_colours.contains(it.key()) && colour.isValid() &&
+            m_colours.value(it.key()) != colour) {
             m_colours.insert(it.key(), colour);
             changed = true;
         }
@@ -416,15 +418,17 @@ void TilePackageMap::recolour()
         }
     };
     paint(m_observations,
-          ByKind{{Symbol::Kind::Marker, colour("sighting")}, {Symbol::Kind::Text, colour("sighting")}},
+          ByKind{{Symbol::Kind::Marker, colour("sighting")},
+                 {Symbol::Kind::Text, colour("sighting")}},
           colour("halo"));
     paint(m_track, ByKind{{Symbol::Kind::Line, colour("track")}}, {});
     paint(m_location,
-          ByKind{{Symbol::Kind::Marker, colour("vessel")}, {Symbol::Kind::Line, colour("vessel")}}, {});
+          ByKind{{Symbol::Kind::Marker, colour("vessel")}, {Symbol::Kind::Line, colour("vessel")}},
+          {});
     paint(m_geoJson,
           ByKind{{Symbol::Kind::Marker, colour("areaPoint")},
-           {Symbol::Kind::Line, colour("areaLine")},
-           {Symbol::Kind::Fill, colour("areaFill")}},
+                 {Symbol::Kind::Line, colour("areaLine")},
+                 {Symbol::Kind::Fill, colour("areaFill")}},
           {});
 }
 
@@ -610,7 +614,8 @@ bool TilePackageMap::addGeoJsonFeature(const QJsonObject& feature)
                 points.append(pointOf(position));
             }
         }
-        m_geoJson->append({Geometry::polyline(points), Symbol::line(colour("areaLine"), 2), attributes});
+        m_geoJson->append(
+            {Geometry::polyline(points), Symbol::line(colour("areaLine"), 2), attributes});
         return true;
     }
     if (type == "Polygon") {

@@ -108,8 +108,8 @@ class AppSettings : public QObject
                    archiveConnectionChanged)
     // The colour scheme of the views ("Day", "Dusk", "Night") and whether it follows the
     // sun's altitude at the current fix.
-    Q_PROPERTY(QString paletteScheme READ paletteScheme WRITE setPaletteScheme NOTIFY
-                   paletteSchemeChanged)
+    Q_PROPERTY(
+        QString paletteScheme READ paletteScheme WRITE setPaletteScheme NOTIFY paletteSchemeChanged)
     Q_PROPERTY(bool paletteAutomatic READ paletteAutomatic WRITE setPaletteAutomatic NOTIFY
                    paletteAutomaticChanged)
 

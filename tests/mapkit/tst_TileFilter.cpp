@@ -46,17 +46,16 @@ private slots:
             QVERIFY(!tile.isNull());
             const QImage source = tile.convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(TileFilter::apply(tile, TileFilter::Kind::Plain), tile);
-            const QImage dimmed =
-                TileFilter::apply(tile, TileFilter::Kind::Dimmed).convertToFormat(QImage::Format_ARGB32);
-            const QImage red =
-                TileFilter::apply(tile, TileFilter::Kind::Red).convertToFormat(QImage::Format_ARGB32);
+            const QImage dimmed = TileFilter::apply(tile, TileFilter::Kind::Dimmed)
+                                      .convertToFormat(QImage::Format_ARGB32);
+            const QImage red = TileFilter::apply(tile, TileFilter::Kind::Red)
+                                   .convertToFormat(QImage::Format_ARGB32);
             QCOMPARE(dimmed.size(), tile.size());
             QCOMPARE(red.size(), tile.size());
             for (int y = 0; y < source.height(); ++y) {
                 for (int x = 0; x < source.width(); ++x) {
                     const QRgb was = source.pixel(x, y);
-                    brightestSeen =
-                        std::max({brightestSeen, qRed(was), qGreen(was), qBlue(was)});
+                    brightestSeen = std::max({brightestSeen, qRed(was), qGreen(was), qBlue(was)});
                     greenestSeen = std::max(greenestSeen, qGreen(was));
                     // Dusk: half of every channel, nothing above mid-grey, alpha kept.
                     const QRgb half = dimmed.pixel(x, y);

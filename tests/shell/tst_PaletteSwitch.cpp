@@ -104,9 +104,8 @@ private slots:
             const char* scheme;
         } day[] = {
             {"2024-12-22T07:30:00", "Dusk"}, // civil dawn 07:25, sunrise 08:05
-            {"2024-12-22T09:00:00", "Day"},
-            {"2024-12-22T15:40:00", "Day"},  // sunset 15:54
-            {"2024-12-22T16:10:00", "Dusk"}, // civil dusk 16:34
+            {"2024-12-22T09:00:00", "Day"},   {"2024-12-22T15:40:00", "Day"}, // sunset 15:54
+            {"2024-12-22T16:10:00", "Dusk"},                                  // civil dusk 16:34
             {"2024-12-22T17:00:00", "Night"},
         };
         for (const auto& [moment, scheme] : day) {

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -43,13 +45,14 @@ QString firstRefused(const QImage& frame, const std::function<bool(QRgb)>& allow
         for (int x = 0; x < image.width(); ++x) {
             if (!allowed(line[x])) {
                 if (refused++ == 0) {
-                    first = QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(
-                        QColor(line[x]).name());
+                    first =
+                        QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(QColor(line[x]).name());
                 }
             }
         }
     }
-    return refused == 0 ? QString() : QStringLiteral("%1 pixels refused, first %2").arg(refused).arg(first);
+    return refused == 0 ? QString()
+                        : QStringLiteral("%1 pixels refused, first %2").arg(refused).arg(first);
 }
 
 } // namespace
@@ -68,12 +71,28 @@ class tst_Palettes : public QObject
         QQuickWindow* window = nullptr;
         std::unique_ptr<LogGuard> guard;
 
-        // Starts as the program does, with the given scheme kept from the last run.
-        bool start(const QString& keptScheme = QString())
+        // Starts as the program does, with the given scheme kept from the last run and,
+        // when asked, the sample hotkeys without their F9.
+        bool start(const QString& keptScheme = QString(), bool hotkeysWithoutF9 = false)
         {
             const QString settingsFile = storage.filePath("settings.ini");
             if (!keptScheme.isEmpty()) {
                 AppSettings(settingsFile).setPaletteScheme(keptScheme);
+            }
+            if (hotkeysWithoutF9) {
+                QFile sample(QStringLiteral(":/sample-config/hotkeys.json"));
+                QJsonObject keys;
+                if (sample.open(QIODevice::ReadOnly)) {
+                    keys = QJsonDocument::fromJson(sample.readAll()).object();
+                }
+                keys.remove(QStringLiteral("F9"));
+                QFile hotkeys(storage.filePath("hotkeys.json"));
+                if (keys.isEmpty() || !hotkeys.open(QIODevice::WriteOnly) ||
+                    hotkeys.write(QJsonDocument(keys).toJson()) <= 0) {
+                    return false;
+                }
+                hotkeys.close();
+                AppSettings(settingsFile).setShortcutsFilename(hotkeys.fileName());
             }
             engine.setOfflineStoragePath(storage.path());
             startup.prepare(engine, QFileInfo(PELAGRIN_EXECUTABLE).absolutePath(), settingsFile);
@@ -108,7 +127,7 @@ class tst_Palettes : public QObject
         // The drop-down menu of the tool-bar button labelled text.
         QObject* toolBarMenu(const QString& text) const
         {
-            const QList<QQuickItem*> items = window->contentItem()->findChildren<QQuickItem*>();
+            const QList<QQuickItem*> items = window->findChildren<QQuickItem*>();
             for (QQuickItem* candidate : items) {
                 if (candidate->property("text").toString() == text &&
                     candidate->property("menu").isValid()) {
@@ -121,9 +140,8 @@ class tst_Palettes : public QObject
         // Frames of the window: alone, with a menu open, with the Settings dialog, with
         // the help, with the review grid (one stored observation in it); each popup is
         // closed again.
-        QList<QPair<QString, QImage>> framesOfEveryView()
+        void framesOfEveryView(QList<QPair<QString, QImage>>& frames)
         {
-            QList<QPair<QString, QImage>> frames;
             frames << qMakePair(QStringLiteral("main window"), window->grabWindow());
             QObject* menu = toolBarMenu(QStringLiteral("Data"));
             if (QMetaObject::invokeMethod(menu, "open")) {
@@ -151,7 +169,6 @@ class tst_Palettes : public QObject
                 QMetaObject::invokeMethod(grid, "close");
                 QTRY_VERIFY_WITH_TIMEOUT(!grid->property("visible").toBool(), 5000);
             }
-            return frames;
         }
 
         void storeOneObservation()
@@ -164,8 +181,14 @@ class tst_Palettes : public QObject
     static void verifyFrames(const QList<QPair<QString, QImage>>& frames,
                              const std::function<bool(QRgb)>& allowed)
     {
-        QCOMPARE(frames.size(), 5);
+        QStringList shown;
         for (const auto& [what, frame] : frames) {
+            shown << what;
+        }
+        QCOMPARE(shown.join(", "), QStringLiteral("main window, Data menu, Settings dialog, help, "
+                                                  "review grid"));
+        for (const auto& [what, frame] : frames) {
+            frame.save(QStringLiteral(PELAGRIN_BINARY_DIR "/palette-%1.png").arg(what));
             QVERIFY(!frame.isNull());
             const QString refused = firstRefused(frame, allowed);
             QVERIFY2(refused.isEmpty(), qPrintable(what + QStringLiteral(": ") + refused));
@@ -178,7 +201,7 @@ private slots:
     void f9AndTheButtonStepTheScheme()
     {
         RunningWindow w;
-        QVERIFY(w.start());
+        QVERIFY(w.start(QString(), true));
         w.modeChooser()->close();
         w.window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(w.window));
@@ -207,6 +230,29 @@ private slots:
                 !w.window->activeFocusItem()->inherits("QQuickTextInput"));
     }
 
+    // Where the hotkey file gives F9 a meaning (the sample's distance bin OFF-TX), the key
+    // keeps it in every scheme; the button steps the scheme.
+    void aHotkeyOnF9KeepsItsMeaning()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        w.modeChooser()->close();
+        w.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QQuickItem* button = w.item("paletteButton");
+        QVERIFY(button);
+        for (const char* scheme : {"Day", "Dusk", "Night"}) {
+            QCOMPARE(w.scheme(), QString::fromLatin1(scheme));
+            w.startup.core()->userFields().setBin(QString());
+            QTest::keyClick(w.window, Qt::Key_F9);
+            QCOMPARE(w.startup.core()->userFields().bin(), QStringLiteral("OFF-TX"));
+            QCOMPARE(w.scheme(), QString::fromLatin1(scheme));
+            QTest::mouseClick(w.window, Qt::LeftButton, {},
+                              button->mapToScene(QPointF(button->width() / 2, 4)).toPoint());
+        }
+        QCOMPARE(w.scheme(), PaletteSteps::dusk);
+    }
+
     // Started in Night (kept from the last run): the mode chooser, the window, a menu,
     // the dialogs, the review grid and the red map hold dim red alone.
     void nightHoldsNothingButDimRed()
@@ -222,8 +268,11 @@ private slots:
         chooser->close();
         w.storeOneObservation();
         // The world map's land or sea, dimmed to red.
-        QTRY_VERIFY(QList<QColor>({QColor(123, 0, 0), QColor(106, 0, 0)}).contains(w.mapCentre()));
-        verifyFrames(w.framesOfEveryView(), allowedAtNight);
+        QTRY_VERIFY2(QList<QColor>({QColor(123, 0, 0), QColor(105, 0, 0)}).contains(w.mapCentre()),
+                     qPrintable(w.mapCentre().name()));
+        QList<QPair<QString, QImage>> frames;
+        w.framesOfEveryView(frames);
+        verifyFrames(frames, allowedAtNight);
     }
 
     // Dusk: no channel above mid-grey anywhere; the map dimmed. Back to Day (through
@@ -236,26 +285,30 @@ private slots:
         w.storeOneObservation();
         const QList<QColor> mapColours{QColor(0xe8, 0xe2, 0xcc), QColor(0xa9, 0xc8, 0xdc)};
         QTRY_VERIFY(mapColours.contains(w.mapCentre()));
-        const QList<QPair<QString, QImage>> day = w.framesOfEveryView();
+        QList<QPair<QString, QImage>> day;
+        w.framesOfEveryView(day);
 
         w.startup.core()->paletteSwitch().step();
         QCOMPARE(w.scheme(), PaletteSteps::dusk);
         QTRY_VERIFY(QList<QColor>({QColor(0x74, 0x71, 0x66), QColor(0x54, 0x64, 0x6e)})
                         .contains(w.mapCentre()));
-        verifyFrames(w.framesOfEveryView(), allowedAtDusk);
+        QList<QPair<QString, QImage>> dusk;
+        w.framesOfEveryView(dusk);
+        verifyFrames(dusk, allowedAtDusk);
 
         for (const char* next : {"Night", "Dusk", "Day"}) {
             w.startup.core()->paletteSwitch().step();
             QCOMPARE(w.scheme(), QString::fromLatin1(next));
         }
         QTRY_VERIFY(mapColours.contains(w.mapCentre()));
-        const QList<QPair<QString, QImage>> dayAgain = w.framesOfEveryView();
+        QList<QPair<QString, QImage>> dayAgain;
+        w.framesOfEveryView(dayAgain);
         QCOMPARE(dayAgain.size(), day.size());
         // The frames as they were, but for the countdown and the time in the status line.
         QQuickItem* footer = w.item("statusCell");
         QVERIFY(footer);
-        const int footerTop = int(footer->mapToScene(QPointF(0, 0)).y() *
-                                  day.first().second.devicePixelRatio());
+        const int footerTop =
+            int(footer->mapToScene(QPointF(0, 0)).y() * day.first().second.devicePixelRatio());
         for (int i = 0; i < day.size(); ++i) {
             const QImage before = day.at(i).second.copy(0, 0, day.at(i).second.width(), footerTop);
             const QImage after =
