@@ -16,7 +16,7 @@ public:
     };
 
     // The brightest red a red tile pixel takes (a white pixel of the tile).
-    static constexpr int brightestRed = 140;
+    static constexpr int brightestRed = 96;
 
     // The filtered image (the image itself when plain), in an opaque or alpha RGB format.
     static QImage apply(const QImage& image, Kind kind);

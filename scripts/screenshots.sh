@@ -129,13 +129,15 @@ key_sighting ctrl+5 2 5 F1 F9    # 25 Sooty Shearwaters flying, off transect
 sleep 6 # the track, stored every five seconds, reaches the last sighting
 shoot main-window
 
-# The same window in the dark schemes: F9 steps Day, Dusk, Night, then back through Dusk.
-xdotool key F9
+# The same window in the dark schemes: the tool-bar's scheme button steps Day, Dusk,
+# Night, then back through Dusk (the sample hotkeys keep F9 for a distance bin).
+scheme_x=680
+click "$main" "$scheme_x" 18
 shoot pelagrin-dusk
-xdotool key F9
+click "$main" "$scheme_x" 18
 shoot pelagrin-night
-xdotool key F9 F9
-sleep 1
+click "$main" "$scheme_x" 18
+click "$main" "$scheme_x" 18
 
 # The map with its menu open: the track, the sightings and the vessel with its rings.
 click "$main" 197 18

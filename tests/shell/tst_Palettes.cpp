@@ -268,7 +268,7 @@ private slots:
         chooser->close();
         w.storeOneObservation();
         // The world map's land or sea, dimmed to red.
-        QTRY_VERIFY2(QList<QColor>({QColor(123, 0, 0), QColor(105, 0, 0)}).contains(w.mapCentre()),
+        QTRY_VERIFY2(QList<QColor>({QColor(84, 0, 0), QColor(72, 0, 0)}).contains(w.mapCentre()),
                      qPrintable(w.mapCentre().name()));
         QList<QPair<QString, QImage>> frames;
         w.framesOfEveryView(frames);
