@@ -57,7 +57,7 @@ ComboBox {
         contextType: "2d"
         Connections {
             target: control
-            function onPressedChanged() { parent.requestPaint() }
+            function onPressedChanged() { arrow.requestPaint() }
         }
         Connections {
             target: appPalette
