@@ -56,7 +56,7 @@ Dialog {
             objectName: "importOutcomeText"
             visible: dialog.outcome !== ""
             text: dialog.outcome
-            color: dialog.failed ? "darkred" : palette.windowText
+            color: dialog.failed ? appPalette.alertText : palette.windowText
             wrapMode: Text.Wrap
             Layout.maximumWidth: 500
         }

@@ -30,6 +30,7 @@
 #include "map/GeoJsonParser.h"
 #include "map/MapHandler.h"
 #include "NetworkPanel.h"
+#include "PaletteSwitch.h"
 #include "PeriodicTasks.h"
 #include "SampleConfigInstaller.h"
 #include "SerialPortPanel.h"
@@ -111,6 +112,7 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_surveyKeeper = std::make_unique<SurveyFieldsKeeper>(*m_surveyFields, *m_settings,
                                                           *m_configuration, *m_log);
     m_dayOnMap = std::make_unique<DayOnMap>(DayOnMap::Parts{*m_lifecycle, *m_trackLogger});
+    m_paletteSwitch = std::make_unique<PaletteSwitch>(*m_settings);
     wire();
 }
 
@@ -118,6 +120,12 @@ AppCore::~AppCore() = default;
 
 void AppCore::wire()
 {
+    // In Automatic, every fix chooses the colour scheme for the sun there.
+    QObject::connect(&m_map, &MapHandler::currentPositionChanged, m_paletteSwitch.get(), [this] {
+        if (m_map.hasFix()) {
+            m_paletteSwitch->followFix(m_map.currentPosition());
+        }
+    });
     QObject::connect(m_lifecycle.get(), &ObservationLifecycle::hotkeyModeRequested,
                      m_hotkeyEngine.get(), &HotkeyEngine::setHotkeyMode);
     QObject::connect(m_periodicTasks.get(), &PeriodicTasks::trackPointDue, m_trackLogger.get(),
@@ -233,6 +241,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("networkPanel"), m_networkPanel.get()},
         {QStringLiteral("geoJsonParser"), m_geoJsonParser.get()},
         {QStringLiteral("dayOnMap"), m_dayOnMap.get()},
+        {QStringLiteral("paletteSwitch"), m_paletteSwitch.get()},
     };
 }
 

@@ -34,6 +34,7 @@ class ObservationModel;
 class ObservationUpdater;
 class TrackLogger;
 class NetworkPanel;
+class PaletteSwitch;
 class PeriodicTasks;
 class SerialPortPanel;
 class SettingsEditor;
@@ -95,6 +96,7 @@ public:
     NetworkPanel& networkPanel() { return *m_networkPanel; }
     GeoJsonParser& geoJsonParser() { return *m_geoJsonParser; }
     DayOnMap& dayOnMap() { return *m_dayOnMap; }
+    PaletteSwitch& paletteSwitch() { return *m_paletteSwitch; }
 
 private:
     void wire();
@@ -144,4 +146,5 @@ private:
     std::unique_ptr<GeoJsonParser> m_geoJsonParser;
     std::unique_ptr<SurveyFieldsKeeper> m_surveyKeeper;
     std::unique_ptr<DayOnMap> m_dayOnMap;
+    std::unique_ptr<PaletteSwitch> m_paletteSwitch;
 };

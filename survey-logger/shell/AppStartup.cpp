@@ -3,6 +3,8 @@
 #include "AppCore.h"
 #include "CountdownTimer.h"
 #include "map/MapHandler.h"
+#include "Palette.h"
+#include "PaletteSwitch.h"
 #include "QmlRegistration.h"
 #include "WidgetLibraryLocator.h"
 
@@ -39,6 +41,12 @@ void AppStartup::prepare(QQmlApplicationEngine& engine, const QString& executabl
     for (const auto& [name, object] : m_core->published()) {
         context->setContextProperty(name, object);
     }
+    m_palette = std::make_unique<Palette>();
+    PaletteSwitch& paletteSwitch = m_core->paletteSwitch();
+    m_palette->setScheme(paletteSwitch.scheme());
+    QObject::connect(&paletteSwitch, &PaletteSwitch::schemeChanged, m_palette.get(),
+                     [this, &paletteSwitch] { m_palette->setScheme(paletteSwitch.scheme()); });
+    context->setContextProperty(QStringLiteral("appPalette"), m_palette.get());
 }
 
 bool AppStartup::load(QQmlApplicationEngine& engine, const QUrl& mainWindow)
