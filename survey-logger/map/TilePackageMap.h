@@ -89,6 +89,10 @@ signals:
     void bufferDistanceChanged();
     void featureIdentified(QVariantMap attributes);
 
+private slots:
+    // A tile the basemap file could not give (SQLite's why): one warning per file shown.
+    void reportTileReadFailure(const QString& where, const QString& why);
+
 private:
     enum class BasemapKind
     {

@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -42,6 +43,46 @@ const Command commands[] = {
     {"pull", 1, PullCommand::run},     {"report", 1, ReportCommand::run},
 };
 
+// One line per command form, first in --help and so in the SYNOPSIS of the manual page
+// that help2man makes from it ("Usage:" and "or:" lines).
+const char* const synopsis[] = {
+    "pelagrin-data export [--db FILE] [--out DIR]",
+    "pelagrin-data import [--db FILE] [--backup-dir DIR] FILE",
+    "pelagrin-data esas [--db FILE] --campaign FILE --out FILE",
+    "pelagrin-data esas --check FILE",
+    "pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] [--date YYYY-MM-DD] "
+    "[--campaign FILE]",
+    "pelagrin-data check [--db FILE] [--date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD]",
+    "pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE",
+    "pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] [--station ID]",
+    "pelagrin-data pull --from CONNINFO --cruise ID --out FILE",
+    // The lines of further commands go here, one per form, in the order of the table above.
+};
+
+bool asksForHelp(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+            argument == QLatin1String("--help-all") || argument == QLatin1String("-?")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The help: the synopsis, then Qt's description and options without its own usage line.
+void showHelp(const QCommandLineParser& parser)
+{
+    QTextStream out(stdout);
+    QString prefix = QStringLiteral("Usage: ");
+    for (const char* line : synopsis) {
+        out << prefix << line << "\n";
+        prefix = QStringLiteral("  or:  ");
+    }
+    const QString qtHelp = parser.helpText();
+    out << qtHelp.mid(qtHelp.indexOf(QLatin1Char('\n')) + 1);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,18 +95,10 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         QStringLiteral("Exports Pelagrin's data to CSV, ESAS or GIS files, or imports an "
                        "observations CSV file.\n\n"
-                       "  pelagrin-data export [--db FILE] [--out DIR]\n"
-                       "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
-                       "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
-                       "  pelagrin-data esas --check FILE\n"
-                       "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
-                       "[--date YYYY-MM-DD]\n"
-                       "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n"
-                       "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
-                       "[--station ID]\n"
-                       "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
-                       "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n\n"
-                       "export writes the settings, observations and log files of the Data "
+                       "Every command but import only reads the database: it opens it "
+                       "read-only and refuses a file that is not a Pelagrin database (an "
+                       "MBTiles or GeoPackage file, an empty or a text file), leaving it as it "
+                       "was. export writes the settings, observations and log files of the Data "
                        "menu's export and prints their paths. import replaces every "
                        "observation with the records of FILE, after a backup export. report "
                        "writes the day report of a date (map, effort, species, charts, data "
@@ -139,6 +172,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("import: the CSV file"));
+    if (asksForHelp(app.arguments().mid(1))) {
+        showHelp(parser);
+        return 0;
+    }
     parser.process(app);
     verbose = parser.isSet(QStringLiteral("verbose"));
 

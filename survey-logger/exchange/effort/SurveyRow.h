@@ -21,6 +21,8 @@ struct SurveyRow
     QString portCondition;
     QString starboardCondition;
     QString beaufort;
+    QString tripId;
+    QString vessel;
     bool hasPosition = false;
     double latitude = 0;
     double longitude = 0;

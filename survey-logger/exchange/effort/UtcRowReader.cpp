@@ -41,6 +41,8 @@ enum Column
     Plumage,
     Flock,
     Comments,
+    TripId,
+    Vessel,
     ColumnCount
 };
 
@@ -67,7 +69,9 @@ QStringList surveyColumns()
             "sex",
             "plumage",
             "flock_id",
-            "comments"};
+            "comments",
+            "trip_id",
+            "vessel"};
 }
 
 // The rows of the dates, with the columns asked for after the leading ones; ?1 and ?2 the
@@ -199,6 +203,8 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.latitude = latitude.value_or(0);
     r.longitude = longitude.value_or(0);
     r.record = fieldText(row, Record);
+    r.tripId = fieldText(row, TripId);
+    r.vessel = fieldText(row, Vessel);
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
