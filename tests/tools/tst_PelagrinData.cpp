@@ -749,9 +749,9 @@ private slots:
     }
 
     // Every text the day report prints comes from the data or the configuration and is
-    // escaped: a transect name, species codes and names, the findings and the footer's path
-    // come back from a real browser as typed, with no element made from them. (Comments are
-    // not in the report: the review grid and the exports carry them.)
+    // escaped: a transect name, the trip, vessel and observer of the header, species codes
+    // and names, the day's comments, the findings and the footer's path come back from a real
+    // browser as typed, with no element made from them.
     void reportEscapesEveryText()
     {
         const QString chromiumPath = QStandardPaths::findExecutable("chromium");
@@ -763,6 +763,10 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString transect = "T<b>1</b>&";
         const QString code = "<u>X</u>&";
+        const QString trip = "<b>C1</b>&";
+        const QString vessel = "R/V <i>Aurora</i>";
+        const QString observer = "A<u>B</u>";
+        const QString comment = "<script>alert(1)</script> & <s>two</s> birds";
         const QString database = [&] {
             DatabaseConnection connection(folder + "/storage");
             DiagnosticLog log(connection);
@@ -777,6 +781,9 @@ private slots:
                 r.set("gps_time", "2026-07-10T" + time + "Z");
                 r.set("type", type);
                 r.set("transect", transect);
+                r.set("trip_id", trip);
+                r.set("vessel", vessel);
+                r.set("port_observer", observer);
                 r.set("tx_width", "300");
                 r.set("on_off_transect", "ON");
                 r.set("beaufort", 3);
@@ -791,6 +798,7 @@ private slots:
             ObservationRow odd = row("08:00:15", "USER");
             odd.set("species", code);
             odd.set("count", 2);
+            odd.set("comments", comment);
             store.insertObservation(odd);
             ObservationRow named = row("08:00:25", "USER");
             named.set("species", "NOFU");
@@ -818,7 +826,7 @@ private slots:
         const Run dom =
             chromium(chromiumPath, dir, {"--dump-dom", QUrl::fromLocalFile(out).toString()});
         QCOMPARE(dom.code, 0);
-        for (const char* element : {"<b>", "<i>", "<u>", "<em>", "<s>"}) {
+        for (const char* element : {"<b>", "<i>", "<u>", "<em>", "<s>", "<script"}) {
             QVERIFY2(!dom.out.contains(element), element);
         }
         const auto typed = [](QString text) {
@@ -830,6 +838,12 @@ private slots:
             QVERIFY2(text.contains(typed(shown)), qPrintable(shown + "\n" + text));
         }
         QVERIFY2(text.contains("sighting without a count"), qPrintable(text));
+        QVERIFY2(text.contains("Trip: " + typed(trip) + ". Vessel: " + typed(vessel) +
+                               ". Observers: " + typed(observer) + "."),
+                 qPrintable(text));
+        QVERIFY2(text.contains("Comments Time Species Comment 08:00:15 " + typed(code) + " " +
+                               typed(comment) + " Data checks"),
+                 qPrintable(text));
     }
 
     // The report of a day across 180 degrees, read by a real browser: its map is fitted to
