@@ -14,6 +14,7 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent)
     setClip(true); // tiles reach past the edges; only the view's area is shown
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(&m_loader, &TileImageLoader::tileReady, this, &QQuickItem::update);
+    connect(&m_loader, &TileImageLoader::readFailed, this, &MapView::tileReadFailed);
 }
 
 MapView::~MapView() = default;

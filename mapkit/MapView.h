@@ -108,6 +108,9 @@ signals:
     void pointerPressed();
     void pointerReleased();
     void clicked(QPointF point);
+    // A tile could not be read for a reason of the source's own (a damaged MBTiles file):
+    // where names the tile, why gives SQLite's message. Sent for every such tile.
+    void tileReadFailed(const QString& where, const QString& why);
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;

@@ -54,6 +54,7 @@ struct TilePackageMap::Load
     double minimumScale = 0;
     QRectF extentInDegrees;
     bool succeeded = false;
+    bool damageReported = false; // a tile that the file could not give was reported
 };
 
 TilePackageMap::TilePackageMap(QObject* parent)
@@ -235,6 +236,17 @@ void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
     }
 }
 
+void TilePackageMap::reportTileReadFailure(const QString& where, const QString& why)
+{
+    qDebug().noquote() << "Tile could not be read:" << where << why;
+    // Once per file shown: a damaged file fails many tiles.
+    if (!m_loaded || !m_current || m_current->damageReported) {
+        return;
+    }
+    m_current->damageReported = true;
+    m_hub.configuration().reportMbtilesDamage(m_current->path, why);
+}
+
 void TilePackageMap::failToLoad(const QString& path, BasemapKind kind, const QString& why)
 {
     m_failed = true;
@@ -304,6 +316,11 @@ void TilePackageMap::setMapView(QObject* view)
         return;
     }
     createOverlays();
+    // The view is known only as a map surface: its signal is found by name.
+    if (view->metaObject()->indexOfSignal("tileReadFailed(QString,QString)") >= 0) {
+        connect(view, SIGNAL(tileReadFailed(QString, QString)), this,
+                SLOT(reportTileReadFailure(QString, QString)));
+    }
     m_viewObject = view;
     m_view = surface;
     surface->showTileSource(shownSource());

@@ -100,6 +100,10 @@ signals:
     void featureIdentified(QVariantMap attributes);
     void coloursChanged();
 
+private slots:
+    // A tile the basemap file could not give (SQLite's why): one warning per file shown.
+    void reportTileReadFailure(const QString& where, const QString& why);
+
 private:
     enum class BasemapKind
     {

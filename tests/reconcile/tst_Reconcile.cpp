@@ -736,8 +736,9 @@ class TestReconcile : public QObject
         QCOMPARE(trackStart(archived), trackStart(station));
     }
 
-    // The day report, read by chromium: the odd transect name whole and as text, the comment's
-    // markup made no element, every sighting of the day counted in the species table.
+    // The day report, read by chromium: the odd transect name whole and as text, the comment
+    // listed with its markup made no element, every sighting of the day counted in the
+    // species table.
     void reconcileReport()
     {
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -759,6 +760,9 @@ class TestReconcile : public QObject
         QVERIFY(!dumped.out.contains(QStringLiteral("<script>x()")));
         const QString text = textOf(dumped.out);
         QVERIFY2(text.contains(QStringLiteral("A|B &lt;i&gt;&amp;")), qPrintable(text));
+        // The comment is listed as typed (its line break a blank), as text.
+        QVERIFY2(text.contains(QString(markupComment).replace('\n', ' ').toHtmlEscaped()),
+                 qPrintable(text));
     }
 
 private slots:

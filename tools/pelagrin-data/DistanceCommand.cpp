@@ -50,8 +50,8 @@ int DistanceCommand::run(const QCommandLineParser& parser, const QStringList&,
         return DataCommand::fail(
             QStringLiteral("%1 exists; name a new file with --out").arg(outFile));
     }
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     const StoreValue<QSet<QString>> inData = DistanceExporter::speciesOf(database);
     if (!inData.ok()) {

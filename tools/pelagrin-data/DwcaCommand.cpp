@@ -88,8 +88,8 @@ int DwcaCommand::run(const QCommandLineParser& parser, const QStringList&, const
         return DataCommand::fail(QStringLiteral("--from %1 comes after --to %2")
                                      .arg(options.dates.from, options.dates.to));
     }
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     QString error;
     const std::optional<DwcaDescription> description =

@@ -15,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -45,6 +46,49 @@ const Command commands[] = {
     {"distance", 1, DistanceCommand::run}, {"dwca", 1, DwcaCommand::run},
 };
 
+// One line per command form, first in --help and so in the SYNOPSIS of the manual page
+// that help2man makes from it ("Usage:" and "or:" lines).
+const char* const synopsis[] = {
+    "pelagrin-data export [--db FILE] [--out DIR]",
+    "pelagrin-data import [--db FILE] [--backup-dir DIR] FILE",
+    "pelagrin-data esas [--db FILE] --campaign FILE --out FILE",
+    "pelagrin-data esas --check FILE",
+    "pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] [--date YYYY-MM-DD] "
+    "[--campaign FILE]",
+    "pelagrin-data check [--db FILE] [--date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD]",
+    "pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE",
+    "pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] [--station ID]",
+    "pelagrin-data pull --from CONNINFO --cruise ID --out FILE",
+    "pelagrin-data distance [--db FILE] [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+    "[--species CODE[,CODE]] [--area FILE.geojson] [--campaign FILE] --out FILE.csv",
+    "pelagrin-data dwca [--db FILE] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--eml FILE.json] "
+    "[--skip-unknown] [--station ID] [--campaign FILE] --out FILE.zip",
+};
+
+bool asksForHelp(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+            argument == QLatin1String("--help-all") || argument == QLatin1String("-?")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The help: the synopsis, then Qt's description and options without its own usage line.
+void showHelp(const QCommandLineParser& parser)
+{
+    QTextStream out(stdout);
+    QString prefix = QStringLiteral("Usage: ");
+    for (const char* line : synopsis) {
+        out << prefix << line << "\n";
+        prefix = QStringLiteral("  or:  ");
+    }
+    const QString qtHelp = parser.helpText();
+    out << qtHelp.mid(qtHelp.indexOf(QLatin1Char('\n')) + 1);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,45 +98,33 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(quietHandler);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Exports Pelagrin's data to CSV, ESAS or GIS files, or imports an "
-        "observations CSV file.\n\n"
-        "  pelagrin-data export [--db FILE] [--out DIR]\n"
-        "  pelagrin-data import [--db FILE] [--backup-dir DIR] FILE\n"
-        "  pelagrin-data esas [--db FILE] --campaign FILE --out FILE\n"
-        "  pelagrin-data esas --check FILE\n"
-        "  pelagrin-data gis [--db FILE] --out FILE [--format FORMAT] "
-        "[--date YYYY-MM-DD]\n"
-        "  pelagrin-data check [--db FILE] [--date D | --from D --to D]\n"
-        "  pelagrin-data push [--db FILE] --to CONNINFO [--since YYYY-MM-DD] "
-        "[--station ID]\n"
-        "  pelagrin-data pull --from CONNINFO --cruise ID --out FILE\n"
-        "  pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE\n"
-        "  pelagrin-data distance [--db FILE] [--from DATE] [--to DATE] "
-        "[--species CODE[,CODE]] [--area FILE.geojson] --out FILE.csv\n"
-        "  pelagrin-data dwca [--db FILE] [--from DATE] [--to DATE] "
-        "[--eml FILE.json] [--skip-unknown] --out FILE.zip\n\n"
-        "export writes the settings, observations and log files of the Data "
-        "menu's export and prints their paths. import replaces every "
-        "observation with the records of FILE, after a backup export. report "
-        "writes the day report of a date (map, effort, species, charts, data "
-        "checks) as one HTML file. distance writes the distance-sampling table "
-        "(one row per on-effort sighting and per effort leg without one) "
-        "for R's Distance package and the like. dwca writes the survey as a Darwin Core "
-        "Archive for OBIS and GBIF (events, occurrences, measurements, meta.xml, "
-        "eml.xml); it only reads the database.\n\n"
-        "Pelagrin's settings are read, and after an import its record number "
-        "goes on from the highest one imported, only when the database is "
-        "Pelagrin's own. With --db naming "
-        "another database they are left alone: the files go to the folder of "
-        "that database, and the settings file of such an export holds the "
-        "built-in settings.\n\n"
-        "push sends the rows to the programme archive (PostgreSQL with PostGIS) "
-        "under the station id, in one transaction; pushing again sends only "
-        "what changed. pull writes one cruise of the archive, every station's "
-        "rows, into a new database file. CONNINFO is a libpq connection string "
-        "or URI without a password: the password comes from PGPASSWORD, "
-        "~/.pgpass or a service file."));
+    parser.setApplicationDescription(
+        QStringLiteral("Exports Pelagrin's data to CSV, ESAS or GIS files, or imports an "
+                       "observations CSV file.\n\n"
+                       "Every command but import only reads the database: it opens it "
+                       "read-only and refuses a file that is not a Pelagrin database (an "
+                       "MBTiles or GeoPackage file, an empty or a text file), leaving it as it "
+                       "was. export writes the settings, observations and log files of the Data "
+                       "menu's export and prints their paths. import replaces every "
+                       "observation with the records of FILE, after a backup export. report "
+                       "writes the day report of a date (map, effort, species, charts, data "
+                       "checks) as one HTML file. distance writes the distance-sampling table "
+                       "(one row per on-effort sighting and per effort leg without one) "
+                       "for R's Distance package and the like. dwca writes the survey as a "
+                       "Darwin Core Archive for OBIS and GBIF (events, occurrences, "
+                       "measurements, meta.xml, eml.xml).\n\n"
+                       "Pelagrin's settings are read, and after an import its record number "
+                       "goes on from the highest one imported, only when the database is "
+                       "Pelagrin's own. With --db naming "
+                       "another database they are left alone: the files go to the folder of "
+                       "that database, and the settings file of such an export holds the "
+                       "built-in settings.\n\n"
+                       "push sends the rows to the programme archive (PostgreSQL with PostGIS) "
+                       "under the station id, in one transaction; pushing again sends only "
+                       "what changed. pull writes one cruise of the archive, every station's "
+                       "rows, into a new database file. CONNINFO is a libpq connection string "
+                       "or URI without a password: the password comes from PGPASSWORD, "
+                       "~/.pgpass or a service file."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("The database file (default: Pelagrin's own, %1).")
@@ -172,6 +204,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("verbose"), QStringLiteral("Shows the log entries while working.")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("export or import"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("import: the CSV file"));
+    if (asksForHelp(app.arguments().mid(1))) {
+        showHelp(parser);
+        return 0;
+    }
     parser.process(app);
     verbose = parser.isSet(QStringLiteral("verbose"));
 
