@@ -17,7 +17,7 @@ PelagrinToolButton {
     Text {
         text: "\u25BE"
         font.pixelSize: 12
-        color: "#1c2b36"
+        color: appPalette.toolText
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

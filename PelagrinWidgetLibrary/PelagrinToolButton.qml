@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// Tool-bar push button with a 14-pixel label.
+// Tool-bar push button with a 14-pixel label, in the colours of the program's palette
+// ("appPalette", which both programs publish).
 Button {
     id: control
 
@@ -14,7 +15,7 @@ Button {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.enabled ? "#1c2b36" : "#8a949b"
+        color: control.enabled ? appPalette.toolText : appPalette.toolTextDisabled
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -24,8 +25,8 @@ Button {
         implicitWidth: 64
         implicitHeight: 30
         radius: 4
-        color: control.down ? "#c4ced6" : (control.hovered ? "#e6ecf0" : "#f4f6f8")
-        border.color: control.visualFocus ? "#2f6ea5" : "#9aa7b1"
+        color: control.down ? appPalette.toolDown : (control.hovered ? appPalette.toolHover : appPalette.toolFace)
+        border.color: control.visualFocus ? appPalette.toolFocus : appPalette.toolBorder
         border.width: 1
     }
 }

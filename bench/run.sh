@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DPELAGRIN_BUILD_TESTS=OFF -DPELAGRIN_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j2 --target bench_observation_insert slow_disk_flush exchange_timing grid_window_timing \
-  tile_scan_timing map_timing mbtiles_map_timing tile_package_timing mbtiles_read_timing esas_timing gis_timing \
+  tile_scan_timing map_timing mbtiles_map_timing tile_package_timing mbtiles_read_timing esas_timing dwca_timing gis_timing \
   check_timing import_command_timing startup_timing archive_timing report_timing
 cd build-bench
 # Five runs each, reported by their median: one run on a shared machine strays by a third.
@@ -69,6 +69,7 @@ done
 ./bench/mbtiles_map_timing
 ./bench/mbtiles_read_timing
 ./bench/esas_timing
+./bench/dwca_timing
 ./bench/gis_timing
 ./bench/check_timing
 ./bench/archive_timing

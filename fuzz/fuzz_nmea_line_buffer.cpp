@@ -1,10 +1,11 @@
 // The byte stream of a receiver, cut into pieces whose sizes the input's own bytes
-// choose, through the line buffer and then, line by line, through the decoder as the
-// serial and network sources do. Lines come out whole: no line end and no empty line in
-// them, and never more pending bytes than the limit.
+// choose, through the line buffer and then, line by line, through the tag-block stripping
+// and the decoder as the receivers do. Lines come out whole: no line end and no empty
+// line in them, and never more pending bytes than the limit.
 #include "FuzzEnvironment.h"
 #include "position/NmeaDecoder.h"
 #include "position/NmeaLineBuffer.h"
+#include "position/NmeaStreamLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzEnvironment::require(!line.contains(QLatin1Char('\n')) &&
                                          !line.contains(QLatin1Char('\r')),
                                      "a line end inside a line");
-            if (isNmeaPositionSentence(line)) {
-                parseNmeaSentence(line, now);
+            const NmeaStreamLine read = NmeaStreamLine::read(line);
+            if (read.kind() == NmeaStreamLine::Kind::Position) {
+                FuzzEnvironment::require(isNmeaPositionSentence(read.sentence()),
+                                         "a position line that is no position sentence");
+                parseNmeaSentence(read.sentence(), now);
             }
         }
         FuzzEnvironment::require(buffer.pendingBytes() <= NmeaLineBuffer::maxPartialLine,

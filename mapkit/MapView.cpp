@@ -14,6 +14,7 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent)
     setClip(true); // tiles reach past the edges; only the view's area is shown
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(&m_loader, &TileImageLoader::tileReady, this, &QQuickItem::update);
+    connect(&m_loader, &TileImageLoader::readFailed, this, &MapView::tileReadFailed);
 }
 
 MapView::~MapView() = default;
@@ -245,6 +246,16 @@ void MapView::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void MapView::setTileLook(TileLook look)
+{
+    if (look == m_tileLook) {
+        return;
+    }
+    m_tileLook = look;
+    emit tileLookChanged();
+    update();
+}
+
 QSGNode* MapView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     auto* layer = static_cast<TileLayerNode*>(old);
@@ -252,7 +263,7 @@ QSGNode* MapView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         layer = new TileLayerNode;
     }
     if (!m_source || width() <= 0 || height() <= 0) {
-        layer->show({}, window(), m_folderGeneration);
+        layer->show({}, window(), m_folderGeneration, TileFilter::Kind(m_tileLook));
         return layer;
     }
     // Tiles of the whole level just below the zoom, scaled to it.
@@ -285,6 +296,6 @@ QSGNode* MapView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             placed << TileLayerNode::Placed{sourcing->tile.id(), image, target, sourcing->part};
         }
     }
-    layer->show(placed, window(), m_folderGeneration);
+    layer->show(placed, window(), m_folderGeneration, TileFilter::Kind(m_tileLook));
     return layer;
 }

@@ -38,8 +38,19 @@ class MapView : public QQuickItem, public MapSurface
     Q_PROPERTY(bool interactive MEMBER m_interactive NOTIFY interactiveChanged)
     // 1 : mapScale, at 96 pixels per inch.
     Q_PROPERTY(double mapScale READ mapScale WRITE setMapScale NOTIFY mapScaleChanged)
+    // How the tiles are drawn: as they are, dimmed, or dimmed to red.
+    Q_PROPERTY(TileLook tileLook READ tileLook WRITE setTileLook NOTIFY tileLookChanged)
 
 public:
+    // The same order as TileFilter::Kind.
+    enum TileLook
+    {
+        PlainTiles,
+        DimmedTiles,
+        RedTiles
+    };
+    Q_ENUM(TileLook)
+
     explicit MapView(QQuickItem* parent = nullptr);
     ~MapView() override;
 
@@ -82,8 +93,12 @@ public:
     Q_INVOKABLE void pan(double dx, double dy);
     Q_INVOKABLE void zoomAbout(const QPointF& point, double levels);
 
+    TileLook tileLook() const { return m_tileLook; }
+    void setTileLook(TileLook look);
+
 signals:
     void viewChanged();
+    void tileLookChanged();
     void zoomBoundsChanged();
     void tileFolderChanged();
     void interactiveChanged();
@@ -93,6 +108,9 @@ signals:
     void pointerPressed();
     void pointerReleased();
     void clicked(QPointF point);
+    // A tile could not be read for a reason of the source's own (a damaged MBTiles file):
+    // where names the tile, why gives SQLite's message. Sent for every such tile.
+    void tileReadFailed(const QString& where, const QString& why);
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -118,5 +136,6 @@ private:
     QList<GraphicsOverlayLayer*> m_overlayLayers;
     bool m_dragging = false;
     bool m_interactive = true;
+    TileLook m_tileLook = PlainTiles;
     int m_folderGeneration = 0;
 };

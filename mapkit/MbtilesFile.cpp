@@ -297,6 +297,7 @@ MbtilesFile::Lookup MbtilesFile::lookUpOnce(sqlite3_stmt* statement, const TileK
     } else {
         found.outcome =
             isTransient(sqlite3_extended_errcode(m_db)) ? Outcome::Busy : Outcome::Failed;
+        found.error = lastError();
     }
     sqlite3_reset(statement);
     if (found.outcome == Outcome::Found || found.outcome == Outcome::Absent) {
@@ -336,7 +337,32 @@ std::optional<TileKey> MbtilesFile::firstTile() const
     return first;
 }
 
-void MbtilesFile::forEachTile(const std::function<void(const StoredTile&)>& visit) const
+QString MbtilesFile::integrityProblem() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_busy_timeout(m_db, int(readWait.count()));
+    m_busyTimeout = readWait;
+    Statement check(m_db, "PRAGMA quick_check");
+    if (!check.isValid() || !check.step()) {
+        return lastError();
+    }
+    const QString found = check.text(0);
+    if (found == QLatin1String("ok")) {
+        return {};
+    }
+    // The first problem named, without the heading of the database's name.
+    QString first;
+    for (const QString& line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("***"))) {
+            first = line.simplified();
+            break;
+        }
+    }
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)),
+                                         first.isEmpty() ? found.simplified() : first);
+}
+
+QString MbtilesFile::forEachTile(const std::function<void(const StoredTile&)>& visit) const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     Statement rows(m_db, "SELECT zoom_level, tile_column, tile_row, length(tile_data) "
@@ -346,9 +372,10 @@ void MbtilesFile::forEachTile(const std::function<void(const StoredTile&)>& visi
             visit({*key, sqlite3_column_int64(rows.get(), 3)});
         }
     }
+    return !rows.isValid() || rows.failed() ? lastError() : QString();
 }
 
-void MbtilesFile::forEachTileBytes(
+QString MbtilesFile::forEachTileBytes(
     const std::function<void(const TileKey& key, const QByteArray& bytes)>& visit) const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -360,4 +387,5 @@ void MbtilesFile::forEachTileBytes(
             visit(*key, QByteArray::fromRawData(bytes, sqlite3_column_bytes(rows.get(), 3)));
         }
     }
+    return !rows.isValid() || rows.failed() ? lastError() : QString();
 }

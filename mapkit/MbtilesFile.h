@@ -52,6 +52,7 @@ public:
     {
         Outcome outcome = Outcome::Failed;
         QByteArray bytes;
+        QString error; // Failed: SQLite's message ("database disk image is malformed")
     };
 
     struct StoredTile
@@ -89,14 +90,20 @@ public:
     std::optional<QByteArray> tile(const TileKey& key) const;
     // One stored tile (the first by zoom), to learn the tiles' size; nothing when empty.
     std::optional<TileKey> firstTile() const;
+    // SQLite's check of the whole file's structure (PRAGMA quick_check): empty when the file
+    // is sound; else "database disk image is malformed" and the first problem found.
+    QString integrityProblem() const;
+
     // Every stored tile by zoom, XYZ row and column. The visitor must not call back
-    // into this file.
-    void forEachTile(const std::function<void(const StoredTile&)>& visit) const;
+    // into this file. Returns SQLite's message when the tiles could not all be read (a
+    // damaged file), else empty.
+    QString forEachTile(const std::function<void(const StoredTile&)>& visit) const;
     // Every stored tile with its bytes, in the order the file stores them: one pass over
     // the file, as fast as SQLite reads it, for checking every tile. The bytes are valid
     // only during the call. The file cannot be written while this runs. The visitor must
-    // not call back into this file.
-    void forEachTileBytes(
+    // not call back into this file. Returns SQLite's message when the tiles could not all
+    // be read, else empty.
+    QString forEachTileBytes(
         const std::function<void(const TileKey& key, const QByteArray& bytes)>& visit) const;
 
     // The metadata's bounds entry "west,south,east,north" as a box (left west, top south,

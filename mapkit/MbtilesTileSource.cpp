@@ -42,8 +42,10 @@ bool MbtilesTileSource::serves(const TileKey& key) const
     if (key.z < m_file->minZoom() || key.z > m_file->maxZoom()) {
         return false;
     }
-    const MbtilesFile::Outcome presence = m_file->presenceOf(key);
-    return presence == MbtilesFile::Outcome::Found || presence == MbtilesFile::Outcome::Busy;
+    // A look-up that failed (a damaged file) is taken as present too: the tile's read then
+    // fails with SQLite's message, which the map reports, rather than a lower zoom's tile
+    // being drawn without a word.
+    return m_file->presenceOf(key) != MbtilesFile::Outcome::Absent;
 }
 
 std::optional<TileSource::Sourcing> MbtilesTileSource::sourceFor(const TileKey& wanted) const
@@ -58,14 +60,15 @@ TileSource::Reading MbtilesTileSource::readTile(const TileKey& key) const
 {
     const MbtilesFile::Lookup found = m_file->lookUpTile(key);
     if (found.outcome != MbtilesFile::Outcome::Found) {
-        return {QImage(), found.outcome != MbtilesFile::Outcome::Failed};
+        const bool failed = found.outcome == MbtilesFile::Outcome::Failed;
+        return {QImage(), !failed, failed ? found.error : QString()};
     }
     QBuffer buffer;
     buffer.setData(found.bytes);
     QImageReader reader;
     return {
         readerOver(&buffer, &reader)->read().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-        false};
+        false, QString()};
 }
 
 QString MbtilesTileSource::describe(const TileKey& key) const

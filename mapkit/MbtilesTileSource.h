@@ -8,7 +8,8 @@
 // An MBTiles file as the map's tile source: its PNG, JPEG or WebP tiles (decoded by
 // Qt's image plug-ins) at their XYZ places; a wanted tile the file lacks is drawn from
 // the nearest lower zoom's tile that covers it. A tile that cannot be decoded is a
-// null image. While another program commits to the file, a tile whose presence cannot be
+// null image; a read that SQLite fails (a damaged file) says why. While another program
+// commits to the file, a tile whose presence cannot be
 // learnt at once is taken as present, and a read that finds the file still busy asks to
 // be tried again: the map waits for the tile rather than forgetting it.
 class MbtilesTileSource : public TileSource

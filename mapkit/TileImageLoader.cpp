@@ -62,6 +62,9 @@ void TileImageLoader::store(quint64 id, const TileSource::Reading& reading, cons
     if (image.isNull()) {
         m_failed.insert(id);
         qDebug().noquote() << QStringLiteral("Tile could not be read, not drawn: ") + where;
+        if (!reading.failure.isEmpty()) {
+            emit readFailed(where, reading.failure);
+        }
     } else {
         m_images.insert(id, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
     }

@@ -40,6 +40,9 @@ public:
 signals:
     // A tile was read (or found unreadable).
     void tileReady();
+    // The source could not be read for a tile (where), for a reason that is the source's
+    // own (why: a damaged file), not the tile's.
+    void readFailed(const QString& where, const QString& why);
 
 private:
     void store(quint64 id, const TileSource::Reading& reading, const QString& where,

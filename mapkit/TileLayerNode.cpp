@@ -13,7 +13,7 @@ QSGTexture* TileLayerNode::textureOf(const Placed& tile, QQuickWindow* window)
 {
     QSGTexture* texture = m_textures.value(tile.id);
     if (!texture) {
-        texture = window->createTextureFromImage(tile.image);
+        texture = window->createTextureFromImage(TileFilter::apply(tile.image, m_filter));
         m_textures.insert(tile.id, texture);
     }
     m_recent.removeOne(tile.id);
@@ -37,17 +37,19 @@ void TileLayerNode::dropUnused(const QList<Placed>& tiles)
     }
 }
 
-void TileLayerNode::show(const QList<Placed>& tiles, QQuickWindow* window, int generation)
+void TileLayerNode::show(const QList<Placed>& tiles, QQuickWindow* window, int generation,
+                         TileFilter::Kind filter)
 {
     while (QSGNode* child = firstChild()) {
         removeChildNode(child);
         delete child; // the texture stays: the node does not own it
     }
-    if (generation != m_generation) {
+    if (generation != m_generation || filter != m_filter) {
         qDeleteAll(m_textures);
         m_textures.clear();
         m_recent.clear();
         m_generation = generation;
+        m_filter = filter;
     }
     if (!window) {
         return;

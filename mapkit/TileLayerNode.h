@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TileFilter.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,8 +31,10 @@ public:
     static constexpr int texturesKept = 192;
 
     ~TileLayerNode() override;
-    // Shows exactly these tiles; generation changes with the folder shown.
-    void show(const QList<Placed>& tiles, QQuickWindow* window, int generation);
+    // Shows exactly these tiles, through the filter; generation changes with the folder
+    // shown. A change of filter makes the textures again.
+    void show(const QList<Placed>& tiles, QQuickWindow* window, int generation,
+              TileFilter::Kind filter = TileFilter::Kind::Plain);
 
 private:
     QSGTexture* textureOf(const Placed& tile, QQuickWindow* window);
@@ -39,4 +43,5 @@ private:
     QHash<quint64, QSGTexture*> m_textures;
     QList<quint64> m_recent; // least recently shown first
     int m_generation = -1;
+    TileFilter::Kind m_filter = TileFilter::Kind::Plain;
 };

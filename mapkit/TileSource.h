@@ -29,6 +29,9 @@ public:
     {
         QImage image;
         bool again = false;
+        // Why the source itself could not be read (a damaged file: "database disk image is
+        // malformed"), as opposed to a tile that is no image; empty otherwise.
+        QString failure;
     };
 
     virtual ~TileSource() = default;

@@ -3,7 +3,7 @@
 #   shell -> entry -> exchange -> map -> position -> store
 # A file may include headers of its own folder and of the folders to its right,
 # never of a folder to its left. mapkit and PelagrinPrep include nothing of the
-# logger. Inside exchange/, each format folder (csv, esas, gis, report, checks, archive)
+# logger. Inside exchange/, each format folder (csv, esas, gis, report, checks, archive, distance, dwca)
 # uses the shared survey-effort model in effort/ and never another format folder, except
 # that the day report shows the data checks; effort/ uses no format folder.
 # Prints one line per offending include and exits 1 when there is any.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures from the real program: Pelagrin on a virtual X display
 # (Xvfb), fed a sample day by nmea-replay over UDP, with a few sightings keyed as an
-# observer keys them; writes the main window, the settings, the review grid and the
-# map into docs/images/.
+# observer keys them; writes the main window (in Day, Dusk and Night), the settings, the
+# review grid and the map into docs/images/.
 #   scripts/screenshots.sh             the Release build of ./run.sh (build/)
 #   scripts/screenshots.sh BUILD_DIR   the programs of another build folder
 # It runs with a home of its own: the user's settings and data are never touched.
@@ -128,6 +128,16 @@ sleep 3
 key_sighting ctrl+5 2 5 F1 F9    # 25 Sooty Shearwaters flying, off transect
 sleep 6 # the track, stored every five seconds, reaches the last sighting
 shoot main-window
+
+# The same window in the dark schemes: the tool-bar's scheme button steps Day, Dusk,
+# Night, then back through Dusk (the sample hotkeys keep F9 for a distance bin).
+scheme_x=680
+click "$main" "$scheme_x" 18
+shoot pelagrin-dusk
+click "$main" "$scheme_x" 18
+shoot pelagrin-night
+click "$main" "$scheme_x" 18
+click "$main" "$scheme_x" 18
 
 # The map with its menu open: the track, the sightings and the vessel with its rings.
 click "$main" 197 18

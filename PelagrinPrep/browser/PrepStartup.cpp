@@ -9,7 +9,12 @@
 
 const QUrl PrepStartup::mainWindow(QStringLiteral("qrc:/PelagrinPrep/main.qml"));
 
-PrepStartup::PrepStartup(const TileService& service) : m_service(service), m_tileManager(service) {}
+PrepStartup::PrepStartup(const TileService& service) : m_service(service), m_tileManager(service)
+{
+    m_palette.setScheme(m_paletteChoice.scheme());
+    QObject::connect(&m_paletteChoice, &PrepPaletteChoice::schemeChanged, &m_palette,
+                     [this] { m_palette.setScheme(m_paletteChoice.scheme()); });
+}
 
 bool PrepStartup::load(QQmlApplicationEngine& engine, const QString& executableDirectory)
 {
@@ -20,6 +25,8 @@ bool PrepStartup::load(QQmlApplicationEngine& engine, const QString& executableD
     engine.rootContext()->setContextProperty(QStringLiteral("tileManager"), &m_tileManager);
     engine.rootContext()->setContextProperty(QStringLiteral("browserGeometry"), &m_geometry);
     engine.rootContext()->setContextProperty(QStringLiteral("tileServiceStatus"), &m_serviceStatus);
+    engine.rootContext()->setContextProperty(QStringLiteral("paletteChoice"), &m_paletteChoice);
+    engine.rootContext()->setContextProperty(QStringLiteral("appPalette"), &m_palette);
     engine.addImportPath(importDirectory);
     engine.load(mainWindow);
     return !engine.rootObjects().isEmpty();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BrowserGeometry.h"
+#include "Palette.h"
+#include "PrepPaletteChoice.h"
 #include "TileManager.h"
 #include "TileServiceStatus.h"
 
@@ -11,7 +13,8 @@ class QQmlApplicationEngine;
 // What the tool's window needs before it loads: the downloader published as
 // "tileManager", the browser's arithmetic as "browserGeometry", the "usgs" image
 // provider on the same tile service, whether that service answers as
-// "tileServiceStatus", and the shared widget module's folder.
+// "tileServiceStatus", the colours of the scheme chosen as "appPalette" with the choice
+// as "paletteChoice", and the shared widget module's folder.
 class PrepStartup
 {
 public:
@@ -29,4 +32,6 @@ private:
     TileManager m_tileManager;
     BrowserGeometry m_geometry;
     TileServiceStatus m_serviceStatus;
+    PrepPaletteChoice m_paletteChoice;
+    Palette m_palette;
 };

@@ -4,8 +4,8 @@
 #include "TileServiceStatus.h"
 
 UsgsTileResponse::UsgsTileResponse(QNetworkAccessManager& network, const QUrl& url,
-                                   TileServiceStatus& status)
-    : m_status(status)
+                                   TileServiceStatus& status, TileFilter::Kind filter)
+    : m_status(status), m_filter(filter)
 {
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", TileService::userAgent);
@@ -29,7 +29,7 @@ void UsgsTileResponse::answerArrived()
 {
     reportReachability();
     if (m_reply->error() == QNetworkReply::NoError) {
-        m_image = QImage::fromData(m_reply->readAll());
+        m_image = TileFilter::apply(QImage::fromData(m_reply->readAll()), m_filter);
     }
     if (m_image.isNull()) {
         m_image = QImage(tileSize, tileSize, QImage::Format_ARGB32);

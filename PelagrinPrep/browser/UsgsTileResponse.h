@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TileFilter.h"
+
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,7 +12,8 @@ class TileServiceStatus;
 
 // One tile image asked for by the map browser: the request to the tile service, and the
 // decoded image when the answer arrives; a transparent tile when it cannot be fetched.
-// Whether the service was reached at all goes to the service status.
+// Whether the service was reached at all goes to the service status. The image goes
+// through the filter of the window's colour scheme.
 class UsgsTileResponse : public QQuickImageResponse
 {
     Q_OBJECT
@@ -21,7 +24,8 @@ public:
     // A browsing tile that has had no answer after this long is given up.
     static constexpr int transferTimeoutMs = 30000;
 
-    UsgsTileResponse(QNetworkAccessManager& network, const QUrl& url, TileServiceStatus& status);
+    UsgsTileResponse(QNetworkAccessManager& network, const QUrl& url, TileServiceStatus& status,
+                     TileFilter::Kind filter = TileFilter::Kind::Plain);
     ~UsgsTileResponse() override;
 
     QQuickTextureFactory* textureFactory() const override;
@@ -33,4 +37,5 @@ private:
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
     TileServiceStatus& m_status;
+    TileFilter::Kind m_filter;
 };

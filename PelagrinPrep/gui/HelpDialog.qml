@@ -17,11 +17,11 @@ Popup {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
-            color: "#333333"
+            color: appPalette.prepBar
             Text {
                 anchors.centerIn: parent
                 text: "Pelagrin Prep Help"
-                color: "white"
+                color: appPalette.prepBarText
                 font.bold: true
             }
             DragHandler {
@@ -37,7 +37,7 @@ Popup {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: "#f9f9f9"
+            color: appPalette.prepPage
             ColumnLayout {
                 anchors.fill: parent
                 anchors.margins: 20
@@ -48,6 +48,7 @@ Popup {
                     textFormat: Text.RichText
                     wrapMode: Text.WordWrap
                     font.pixelSize: 14
+                    color: appPalette.text
                     text: "<b>Use this interface to download map tiles for use in Pelagrin</b><br><br>"
                           + "<b>Map Browser:</b><br>- Pan the map by dragging.<br>- Zoom using the slider.<br>"
                           + "- Click 'Download' in the toolbar to save tiles for Pelagrin."

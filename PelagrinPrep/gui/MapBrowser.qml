@@ -73,7 +73,10 @@ Item {
                 width: browser.tileSize
                 height: browser.tileSize
                 asynchronous: true
-                source: "image://usgs/" + modelData.z + "/" + modelData.y + "/" + modelData.x
+                // The scheme's look is part of the id: a change of scheme fetches the tiles again
+                // through its filter.
+                source: "image://usgs/" + modelData.z + "/" + modelData.y + "/" + modelData.x + "/"
+                        + appPalette.tileFilter
                 opacity: status === Image.Ready ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 150 } }
             }
@@ -102,10 +105,10 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 50
         width: 40
-        color: "#AAEEEEEE"
+        color: appPalette.prepVeil
         radius: 5
         z: 1
-        Text { text: "+"; anchors.top: parent.top; anchors.horizontalCenter: parent.horizontalCenter }
+        Text { text: "+"; color: appPalette.text; anchors.top: parent.top; anchors.horizontalCenter: parent.horizontalCenter }
         Slider {
             id: zoomSlider
             objectName: "zoomSlider"
@@ -120,7 +123,7 @@ Item {
             onMoved: browser.zoomBy(Math.round(value) - browser.zoomLevel,
                                     Qt.point(flick.width / 2, flick.height / 2))
         }
-        Text { text: "-"; anchors.bottom: parent.bottom; anchors.horizontalCenter: parent.horizontalCenter }
+        Text { text: "-"; color: appPalette.text; anchors.bottom: parent.bottom; anchors.horizontalCenter: parent.horizontalCenter }
     }
 
     // Over the map while the tile service cannot be reached, saying why.
@@ -132,8 +135,8 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 100, 480)
         height: serviceMessage.implicitHeight + 24
-        color: "#E6333333"
-        border.color: "#ff5050"
+        color: appPalette.prepNotice
+        border.color: appPalette.prepNoticeBorder
         radius: 4
         z: 2
         Text {
@@ -142,7 +145,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 12
             text: tileServiceStatus.message
-            color: "white"
+            color: appPalette.prepBarText
             font.pixelSize: 14
             wrapMode: Text.WordWrap
         }

@@ -15,6 +15,35 @@ ApplicationWindow {
     height: 480
     visible: true
 
+    // The controls' own colours (dialogs, menus, pop-ups, fields) from the palette; the
+    // style's own by day.
+    palette.window: appPalette.controlsWindow
+    palette.windowText: appPalette.controlsWindowText
+    palette.base: appPalette.controlsBase
+    palette.alternateBase: appPalette.controlsAlternateBase
+    palette.text: appPalette.controlsText
+    palette.button: appPalette.controlsButton
+    palette.buttonText: appPalette.controlsButtonText
+    palette.brightText: appPalette.controlsBrightText
+    palette.light: appPalette.controlsLight
+    palette.midlight: appPalette.controlsMidlight
+    palette.mid: appPalette.controlsMid
+    palette.dark: appPalette.controlsDark
+    palette.shadow: appPalette.controlsShadow
+    palette.highlight: appPalette.controlsHighlight
+    palette.highlightedText: appPalette.controlsHighlightedText
+    palette.toolTipBase: appPalette.controlsToolTipBase
+    palette.toolTipText: appPalette.controlsToolTipText
+    palette.placeholderText: appPalette.controlsPlaceholderText
+    palette.link: appPalette.controlsLink
+
+    // F9 steps the colour scheme: Day, Dusk, Night, Dusk, Day.
+    Shortcut {
+        sequence: "F9"
+        context: Qt.ApplicationShortcut
+        onActivated: paletteChoice.step()
+    }
+
     property bool browseMap: false
     property int levels: 3
 
@@ -28,8 +57,8 @@ ApplicationWindow {
                 enabled: viewLoader.status === Loader.Ready
                 contentItem: Row {
                     spacing: 4
-                    Text { text: "\u2B07"; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Download"; font.family: "Segoe UI"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "\u2B07"; color: appPalette.toolText; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Download"; color: appPalette.toolText; font.family: "Segoe UI"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 }
                 onClicked: viewLoader.item.startDownload()
             }
@@ -49,11 +78,11 @@ ApplicationWindow {
                     timeout: 5000
                     contentItem: Text {
                         text: "Number of zoom levels to download. The lowest level will be the current viewed level. \n\nHighest level will be current level plus selected level count. Default is 3."
-                        color: "white"
+                        color: appPalette.prepBarText
                         font.pixelSize: 14
                         wrapMode: Text.WordWrap
                     }
-                    background: Rectangle { color: "#333333"; border.color: "#00aaff"; radius: 4 }
+                    background: Rectangle { color: appPalette.prepBar; border.color: appPalette.prepAccent; radius: 4 }
                 }
             }
             Label {
@@ -67,6 +96,12 @@ ApplicationWindow {
                 Action { text: "Exit"; onTriggered: Qt.quit() }
             }
             PelagrinToolButton {
+                objectName: "paletteButton"
+                text: paletteChoice.scheme
+                onClicked: paletteChoice.step()
+                PelagrinTooltip { text: "Colour scheme (F9): Day, Dusk, Night, and back through Dusk." }
+            }
+            PelagrinToolButton {
                 text: "Help"
                 onClicked: helpDialog.open()
             }
@@ -76,7 +111,7 @@ ApplicationWindow {
 
     Rectangle {
         anchors.fill: parent
-        color: "blue"
+        color: appPalette.prepSelection
         Loader {
             id: viewLoader
             objectName: "viewLoader"

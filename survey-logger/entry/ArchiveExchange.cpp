@@ -47,6 +47,9 @@ bool ArchiveExchange::pushToArchive()
     Outcome outcome;
     outcome.station = m_parts.settings.stationId();
     const QString databaseFile = m_parts.database.connection().filePath();
+    if (refusesToRead(databaseFile)) {
+        return false;
+    }
     runBeside(
         QStringLiteral("pushing..."), outcome,
         [conninfo, databaseFile](Outcome& outcome, const BackgroundTask::Progress& progress) {

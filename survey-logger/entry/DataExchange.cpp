@@ -8,10 +8,12 @@
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/PickedPath.h"
+#include "store/PlatformPaths.h"
 #include "TextFormats.h"
 #include "TrackLogger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 DataExchange::DataExchange(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
@@ -29,10 +31,33 @@ QString DataExchange::importPathFromUrl(const QString& url)
     return PickedPath::fromUrl(url);
 }
 
+QString DataExchange::importStartFolder(const QString& lastImportPath)
+{
+    const QString folder = PickedPath::folderUrlOf(lastImportPath);
+    return folder.isEmpty() ? PlatformPaths::defaultFileUrl(QString()) : folder;
+}
+
 bool DataExchange::exportCSV()
 {
     // A failure is logged by the exporter itself.
-    return m_parts.exporter.exportCSV().ok();
+    const StoreValue<QStringList> written = m_parts.exporter.exportCSV();
+    if (written.ok()) {
+        m_parts.log.logger(QStringLiteral("INFO"), exportedNote(written.value()));
+    }
+    return written.ok();
+}
+
+QString DataExchange::exportedNote(const QStringList& paths)
+{
+    // The files of one export lie in one folder: named once, then the file names.
+    QStringList names;
+    for (const QString& path : paths) {
+        names << QFileInfo(path).fileName();
+    }
+    const QString folder = paths.isEmpty()
+                               ? QString()
+                               : QDir::toNativeSeparators(QFileInfo(paths.first()).absolutePath());
+    return QStringLiteral("exported CSV to %1: %2").arg(folder, names.join(QStringLiteral(", ")));
 }
 
 void DataExchange::setImporting(bool importing)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DiagnosticLog;
 class GridDataModel;
@@ -41,9 +42,15 @@ public:
 
     // The local path of a file picker's URL.
     Q_INVOKABLE static QString importPathFromUrl(const QString& url);
+    // The folder the import picker opens in, as a file URL: that of the last file imported,
+    // or the data folder.
+    Q_INVOKABLE static QString importStartFolder(const QString& lastImportPath);
 
-    // Writes the three export files; false when they could not all be written (logged).
+    // Writes the three export files and says where in the status line; false when they
+    // could not all be written (logged).
     Q_INVOKABLE bool exportCSV();
+    // "exported CSV to <folder>: <file>, <file>, <file>" for the written paths.
+    static QString exportedNote(const QStringList& paths);
     // Replaces the observations with those of the file at path (a local path). After an
     // import today's list, the map's markers and track and the review grid show the stored
     // rows at once.

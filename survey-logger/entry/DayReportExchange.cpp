@@ -80,6 +80,9 @@ bool DayReportExchange::makeReport(const QString& date)
     outcome.path = QDir(m_parts.settings.exportDirName())
                        .filePath(QStringLiteral("day-report_%1.html").arg(day));
     const QString databaseFile = m_parts.database.connection().filePath();
+    if (refusesToRead(databaseFile)) {
+        return false;
+    }
     const DayReport::BasemapChoice basemap = DayReport::BasemapChoice::of(m_parts.settings);
     runBeside(
         QStringLiteral("making the report of %1...").arg(day), outcome,

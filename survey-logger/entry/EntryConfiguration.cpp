@@ -151,9 +151,10 @@ void EntryConfiguration::warnOfHotkeysFillingHiddenFields()
     const QStringList hidden =
         HotkeyGlossary::hotkeysFillingHiddenFields(m_hotkeys, m_optionalFields);
     if (!hidden.isEmpty()) {
-        m_log.logger(QStringLiteral("WARNING"),
-                     QStringLiteral("hotkeys fill fields that the optional-fields file hides: ") +
-                         hidden.join(QStringLiteral(", ")));
+        m_log.logger(
+            QStringLiteral("WARNING"),
+            QStringLiteral("hotkeys fill or go to fields that the optional-fields file hides: ") +
+                hidden.join(QStringLiteral(", ")));
     }
 }
 

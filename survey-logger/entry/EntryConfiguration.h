@@ -54,7 +54,8 @@ public:
     QVariantMap helpFieldsJson() const { return m_helpFields; }
     QString generalHelp() const { return m_generalHelp; }
     QStringList hotkeyHelp() const;
-    QStringList shortcutKeys() const { return m_hotkeys.keys(); }
+    // The keys the window listens to: the table's, and its letter keys with Shift.
+    QStringList shortcutKeys() const { return m_hotkeys.keys() + m_hotkeys.shiftedLetterKeys(); }
     bool hotkeysLoaded() const { return !m_hotkeys.isEmpty(); }
     const HotkeyTable& hotkeys() const { return m_hotkeys; }
     QVariantMap speciesCodeMap() const { return m_speciesCodeMap; }

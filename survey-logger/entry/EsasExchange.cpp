@@ -102,6 +102,9 @@ bool EsasExchange::exportEsas(const QString& campaignText)
     outcome.path = newFilePath();
     const EsasExporter exporter(*campaign, lookups);
     const QString databaseFile = m_parts.database.connection().filePath();
+    if (refusesToRead(databaseFile)) {
+        return false;
+    }
     // The thread reads on a connection of its own and touches nothing of this object.
     runBeside(
         QStringLiteral("exporting..."), outcome,

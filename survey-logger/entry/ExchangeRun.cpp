@@ -1,5 +1,6 @@
 #include "ExchangeRun.h"
 
+#include "store/DatabaseFileCheck.h"
 #include "store/DiagnosticLog.h"
 
 ExchangeRun::ExchangeRun(DiagnosticLog& log, QString action, QObject* parent)
@@ -20,4 +21,13 @@ bool ExchangeRun::fail(const QString& message, const QString& level)
     m_log.logger(level, QStringLiteral("error in %1: %2").arg(m_action, message));
     setResult(message);
     return false;
+}
+
+bool ExchangeRun::refusesToRead(const QString& databaseFile)
+{
+    const QString refusal = DatabaseFileCheck::refusalToRead(databaseFile);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
+    }
+    return !refusal.isEmpty();
 }

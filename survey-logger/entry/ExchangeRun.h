@@ -38,6 +38,9 @@ protected:
     void setResult(const QString& text);
     // Logs the message at level and shows it as the result; false, for the invokable.
     bool fail(const QString& message, const QString& level = QStringLiteral("ERROR"));
+    // Whether the database is refused for reading, as pelagrin-data refuses it (not a
+    // Pelagrin database: DatabaseFileCheck); a refusal is logged and shown as the result.
+    bool refusesToRead(const QString& databaseFile);
 
     // Shows busyText and starts work(outcome, progress) beside the window; finished(outcome)
     // follows on this thread. Work and outcome must hold copies of what they use.

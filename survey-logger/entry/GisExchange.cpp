@@ -78,6 +78,9 @@ bool GisExchange::exportGis(const QString& formatName, const QString& date)
     Outcome outcome;
     outcome.path = newFilePath(format->extension());
     const QString databaseFile = m_parts.database.connection().filePath();
+    if (refusesToRead(databaseFile)) {
+        return false;
+    }
     runBeside(
         QStringLiteral("exporting..."), outcome,
         [options, databaseFile](Outcome& outcome, const BackgroundTask::Progress& progress) {

@@ -104,11 +104,13 @@ bool HotkeyEngine::refusedInEditMode(const QStringList& actions)
     return true;
 }
 
-void HotkeyEngine::processKey(const QString& key)
+void HotkeyEngine::processKey(const QString& pressed)
 {
     if (m_parts.session.isEditing()) {
         return; // the keys belong to the open edit dialog
     }
+    // Shift+M (or M with Caps Lock) is the M key of the table.
+    const QString key = m_parts.configuration.hotkeys().keyFor(pressed);
     const QStringList actions = m_parts.configuration.hotkeys().actionsFor(key);
     if (refusedInEditMode(actions)) {
         return; // reviewing recorded data: no position is being received

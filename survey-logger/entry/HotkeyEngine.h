@@ -39,7 +39,8 @@ public:
     QString shortcutField() const { return m_shortcutField; }
     QString lastShortcutKey() const { return m_lastShortcutKey; }
 
-    Q_INVOKABLE void processKey(const QString& key);
+    // A key of the table was pressed (or Shift with one of its letter keys).
+    Q_INVOKABLE void processKey(const QString& pressed);
     Q_INVOKABLE void backspace();
     Q_INVOKABLE void del();
     // Gives the keyboard back to the hotkeys: no entry field keeps the focus.

@@ -76,6 +76,38 @@ const QHash<QString, FieldAction>& fieldActions()
     return actions;
 }
 
+// Focus moves, by action name: the optional-fields key of the field each goes to; empty
+// for fields that are always shown.
+const QHash<QString, QString>& focusFields()
+{
+    static const QHash<QString, QString> fields = {
+        {"observerFocus", "port_observer"},
+        {"conditionFocus", "port_condition"},
+        {"beaufortFocus", "beaufort"},
+        {"vesselFocus", "vessel"},
+        {"transectFocus", "transect"},
+        {"cloudCoverFocus", "cloud_cover"},
+        {"weatherFocus", "weather"},
+        {"iceTypeFocus", "ice_type"},
+        {"tripIdFocus", "trip_id"},
+        {"speciesFocus", ""},
+        {"countFocus", ""},
+        {"binFocus", "bin"},
+        {"angleFocus", "angle"},
+        {"distanceFocus", "distance"},
+        {"userSelectOneFocus", "user_select_1"},
+        {"userSelectTwoFocus", "user_select_2"},
+        {"userTextFocus", "user_text"},
+        {"userNumericFocus", "user_numeric"},
+        {"plumageFocus", "plumage"},
+        {"commentsFocus", "comments"},
+        {"flockIdFocus", "flock_id"},
+        {"ageFocus", "age"},
+        {"sexFocus", "sex"},
+    };
+    return fields;
+}
+
 bool typesALetter(const HotkeyTable::Entry& entry)
 {
     return entry.key.size() == 1 && entry.key.at(0).isLetter();
@@ -157,6 +189,14 @@ QStringList HotkeyGlossary::hotkeysFillingHiddenFields(const HotkeyTable& table,
             const QString field = filledField(action);
             if (!field.isEmpty() && !optionalFields.value(field).toBool()) {
                 found << entry.key + QStringLiteral(" fills ") + field;
+            }
+            // Focus given to a hidden field: the keys the observer types next go nowhere
+            // to be seen.
+            const QString target = HotkeyEngine::isTypingAction(action)
+                                       ? QString()
+                                       : focusFields().value(HotkeyEngine::actionName(action));
+            if (!target.isEmpty() && !optionalFields.value(target).toBool()) {
+                found << entry.key + QStringLiteral(" goes to ") + target;
             }
         }
     }

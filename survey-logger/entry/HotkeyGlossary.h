@@ -21,7 +21,8 @@ public:
     // or fills a field that is always shown.
     static QString filledField(const QString& action);
     // "Ctrl+P fills obs_side_ps" for each hotkey that fills a field the optional-field
-    // flags hide (a missing flag hides), in file order.
+    // flags hide (a missing flag hides), "Ctrl+D goes to distance" for each that moves the
+    // focus into one, in file order.
     static QStringList hotkeysFillingHiddenFields(const HotkeyTable& table,
                                                   const QVariantMap& optionalFields);
 };

@@ -57,6 +57,46 @@ QStringList HotkeyTable::actionsFor(const QString& key) const
     return {};
 }
 
+namespace {
+
+const QString shiftPrefix = QStringLiteral("Shift+");
+
+bool isOneLetter(const QString& key)
+{
+    return key.size() == 1 && key.at(0).isLetter();
+}
+
+} // namespace
+
+QStringList HotkeyTable::shiftedLetterKeys() const
+{
+    QStringList shifted;
+    const QStringList named = keys();
+    for (const QString& key : named) {
+        const QString withShift = shiftPrefix + key.toUpper();
+        if (isOneLetter(key) && !named.contains(withShift, Qt::CaseInsensitive) &&
+            !shifted.contains(withShift)) {
+            shifted << withShift;
+        }
+    }
+    return shifted;
+}
+
+QString HotkeyTable::keyFor(const QString& pressed) const
+{
+    const QStringList named = keys();
+    if (named.contains(pressed) || !pressed.startsWith(shiftPrefix, Qt::CaseInsensitive)) {
+        return pressed;
+    }
+    const QString letter = pressed.mid(shiftPrefix.size());
+    for (const QString& key : named) {
+        if (isOneLetter(letter) && key.compare(letter, Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return pressed;
+}
+
 QVariantMap HotkeyTable::tooltips() const
 {
     QVariantMap result;

@@ -25,6 +25,12 @@ public:
     QStringList keys() const;
     // The actions of a key; empty when the key is not in the table.
     QStringList actionsFor(const QString& key) const;
+    // Letter keys act alike with or without Shift (or Caps Lock): for each one-letter key,
+    // "Shift+" and the letter, unless the table names that key itself.
+    QStringList shiftedLetterKeys() const;
+    // The key of the table a pressed key stands for: a shifted letter the table does not
+    // name stands for its letter key; any other key for itself.
+    QString keyFor(const QString& pressed) const;
 
     // Help texts describing the hotkeys, by help key: species hotkeys under
     // "species", behaviour hotkeys under "primaryBehavior" and "secondaryBehavior",

@@ -265,30 +265,47 @@ void ObservationForm::refreshFlockId()
     }
 }
 
+namespace {
+
+// The form's own values, which a new observation starts without.
+const char* const observationFields[] = {"obsSideIO",
+                                         "obsSidePS",
+                                         "species",
+                                         "count",
+                                         "bin",
+                                         "distance",
+                                         "angle",
+                                         "primaryBehavior",
+                                         "secondaryBehavior",
+                                         "age",
+                                         "sex",
+                                         "plumage",
+                                         "date",
+                                         "time",
+                                         "lat",
+                                         "lon",
+                                         "userSelectOne",
+                                         "userSelectTwo",
+                                         "userText",
+                                         "userNumeric",
+                                         "flockId",
+                                         "comments"};
+
+} // namespace
+
+bool ObservationForm::holdsEntries() const
+{
+    for (const char* field : observationFields) {
+        if (!property(field).toString().isEmpty()) {
+            return true;
+        }
+    }
+    return m_flockChecked;
+}
+
 void ObservationForm::clear()
 {
-    for (const char* field : {"obsSideIO",
-                              "obsSidePS",
-                              "species",
-                              "count",
-                              "bin",
-                              "distance",
-                              "angle",
-                              "primaryBehavior",
-                              "secondaryBehavior",
-                              "age",
-                              "sex",
-                              "plumage",
-                              "date",
-                              "time",
-                              "lat",
-                              "lon",
-                              "userSelectOne",
-                              "userSelectTwo",
-                              "userText",
-                              "userNumeric",
-                              "flockId",
-                              "comments"}) {
+    for (const char* field : observationFields) {
         setProperty(field, QString());
     }
     setFlockChecked(false);

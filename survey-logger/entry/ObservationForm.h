@@ -108,6 +108,8 @@ public:
 
     // Empties every field of the observation for the next one.
     Q_INVOKABLE void clear();
+    // Whether any value of the observation is in the form (the survey values aside).
+    bool holdsEntries() const;
 
 signals:
     void obsSideIOChanged();

@@ -17,16 +17,9 @@
 #include "TextFormats.h"
 
 #include <algorithm>
-#include <cmath>
 #include <QTimer>
 
 namespace {
-
-// Numbers that mean "no value" (zero, not a number) are stored as NULL.
-QVariant numberOrNull(double value)
-{
-    return std::isnan(value) || value == 0.0 ? QVariant() : QVariant(value);
-}
 
 // Why a keyed count is refused: it is over the largest count (ObservationBounds); empty
 // when it is not. Other text is stored as keyed.
@@ -92,37 +85,31 @@ void ObservationLifecycle::setLatLonTsShortcut()
     if (started()) {
         return;
     }
-    ObservationForm& form = m_parts.userFields;
+    takeStamp();
+    m_record = takeRecordNumber();
+    emit observationStarted();
+}
+
+void ObservationLifecycle::takeStamp()
+{
     PositionHub& hub = m_parts.position;
     if (!hub.hasFix()) {
         // No fix yet this run: the observation has no position, rather than an invented one.
         m_parts.log.logger(
             QStringLiteral("WARNING"),
             QStringLiteral("no position yet: the observation is stored without one"));
-        form.setLat(QString());
-        form.setLon(QString());
-        m_obsLatitude = std::nan("");
-        m_obsLongitude = std::nan("");
-        m_fixStamp = FixStamp();
-    } else {
-        if (!hub.isReceivingLocations()) {
-            m_parts.log.logger(QStringLiteral("WARNING"),
-                               QStringLiteral("no fix for %1 s: the observation takes the last "
-                                              "known position, %1 s old")
-                                   .arg(hub.secondsSinceLastFix()));
-        }
-        const QGeoCoordinate position = hub.currentPosition();
-        form.setLat(QString::number(position.latitude(), 'f', 6));
-        form.setLon(QString::number(position.longitude(), 'f', 5));
-        m_obsLatitude = position.latitude();
-        m_obsLongitude = position.longitude();
-        m_fixStamp = FixStamp::of(hub);
+    } else if (!hub.isReceivingLocations()) {
+        m_parts.log.logger(QStringLiteral("WARNING"),
+                           QStringLiteral("no fix for %1 s: the observation takes the last "
+                                          "known position, %1 s old")
+                               .arg(hub.secondsSinceLastFix()));
     }
-    const QDateTime moment = freeMoment(m_now());
-    form.setDate(TextFormats::localDateFromTimestamp(moment));
-    form.setTime(TextFormats::localTimeFromTimestamp(moment));
-    m_record = takeRecordNumber();
-    emit observationStarted();
+    m_stamp = ObservationStamp::take(hub, freeMoment(m_now()));
+    ObservationForm& form = m_parts.userFields;
+    form.setLat(m_stamp.latitudeText());
+    form.setLon(m_stamp.longitudeText());
+    form.setDate(m_stamp.dateText());
+    form.setTime(m_stamp.timeText());
 }
 
 int ObservationLifecycle::takeRecordNumber()
@@ -142,10 +129,20 @@ bool ObservationLifecycle::submitObs()
     emit hotkeyModeRequested();
     ObservationForm& form = m_parts.userFields;
     bool ok = true;
-    if (!form.species().isEmpty() || !form.comments().isEmpty()) {
+    if (form.species().isEmpty() && form.comments().isEmpty()) {
+        // Nothing that can be stored; values keyed without a species stay in the form,
+        // and the observer is told rather than left to think they were stored.
+        if (form.holdsEntries()) {
+            m_parts.log.logger(QStringLiteral("WARNING"), noSpeciesWarning());
+            ok = false;
+        }
+    } else {
         const StoreResult stored = store();
         ok = stored.ok();
-        if (!ok) {
+        if (!ok && m_refusedAsKeyed) {
+            m_parts.log.logger(QStringLiteral("WARNING"),
+                               QStringLiteral("the observation is NOT stored: ") + stored.error());
+        } else if (!ok) {
             m_parts.log.logger(QStringLiteral("ERROR"),
                                QStringLiteral("error in submitObs: ") + stored.error());
         }
@@ -176,7 +173,8 @@ StoreResult ObservationLifecycle::store()
     }
     const int record = m_record;
     const QString overBound = countOverBound(form.count());
-    if (!overBound.isEmpty()) {
+    m_refusedAsKeyed = !overBound.isEmpty();
+    if (m_refusedAsKeyed) {
         return StoreResult::failure(QStringLiteral("record %1: %2").arg(record).arg(overBound));
     }
     const QDateTime now = m_now();
@@ -191,7 +189,6 @@ StoreResult ObservationLifecycle::store()
     form.setDate(row.value(QStringLiteral("date")).toString());
     form.setTime(row.value(QStringLiteral("time")).toString());
     form.setFlockId(flockId);
-    m_locationTimestamp.clear();
     m_parts.session.setLastFlockId(form.flockId());
     m_parts.log.logger(QStringLiteral("INFO"), QStringLiteral("submitted obs ") + form.species() +
                                                    QStringLiteral(", ") + form.count());
@@ -216,17 +213,13 @@ ObservationRow ObservationLifecycle::observationRow(int record, const QDateTime&
         row.set(QStringLiteral("on_off_transect"), QStringLiteral("OFF"));
     }
     row.set(QStringLiteral("record"), record == 0 ? QVariant() : QVariant(QString::number(record)));
-    row.set(QStringLiteral("latitude_wgs84"), numberOrNull(m_obsLatitude));
-    row.set(QStringLiteral("longitude_wgs84"), numberOrNull(m_obsLongitude));
-    row.set(QStringLiteral("date"),
-            form.date().isEmpty() ? TextFormats::localDateFromTimestamp(now) : form.date());
-    row.set(QStringLiteral("time"),
-            form.time().isEmpty() ? TextFormats::localTimeFromTimestamp(now) : form.time());
-    row.set(QStringLiteral("gps_time"), m_locationTimestamp.isEmpty()
-                                            ? TextFormats::localTimestampFromTimestamp(now)
-                                            : m_locationTimestamp);
+    // An observation started by a date or time typed by hand has no stamp of its own: it
+    // is stamped, without a position, when it is stored.
+    const ObservationStamp stamp = m_stamp.isTaken() ? m_stamp : ObservationStamp::unplaced(now);
+    stamp.fillRow(row);
+    row.set(QStringLiteral("date"), form.date().isEmpty() ? stamp.dateText() : form.date());
+    row.set(QStringLiteral("time"), form.time().isEmpty() ? stamp.timeText() : form.time());
     row.set(QStringLiteral("type"), QStringLiteral("USER"));
-    m_fixStamp.fillRow(row);
     return row;
 }
 
@@ -277,15 +270,8 @@ void ObservationLifecycle::fillFromRow(const QVariantMap& row)
             form.setProperty(column.formKey, value);
         }
     }
-    const QDateTime moment = freeMoment(m_now());
-    form.setDate(TextFormats::localDateFromTimestamp(moment));
-    form.setTime(TextFormats::localTimeFromTimestamp(moment));
-    form.setLat(text("latitude_wgs84"));
-    form.setLon(text("longitude_wgs84"));
-    m_obsLatitude = row.value(QStringLiteral("latitude_wgs84")).toDouble();
-    m_obsLongitude = row.value(QStringLiteral("longitude_wgs84")).toDouble();
-    m_fixStamp = FixStamp::fromRow(row); // the copied position's fix
-    m_locationTimestamp = TextFormats::localTimestampFromTimestamp(m_now());
+    // A copy is a new sighting of the same kind: stamped now, at the current position.
+    takeStamp();
     m_record = takeRecordNumber(); // a copy is a new row with a number of its own
     const QString sideIO = text("obs_side_io");
     if (sideIO == QLatin1String("Inshore") || sideIO == QLatin1String("Offshore")) {
@@ -300,8 +286,8 @@ void ObservationLifecycle::fillFromRow(const QVariantMap& row)
 void ObservationLifecycle::clearObs()
 {
     m_parts.userFields.clear();
+    m_stamp = ObservationStamp();
     m_record = 0;
-    m_fixStamp = FixStamp();
     m_parts.session.setMappingTriggered(false);
     setSaveFailed(false);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "position/FixStamp.h"
+#include "ObservationStamp.h"
 #include "store/StoreResult.h"
+
 #include <functional>
 
 #include <QDateTime>
@@ -30,7 +31,6 @@ class ObservationLifecycle : public QObject
     Q_OBJECT
     Q_PROPERTY(double obsLatitude READ obsLatitude NOTIFY observationStarted)
     Q_PROPERTY(double obsLongitude READ obsLongitude NOTIFY observationStarted)
-    Q_PROPERTY(QString locationTimestamp READ locationTimestamp)
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveFailedChanged)
 
 public:
@@ -53,12 +53,20 @@ public:
     // The clock of the stamps; tests set their own.
     void setClock(std::function<QDateTime()> now);
 
-    double obsLatitude() const { return m_obsLatitude; }
-    double obsLongitude() const { return m_obsLongitude; }
-    QString locationTimestamp() const { return m_locationTimestamp; }
+    // The position of the observation under entry, not a number while it has none.
+    double obsLatitude() const { return m_stamp.latitude(); }
+    double obsLongitude() const { return m_stamp.longitude(); }
+    // The stamp of the observation under entry; not taken while it is not started.
+    const ObservationStamp& stamp() const { return m_stamp; }
     // The observation in the form could not be stored: it keeps its values and stamp
     // until it is stored by another submission or cleared.
     bool saveFailed() const { return m_saveFailed; }
+    // Shown when Return finds values keyed but neither a species nor a comment.
+    static QString noSpeciesWarning()
+    {
+        return QStringLiteral("the observation is NOT stored: it has no species; type the "
+                              "species code (or a comment) and press Return again, or clear it");
+    }
 
     // An observation is being keyed: it was started (stamped) or has a species or a
     // comment, and is not stored yet. Leaving the program now would lose it.
@@ -67,7 +75,8 @@ public:
     Q_INVOKABLE void setLatLonTsShortcut();
     Q_INVOKABLE void setLatLonTsComboBox();
     // Stores the observation of the main forms as a new one; false when it could not
-    // be stored (the form keeps it, see saveFailed()).
+    // be stored (the form keeps it and a warning or error says why). An empty form
+    // stores nothing and is no failure.
     Q_INVOKABLE bool submitObs();
     Q_INVOKABLE void copyLastObs();
     Q_INVOKABLE void clearObs();
@@ -94,6 +103,9 @@ signals:
 
 private:
     bool started() const;
+    // Stamps the observation under entry with now and the current fix, and shows the
+    // stamp in the form; warns when the position is missing or old.
+    void takeStamp();
     // A date and time for a new observation: now, or the next second without one.
     QDateTime freeMoment(QDateTime moment) const;
     // Advances the record counter and returns the number it reached.
@@ -108,12 +120,12 @@ private:
 
     Parts m_parts;
     std::function<QDateTime()> m_now;
-    double m_obsLatitude = 0.0;
-    double m_obsLongitude = 0.0;
-    QString m_locationTimestamp;
-    FixStamp m_fixStamp; // the quality of the fix whose position the observation took
+    // Position, date, time and gps_time of the observation under entry, all of one moment.
+    ObservationStamp m_stamp;
     // The record number of the observation under entry, captured when it was started or
     // copied; 0 while it has none.
     int m_record = 0;
     bool m_saveFailed = false;
+    // The last refusal was of a value as keyed (not a failure of the database).
+    bool m_refusedAsKeyed = false;
 };

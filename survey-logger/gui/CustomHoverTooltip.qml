@@ -19,12 +19,12 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside
 
     background: Rectangle {
-        color: hint.required ? "red" : "yellow"
-        border.color: hint.required ? "darkred" : "grey"
+        color: hint.required ? appPalette.tooltipRequired : appPalette.tooltip
+        border.color: hint.required ? appPalette.tooltipRequiredBorder : appPalette.tooltipBorder
         border.width: 1
         radius: 5
     }
-    contentItem: Text { text: hint.text }
+    contentItem: Text { text: hint.text; color: appPalette.text }
 
     Timer {
         running: hint.visible

@@ -84,6 +84,7 @@ MapViewBase {
     MapView {
         id: map
         objectName: "customMapView"
+        tileLook: appPalette.tileFilter
         anchors.fill: parent
         tileFolder: mapHandler.shownTileFolder
         onZoomLevelChanged: {
@@ -102,7 +103,7 @@ MapViewBase {
         MapExtentMask {
             objectName: "mask"
             visible: mapHandler.holdsTiles
-            color: "blue"
+            color: appPalette.mapBackground
             minLat: mapHandler.minLat
             maxLat: mapHandler.maxLat
             minLon: mapHandler.minLon
@@ -113,8 +114,8 @@ MapViewBase {
             visible: mapHandler.hasFix
             center: mapHandler.currentPosition
             radius: 5
-            color: "yellow"
-            borderColor: "yellow"
+            color: appPalette.vessel
+            borderColor: appPalette.vessel
             borderWidth: 2
         }
         TiledMapTrack { id: track; objectName: "track" }
@@ -126,7 +127,7 @@ MapViewBase {
         centerCoordinate: mapHandler.currentPosition
         buffers: [mapHandler.bufferThreeRadius, mapHandler.bufferTwoRadius,
                   mapHandler.bufferOneRadius]
-        ringColor: "yellow"
+        ringColor: appPalette.centreRing
     }
     MapItemView {
         map: map

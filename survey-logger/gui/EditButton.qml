@@ -11,8 +11,8 @@ Button {
     background: Rectangle {
         implicitWidth: 120
         implicitHeight: button.fontSize * 3
-        color: button.down || button.hovered ? "darkgrey" : "lightgrey"
-        border.color: "darkgrey"
+        color: button.down || button.hovered ? appPalette.panelDown : appPalette.panel
+        border.color: appPalette.fieldBorder
         radius: 2
     }
 }

@@ -8,4 +8,5 @@ Text {
     leftPadding: lpad
     elide: Text.ElideRight
     verticalAlignment: Text.AlignVCenter
+    color: appPalette.text
 }

@@ -13,14 +13,15 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: heading.implicitHeight + 6
-        color: "#cde7f0"
+        color: appPalette.formHeading
         Text {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 10
             font.pointSize: band.fontSize
             font.bold: true
+            color: appPalette.text
         }
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "white" }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: appPalette.separator }
 }

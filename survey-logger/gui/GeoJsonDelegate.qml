@@ -7,7 +7,13 @@ import Pelagrin.MapView
 DelegateChooser {
     id: chooser
 
-    readonly property color defaultColor: "#46a2da"
+    readonly property color defaultColor: appPalette.overlay
+    // A feature's own colour shows by day; in the dark schemes every feature takes the
+    // palette's, so that no bright colour reaches the screen.
+    function colourOf(properties) {
+        return properties.color !== undefined && appPalette.scheme === "Day" ? properties.color
+                                                                             : defaultColor
+    }
 
     role: "type"
     DelegateChoice {
@@ -15,13 +21,12 @@ DelegateChooser {
         MapCircle {
             required property var geometryData
             required property var geometryProperties
-            readonly property color fill: geometryProperties.color !== undefined
-                                          ? geometryProperties.color : chooser.defaultColor
+            readonly property color fill: chooser.colourOf(geometryProperties)
             center: geometryData.arr[0]
             radius: geometryProperties.radius ? geometryProperties.radius : 20000
             color: fill
             borderWidth: 2
-            borderColor: pointHover.hovered ? "magenta" : Qt.darker(fill)
+            borderColor: pointHover.hovered ? appPalette.overlayHover : Qt.darker(fill)
             opacity: 0.6
             HoverHandler { id: pointHover }
             TapHandler { onTapped: console.debug(parent.geometryProperties.name) }
@@ -33,9 +38,10 @@ DelegateChooser {
             required property var geometryData
             required property var geometryProperties
             path: geometryData.arr
-            color: lineHover.hovered ? "magenta"
-                                 : geometryProperties.color !== undefined
-                                   ? geometryProperties.color : Qt.darker(chooser.defaultColor)
+            color: lineHover.hovered ? appPalette.overlayHover
+                                     : geometryProperties.color !== undefined
+                                       ? chooser.colourOf(geometryProperties)
+                                       : Qt.darker(chooser.defaultColor)
             lineWidth: 2
             opacity: 0.6
             HoverHandler { id: lineHover }
@@ -47,12 +53,11 @@ DelegateChooser {
         MapPolygon {
             required property var geometryData
             required property var geometryProperties
-            readonly property color fill: geometryProperties.color !== undefined
-                                          ? geometryProperties.color : chooser.defaultColor
+            readonly property color fill: chooser.colourOf(geometryProperties)
             path: geometryData.arr
             color: fill
             borderWidth: 2
-            borderColor: areaHover.hovered ? "magenta" : Qt.darker(fill)
+            borderColor: areaHover.hovered ? appPalette.overlayHover : Qt.darker(fill)
             opacity: 0.6
             HoverHandler { id: areaHover }
             TapHandler { onTapped: console.debug(parent.geometryProperties.name) }

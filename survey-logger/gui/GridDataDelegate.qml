@@ -16,13 +16,14 @@ Rectangle {
 
     width: 2000
     height: 16
-    color: selected ? "steelblue" : "lightgrey"
+    color: selected ? appPalette.gridSelected : appPalette.gridCell
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: row.date + "  " + row.time + "  " + row.values
         font.family: "Courier New"
         font.pointSize: 9
+        color: appPalette.text
     }
 
     HoverHandler { id: hover }

@@ -33,6 +33,7 @@ Dialog {
         anchors.verticalCenter: problemsFilter.verticalCenter
         visible: gridDataModel.checkingProblems
         text: "Checking\u2026"
+        color: appPalette.text
     }
 
     ScrollView {
@@ -57,13 +58,14 @@ Dialog {
                 width: 2000
                 height: 18
                 z: 2
-                color: "darkgrey"
+                color: appPalette.gridHeader
                 Text {
                     objectName: "gridHeaderText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: gridDataModel.header
                     font.family: "Courier New"
                     font.pointSize: 9
+                    color: appPalette.text
                 }
             }
         }

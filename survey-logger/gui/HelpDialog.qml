@@ -21,7 +21,7 @@ Dialog {
         text: dialog.title
         padding: 10
         font.bold: true
-        background: Rectangle { color: "#ddd" }
+        background: Rectangle { color: appPalette.helpBackground }
         DragHandler {
             target: null
             property point start
@@ -41,6 +41,7 @@ Dialog {
             width: dialog.width - 50
             wrapMode: Text.WordWrap
             font.pointSize: 10
+            color: appPalette.text
             text: (dialog.generalHelp || "No general help shortcuts defined") + "\n\n" +
                   (dialog.hotkeyLines.length > 0 ? dialog.hotkeyLines.join("\n")
                                                  : "No hotkeys defined")

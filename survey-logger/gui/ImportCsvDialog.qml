@@ -50,8 +50,7 @@ Dialog {
         title: "Select import file (observations.csv)"
         defaultSuffix: "csv"
         nameFilters: ["CSV files (*.csv)", "All files (*)"]
-        currentFolder: dialog.lastImportPath === ""
-                       ? "" : "file://" + dialog.lastImportPath.replace(/\/[^\/]*$/, "")
+        currentFolder: dataExchange.importStartFolder(dialog.lastImportPath)
         onAccepted: {
             dialog.lastImportPath = dataExchange.importPathFromUrl(String(selectedFile))
             dialog.importChosen(dialog.lastImportPath)

@@ -38,9 +38,15 @@ Dialog {
     }
 
     ColumnLayout {
-        Label { text: "Importing data from CSV file. Please Wait." }
+        // Only while the import runs: once it ended, the outcome speaks alone.
+        Label {
+            objectName: "importWaitText"
+            visible: dialog.outcome === ""
+            text: "Importing data from CSV file. Please Wait."
+        }
         ProgressBar {
             objectName: "importProgressBar"
+            visible: !dialog.failed
             Layout.fillWidth: true
             from: 0
             to: Math.max(1, dialog.total)
@@ -50,7 +56,7 @@ Dialog {
             objectName: "importOutcomeText"
             visible: dialog.outcome !== ""
             text: dialog.outcome
-            color: dialog.failed ? "darkred" : palette.windowText
+            color: dialog.failed ? appPalette.alertText : palette.windowText
             wrapMode: Text.Wrap
             Layout.maximumWidth: 500
         }

@@ -13,7 +13,9 @@ ToolBar {
     signal exportRequested()
     signal importRequested()
     signal esasExportRequested()
+    signal dwcaExportRequested()
     signal gisExportRequested()
+    signal distanceExportRequested()
     signal archivePushRequested()
     // The day report for the chosen review date (or today).
     signal dayReportRequested(string date)
@@ -43,6 +45,11 @@ ToolBar {
             Action { text: "Import Data"; onTriggered: toolBar.importRequested() }
             Action { text: "Export ESAS"; onTriggered: toolBar.esasExportRequested() }
             Action { text: "Export GIS"; onTriggered: toolBar.gisExportRequested() }
+            Action { text: "Export Darwin Core Archive..."; onTriggered: toolBar.dwcaExportRequested() }
+            Action {
+                text: "Export distance-sampling table..."
+                onTriggered: toolBar.distanceExportRequested()
+            }
             Action {
                 text: "Push to Archive"
                 enabled: archiveExchange.available
@@ -73,6 +80,7 @@ ToolBar {
         Text {
             text: "Vessel speed (knots): "
             font.pixelSize: 14
+            color: appPalette.text
             anchors.verticalCenter: parent.verticalCenter
         }
         Rectangle {
@@ -87,8 +95,9 @@ ToolBar {
                 font.bold: true
                 text: mapHandler.vesselSpeed < 0 ? "N/A"
                                                  : String(Math.round(mapHandler.vesselSpeed * 100) / 100)
-                color: mapHandler.vesselSpeedSource === "gps" ? "green"
-                     : mapHandler.vesselSpeedSource === "calculated" ? "yellow" : "black"
+                color: mapHandler.vesselSpeedSource === "gps" ? appPalette.speedFromGps
+                     : mapHandler.vesselSpeedSource === "calculated" ? appPalette.speedCalculated
+                                                                     : appPalette.speedNone
             }
             PelagrinTooltip {
                 text: "Vessel speed in knots. Yellow indicates value was calculated from gps position. Green indicates value was included in GPS NMEA stream."
@@ -101,9 +110,20 @@ ToolBar {
             enabled: false
             height: 30
             anchors.verticalCenter: parent.verticalCenter
-            contentItem: Text { text: "GPS"; color: "black"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 14 }
+            contentItem: Text { text: "GPS"; color: appPalette.indicatorText; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; font.pixelSize: 14 }
             background: Rectangle { radius: 5; implicitWidth: 50; color: fixColors.of(fixWatch.state) }
             FixStateColors { id: fixColors }
+        }
+
+        PelagrinToolButton {
+            objectName: "paletteButton"
+            text: paletteSwitch.automatic ? paletteSwitch.scheme + " (auto)" : paletteSwitch.scheme
+            // A click leaves the keyboard where it was (keying goes on).
+            focusPolicy: Qt.NoFocus
+            onClicked: paletteSwitch.step()
+            PelagrinTooltip {
+                text: "Colour scheme (F9): Day, Dusk, Night, and back through Dusk at dawn. Automatic (in Settings) follows the sun at the current fix."
+            }
         }
 
         PelagrinToolButton {

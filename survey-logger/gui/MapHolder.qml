@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 // buttons in its top-right corner while a view is loaded.
 Rectangle {
     id: holder
-    color: "blue"
+    color: appPalette.mapBackground
 
     property alias loader: mapLoader
     property bool useTPK: false
@@ -86,8 +86,8 @@ Rectangle {
         font.pixelSize: 22
         background: Rectangle {
             radius: 5
-            color: zoomButton.down ? "darkgrey" : "#e3e3e3"
-            border.color: "grey"
+            color: zoomButton.down ? appPalette.mapButtonDown : appPalette.mapButton
+            border.color: appPalette.border
         }
     }
 

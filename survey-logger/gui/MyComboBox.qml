@@ -41,14 +41,15 @@ ComboBox {
             text: model.text
             font.pointSize: control.font.pointSize
             font.weight: control.currentIndex === index ? Font.DemiBold : Font.Normal
-            color: enabled ? "black" : "grey"
+            color: enabled ? appPalette.fieldText : appPalette.textDisabled
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
-        background: Rectangle { color: highlighted ? "lightgrey" : "white" }
+        background: Rectangle { color: highlighted ? appPalette.panel : appPalette.fieldBackground }
     }
 
     indicator: Canvas {
+        id: arrow
         x: control.width - width - control.rightPadding / 2 + 4
         y: (control.height - height) / 2
         width: 9
@@ -56,7 +57,11 @@ ComboBox {
         contextType: "2d"
         Connections {
             target: control
-            function onPressedChanged() { parent.requestPaint() }
+            function onPressedChanged() { arrow.requestPaint() }
+        }
+        Connections {
+            target: appPalette
+            function onSchemeChanged() { arrow.requestPaint() }
         }
         onPaint: {
             const ctx = getContext("2d")
@@ -65,15 +70,15 @@ ComboBox {
             ctx.lineTo(width, 0)
             ctx.lineTo(width / 2, height)
             ctx.closePath()
-            ctx.fillStyle = "dimgrey"
+            ctx.fillStyle = appPalette.textDisabled
             ctx.fill()
         }
     }
 
     background: Rectangle {
         implicitHeight: 24
-        color: control.currentIndex <= 0 ? "pink" : "lightgreen"
-        border.color: control.activeFocus ? "blue" : "darkgrey"
+        color: control.currentIndex <= 0 ? appPalette.fieldUnacceptable : appPalette.fieldAcceptable
+        border.color: control.activeFocus ? appPalette.focusBorder : appPalette.fieldBorder
         border.width: control.activeFocus ? 2 : 1
     }
 

@@ -10,14 +10,14 @@ RadioButton {
         implicitHeight: 22
         x: control.leftPadding
         y: (control.height - height) / 2
-        border.color: "grey"
-        color: control.down ? "#eeeeee" : "white"
+        border.color: appPalette.border
+        color: control.down ? appPalette.radioFaceDown : appPalette.radioFace
         Rectangle {
             x: 3
             y: 3
             width: 16
             height: 16
-            color: control.down ? "darkgrey" : "grey"
+            color: control.down ? appPalette.radioMarkDown : appPalette.radioMark
             visible: control.checked
         }
     }
@@ -26,6 +26,7 @@ RadioButton {
         text: control.text
         font.pointSize: control.font.pointSize / 0.7
         verticalAlignment: Text.AlignVCenter
+        color: appPalette.text
         leftPadding: control.indicator.width + control.spacing
     }
 }

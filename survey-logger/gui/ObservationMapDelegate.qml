@@ -14,8 +14,9 @@ Rectangle {
 
     width: ListView.view ? ListView.view.width : 325
     height: 20
-    color: mouse.pressed ? "white" : mouse.containsMouse ? "steelblue"
-         : speciesValidator.isValidSpeciesCode(species) ? "lightgreen" : "pink"
+    color: mouse.pressed ? appPalette.sightingPressed : mouse.containsMouse ? appPalette.sightingHover
+         : speciesValidator.isValidSpeciesCode(species) ? appPalette.sightingValid
+                                                        : appPalette.sightingInvalid
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
@@ -24,7 +25,8 @@ Rectangle {
         font.family: "Courier New"
         font.bold: true
         font.pointSize: 12
-        color: mouse.containsMouse && !mouse.pressed ? "white" : "black"
+        color: mouse.containsMouse && !mouse.pressed ? appPalette.sightingHoverText
+                                                     : appPalette.sightingText
     }
 
     MouseArea {

@@ -24,8 +24,8 @@ MapQuickItem {
             width: 10
             height: 10
             radius: 5
-            color: "#44FF0000"
-            border.color: "red"
+            color: appPalette.bufferFill
+            border.color: appPalette.bufferLine
             border.width: 2
         }
         Rectangle {
@@ -34,18 +34,18 @@ MapQuickItem {
             y: dot.height / 2 - height / 2
             width: labelText.implicitWidth + 6
             height: labelText.implicitHeight + 2
-            color: "#CCFFFFFF"
-            border.color: "black"
+            color: appPalette.labelBackground
+            border.color: appPalette.sightingText
             border.width: 1
             radius: 2
             Text {
                 id: labelText
                 anchors.centerIn: parent
                 text: marker.label
-                color: "black"
-                // A white outline keeps the text readable where the box lets the map through.
+                color: appPalette.labelText
+                // An outline (white by day) keeps the text readable where the box lets the map through.
                 style: Text.Outline
-                styleColor: "white"
+                styleColor: appPalette.labelOutline
                 font.pixelSize: 11
                 font.bold: true
             }

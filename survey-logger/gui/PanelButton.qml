@@ -6,10 +6,18 @@ import QtQuick.Controls.Basic
 Button {
     id: button
 
-    property color shade: "lightgrey"
+    // The palette role of the face, so that a change of colour scheme repaints it.
+    property string shade: "panel"
 
-    onHoveredChanged: shade = hovered ? "#c3c3c3" : "lightgray"
-    onPressed: shade = "darkgrey"
-    onReleased: shade = "#e3e3e3"
-    background: Rectangle { color: button.shade; implicitWidth: 90; implicitHeight: 30 }
+    onHoveredChanged: shade = hovered ? "panelHover" : "panel"
+    onPressed: shade = "panelDown"
+    onReleased: shade = "panelReleased"
+    background: Rectangle { color: appPalette[button.shade]; implicitWidth: 90; implicitHeight: 30 }
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: appPalette.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
 }

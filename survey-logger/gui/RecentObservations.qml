@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 // The right column: observations of the last 24 hours.
 Rectangle {
     id: column
-    color: "lightgreen"
+    color: appPalette.recentBackground
 
     property alias list: observationList
 
@@ -15,14 +15,20 @@ Rectangle {
         id: heading
         width: parent.width
         spacing: 2
-        Text { text: "Observations in the last 24 hrs"; leftPadding: 6; font.pointSize: 11 }
+        Text {
+            text: "Observations in the last 24 hrs"
+            leftPadding: 6
+            font.pointSize: 11
+            color: appPalette.text
+        }
         Text {
             text: "Time     Species  Count  Behavior"
             font.family: "Courier New"
             font.bold: true
             leftPadding: 6
+            color: appPalette.text
         }
-        Rectangle { width: parent.width; height: 1; color: "white" }
+        Rectangle { width: parent.width; height: 1; color: appPalette.separator }
     }
 
     ListView {
@@ -37,7 +43,7 @@ Rectangle {
         delegate: ObservationMapDelegate {
             onOpened: index => column.observationOpened(index)
         }
-        highlight: Rectangle { color: "lightsteelblue"; radius: 5 }
+        highlight: Rectangle { color: appPalette.listHighlight; radius: 5 }
         ScrollBar.vertical: ScrollBar {}
     }
 }

@@ -29,10 +29,15 @@ Item {
                 Layout.preferredWidth: widest.width + leftPadding + rightPadding + 9 + 10
                 TextMetrics { id: widest; text: serialPortPanel.entries.reduce((a, b) => a.length >= b.length ? a : b, " ") }
                 indicator: Canvas {
+                    id: arrow
                     x: ports.width - width - ports.rightPadding
                     y: (ports.height - height) / 2
                     width: 9
                     height: 6
+                    Connections {
+                        target: appPalette
+                        function onSchemeChanged() { arrow.requestPaint() }
+                    }
                     onPaint: {
                         const context = getContext("2d")
                         context.reset()
@@ -40,7 +45,7 @@ Item {
                         context.lineTo(width, 0)
                         context.lineTo(width / 2, height)
                         context.closePath()
-                        context.fillStyle = "dimgrey"
+                        context.fillStyle = appPalette.textDisabled
                         context.fill()
                     }
                 }

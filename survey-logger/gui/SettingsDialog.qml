@@ -55,32 +55,39 @@ Dialog {
         onAccepted: dialog.acceptPicked(selectedFolder)
     }
 
-    ScrollView {
-        id: scroller
+    // The tabs stay in sight; each tab's rows scroll on their own.
+    ColumnLayout {
         anchors.fill: parent
-        contentWidth: availableWidth
-        clip: true
+        spacing: 10
 
-        ColumnLayout {
-            width: scroller.availableWidth
-            spacing: 10
+        TabBar {
+            id: tabBar
+            objectName: "settingsTabs"
+            Layout.fillWidth: true
+            TabButton { text: "Files" }
+            TabButton { text: "Buffers" }
+            TabButton { text: "Miscellaneous" }
+        }
 
-            TabBar {
-                id: tabBar
-                objectName: "settingsTabs"
-                Layout.fillWidth: true
-                TabButton { text: "Files" }
-                TabButton { text: "Buffers" }
-                TabButton { text: "Miscellaneous" }
+        StackLayout {
+            currentIndex: tabBar.currentIndex
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            SettingsTabPage {
+                id: filesTab
+                objectName: "filesTab"
+                SettingsFilesPage { dialog: dialog; width: filesTab.availableWidth }
             }
-
-            StackLayout {
-                currentIndex: tabBar.currentIndex
-                Layout.fillWidth: true
-
-                SettingsFilesPage { dialog: dialog }
-                SettingsBuffersPage {}
-                SettingsMiscPage { dialog: dialog }
+            SettingsTabPage {
+                id: buffersTab
+                objectName: "buffersTab"
+                SettingsBuffersPage { width: buffersTab.availableWidth }
+            }
+            SettingsTabPage {
+                id: miscellaneousTab
+                objectName: "miscellaneousTab"
+                SettingsMiscPage { dialog: dialog; width: miscellaneousTab.availableWidth }
             }
         }
     }

@@ -99,6 +99,7 @@ ColumnLayout {
         }
     }
     SettingsPathRow {
+        objectName: "geoJsonRow"
         label: "GeoJSON File"
         path: settingsEditor.geoJsonFile
         onChangeRequested: page.dialog.pickFile("GeoJsonFile", "Select GeoJSON file (*.json)", "json")

@@ -40,7 +40,7 @@ ColumnLayout {
             readOnly: true
             Layout.preferredWidth: 275
             text: settingsEditor.timerSoundFile
-            background: Rectangle { color: "lightblue" }
+            background: Rectangle { color: appPalette.formBackground }
             TapHandler {
                 onTapped: page.dialog.pickFile("TimerSoundFile", "Select a wav file containing the desired timer sound", "wav")
             }
@@ -56,6 +56,13 @@ ColumnLayout {
             text: "enabled"
             checked: settingsEditor.drawMapTrack
             onToggled: settingsEditor.drawMapTrack = checked
+        }
+        Label { text: "Colour scheme" }
+        CheckBox {
+            objectName: "paletteAutomaticCheckBox"
+            text: "Automatic (by the sun at the current fix)"
+            checked: paletteSwitch.automatic
+            onToggled: paletteSwitch.automatic = checked
         }
         Label { text: "Maximum marker size (0 hides markers)" }
         SettingsNumberField {
@@ -86,7 +93,7 @@ ColumnLayout {
             Layout.preferredWidth: 275
             wrapMode: Text.Wrap
             visible: text !== ""
-            color: "red"
+            color: appPalette.alertText
             text: settingsEditor.archiveConnectionProblem
         }
         Label { text: "Select Location Source"; font.bold: true }

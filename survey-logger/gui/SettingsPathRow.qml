@@ -17,7 +17,7 @@ RowLayout {
         id: field
         readOnly: true
         Layout.preferredWidth: 275
-        background: Rectangle { color: "lightblue" }
+        background: Rectangle { color: appPalette.formBackground }
     }
     Button {
         id: change

@@ -11,8 +11,8 @@ RowLayout {
 
     property int lpad: 10
     readonly property int cellWidth: metrics.advanceWidth + 2 * lpad
-    readonly property color goodColor: "#55ff55"
-    readonly property color badColor: "#ff5555"
+    readonly property color goodColor: appPalette.good
+    readonly property color badColor: appPalette.bad
 
     spacing: 5
 
@@ -26,6 +26,7 @@ RowLayout {
     component Cell: Rectangle {
         property alias text: label.text
         property alias textColor: label.color
+        textColor: appPalette.statusText
         implicitWidth: footer.cellWidth
         implicitHeight: 24
         Text {
@@ -42,9 +43,11 @@ RowLayout {
     Cell {
         objectName: "statusCell"
         Layout.fillWidth: true
-        color: diagnosticLog.messageLevel === "ERROR" ? "#cc0000"
-             : diagnosticLog.messageLevel === "WARNING" ? "orange" : "lightgrey"
-        textColor: diagnosticLog.messageLevel === "ERROR" ? "white" : "black"
+        color: diagnosticLog.messageLevel === "ERROR" ? appPalette.statusError
+             : diagnosticLog.messageLevel === "WARNING" ? appPalette.statusWarning
+                                                        : appPalette.statusNormal
+        textColor: diagnosticLog.messageLevel === "ERROR" ? appPalette.statusErrorText
+                                                          : appPalette.statusText
         text: diagnosticLog.messageText
     }
     Cell {

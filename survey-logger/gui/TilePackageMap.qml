@@ -30,6 +30,7 @@ MapViewBase {
     MapView {
         id: map
         objectName: "tilePackageMapView"
+        tileLook: appPalette.tileFilter
         anchors.fill: parent
         maximumZoomLevel: 23
         Component.onCompleted: forceActiveFocus()
@@ -51,6 +52,10 @@ MapViewBase {
     OfflineMap {
         id: offlineMap
         mapView: map
+        colours: ({ sighting: appPalette.track, halo: appPalette.labelOutline,
+                    track: appPalette.track, vessel: appPalette.vessel,
+                    areaPoint: appPalette.areaPoint, areaLine: appPalette.areaLine,
+                    areaFill: appPalette.areaFill })
     }
     Binding {
         target: offlineMap

@@ -8,7 +8,7 @@ MapItemView {
 
     property var centerCoordinate: QtPositioning.coordinate(0, 0)
     property var buffers: [100, 500]
-    property color ringColor: "yellow"
+    property color ringColor: appPalette.centreRing
     property real ringWidth: 2
     // Whether the rings are drawn (not before the vessel's first fix).
     property bool shown: true

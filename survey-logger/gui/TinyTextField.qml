@@ -9,10 +9,10 @@ TextField {
     id: field
 
     property int fieldWidth: 85
-    property color acceptableColor: "lightgreen"
-    property color unacceptableColor: "pink"
-    property color fontAcceptableColor: "black"
-    property color fontUnacceptableColor: "black"
+    property color acceptableColor: appPalette.fieldAcceptable
+    property color unacceptableColor: appPalette.fieldUnacceptable
+    property color fontAcceptableColor: appPalette.fieldText
+    property color fontUnacceptableColor: appPalette.fieldText
     // Set to give the field a background of its own (the species field's colour).
     property color backgroundOverride: "transparent"
 
@@ -27,7 +27,7 @@ TextField {
         color: field.backgroundOverride.a > 0 ? field.backgroundOverride
                                               : (field.acceptableInput ? field.acceptableColor
                                                                        : field.unacceptableColor)
-        border.color: field.activeFocus ? "blue" : "darkgrey"
+        border.color: field.activeFocus ? appPalette.focusBorder : appPalette.fieldBorder
         border.width: field.activeFocus ? 2 : 1
     }
 

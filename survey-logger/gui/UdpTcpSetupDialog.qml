@@ -46,8 +46,8 @@ Item {
                 Component.onCompleted: text = networkPanel.address
                 onTextEdited: networkPanel.editAddress(text)
                 background: Rectangle {
-                    color: networkPanel.addressAcceptable ? "white" : "red"
-                    border.color: "darkred"
+                    color: networkPanel.addressAcceptable ? appPalette.fieldBackground : appPalette.fieldAlert
+                    border.color: appPalette.alertBorder
                     border.width: 2
                 }
             }
@@ -57,7 +57,9 @@ Item {
                 Layout.preferredWidth: 80
                 Component.onCompleted: text = networkPanel.portText
                 onTextEdited: networkPanel.editPort(text)
-                background: Rectangle { color: networkPanel.portAcceptable ? "white" : "red" }
+                background: Rectangle {
+                    color: networkPanel.portAcceptable ? appPalette.fieldBackground : appPalette.fieldAlert
+                }
             }
             PanelButton {
                 objectName: "connectButton"
@@ -65,9 +67,14 @@ Item {
                 onClicked: networkPanel.connectStream()
             }
             Label {
+                objectName: "addressKind"
+                text: networkPanel.addressKindText
+                visible: text !== ""
+            }
+            Label {
                 objectName: "connectProblem"
                 text: networkPanel.connectProblem
-                color: "darkred"
+                color: appPalette.alertText
                 visible: text !== ""
             }
         }

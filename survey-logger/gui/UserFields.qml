@@ -113,7 +113,12 @@ GridLayout {
             id: speciesInput
             objectName: "speciesInput"
             fieldWidth: 85
-            backgroundOverride: view.form.speciesColor
+            // The form names the species state by its day colour; the palette gives the
+            // colour of the scheme shown.
+            backgroundOverride: ({ "lightgreen": appPalette.fieldAcceptable,
+                                   "pink": appPalette.fieldUnacceptable,
+                                   "red": appPalette.fieldAlert })[view.form.speciesColor]
+                                ?? appPalette.fieldUnacceptable
             text: view.form.species
             onTextEdited: view.form.species = text
             onEditingFinished: {
@@ -377,14 +382,14 @@ GridLayout {
     Row {
         spacing: 4
         visible: view.shown("flock_id")
-        Text { text: "Flock ID"; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: "Flock ID"; color: appPalette.text; anchors.verticalCenter: parent.verticalCenter }
         // Wide enough for a whole flock id made from a date and time.
         TextMetrics { id: flockIdMetrics; font: flockIdInput.font; text: "0000-00-00_00:00:00" }
         TinyTextField {
             id: flockIdInput
             objectName: "flockIdInput"
             fieldWidth: Math.ceil(flockIdMetrics.advanceWidth) + leftPadding + rightPadding + 4
-            backgroundOverride: "pink"
+            backgroundOverride: appPalette.fieldUnacceptable
             text: view.form.flockId
             onTextEdited: view.form.flockId = text
             PelagrinTooltip { field: "flock_id" }
@@ -400,7 +405,11 @@ GridLayout {
         implicitWidth: view.fontSize * 18
         implicitHeight: view.fontSize * 9
         wrapMode: TextEdit.Wrap
-        background: Rectangle { color: "white"; border.color: commentsInput.activeFocus ? "blue" : "darkgrey" }
+        background: Rectangle {
+            color: appPalette.fieldBackground
+            border.color: commentsInput.activeFocus ? appPalette.focusBorder : appPalette.fieldBorder
+        }
+        color: appPalette.fieldText
         text: view.form.comments
         onTextChanged: if (text !== view.form.comments) view.form.comments = text
         PelagrinTooltip { field: "comments" }

@@ -38,6 +38,28 @@ ApplicationWindow {
     onWidthChanged: appSettings.width = width
     onHeightChanged: appSettings.height = height
 
+    // The controls' own colours (dialogs, menus, pop-ups, fields) from the palette; the
+    // style's own by day.
+    palette.window: appPalette.controlsWindow
+    palette.windowText: appPalette.controlsWindowText
+    palette.base: appPalette.controlsBase
+    palette.alternateBase: appPalette.controlsAlternateBase
+    palette.text: appPalette.controlsText
+    palette.button: appPalette.controlsButton
+    palette.buttonText: appPalette.controlsButtonText
+    palette.brightText: appPalette.controlsBrightText
+    palette.light: appPalette.controlsLight
+    palette.midlight: appPalette.controlsMidlight
+    palette.mid: appPalette.controlsMid
+    palette.dark: appPalette.controlsDark
+    palette.shadow: appPalette.controlsShadow
+    palette.highlight: appPalette.controlsHighlight
+    palette.highlightedText: appPalette.controlsHighlightedText
+    palette.toolTipBase: appPalette.controlsToolTipBase
+    palette.toolTipText: appPalette.controlsToolTipText
+    palette.placeholderText: appPalette.controlsPlaceholderText
+    palette.link: appPalette.controlsLink
+
     // Leaving while an observation is keyed and not stored asks first; otherwise the
     // program ends at once.
     property bool exitConfirmed: false
@@ -69,6 +91,17 @@ ApplicationWindow {
             context: Qt.ApplicationShortcut
             onActivated: hotkeyEngine.processKey(modelData)
         }
+    }
+
+    // F9 steps the colour scheme: Day, Dusk, Night, Dusk, Day. A fixed key, not one of
+    // the hotkey file's; where the hotkey file gives F9 a meaning of its own, keying
+    // keeps it (the tool-bar button still steps the scheme).
+    Shortcut {
+        objectName: "paletteShortcut"
+        sequence: "F9"
+        context: Qt.ApplicationShortcut
+        enabled: !entryConfiguration.shortcutKeys.some(key => key.toUpperCase() === "F9")
+        onActivated: paletteSwitch.step()
     }
 
     Connections {
@@ -112,7 +145,9 @@ ApplicationWindow {
         onExportRequested: exportCsvDialog.open()
         onImportRequested: importCsvDialog.open()
         onEsasExportRequested: exportEsasDialog.open()
+        onDwcaExportRequested: exportDwcaDialog.open()
         onGisExportRequested: exportGisDialog.open()
+        onDistanceExportRequested: exportDistanceDialog.open()
         onArchivePushRequested: pushArchiveDialog.open()
         onDayReportRequested: date => dayReportDialog.openFor(date)
         onClearDataRequested: clearDataDialog.open()
@@ -128,7 +163,7 @@ ApplicationWindow {
         Rectangle {
             Layout.preferredWidth: mainWindow.leftColWidth
             Layout.fillHeight: true
-            color: "lightblue"
+            color: appPalette.formBackground
 
             ScrollView {
                 anchors.fill: parent
@@ -207,6 +242,12 @@ ApplicationWindow {
     }
     ExportGisDialog {
         id: exportGisDialog
+        anchors.centerIn: parent
+    }
+    ExportDistanceDialog {
+        id: exportDistanceDialog
+    ExportDwcaDialog {
+        id: exportDwcaDialog
         anchors.centerIn: parent
     }
     PushArchiveDialog {

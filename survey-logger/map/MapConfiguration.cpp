@@ -167,6 +167,12 @@ void MapConfiguration::reportMbtilesFailure(const QString& path, const QString& 
                        QStringLiteral(": ") + why);
 }
 
+void MapConfiguration::reportMbtilesDamage(const QString& path, const QString& why)
+{
+    emit basemapFailed(QStringLiteral("MBTiles file ") + path +
+                       QStringLiteral(" is damaged, some tiles are not drawn: ") + why);
+}
+
 QString MapConfiguration::shownTileFolder() const
 {
     return holdsTiles() ? m_tileFolder : builtInTileFolder();

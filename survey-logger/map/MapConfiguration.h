@@ -78,6 +78,8 @@ public:
     // status line.
     void reportTilePackageFailure(const QString& path, const QString& why);
     void reportMbtilesFailure(const QString& path, const QString& why);
+    // An MBTiles file shown whose tiles cannot all be read (why: SQLite's message).
+    void reportMbtilesDamage(const QString& path, const QString& why);
 
 signals:
     void tileFolderSet();
@@ -94,8 +96,8 @@ signals:
     void recenterRequested();
     void mapSourceChanged();
     void mapUrlChanged();
-    // "Failed to load tile package <path>: <why>" or "Failed to load MBTiles file <path>:
-    // <why>"
+    // "Failed to load tile package <path>: <why>", "Failed to load MBTiles file <path>:
+    // <why>" or "MBTiles file <path> is damaged, some tiles are not drawn: <why>"
     void basemapFailed(const QString& message);
 
 private:

@@ -19,10 +19,18 @@
 
 namespace {
 
-const QColor observationColour("red");
-const QColor vesselColour("yellow");
-// Around the letters of a sighting's label, so that it reads on dark and light maps alike.
-const QColor labelHaloColour("white");
+// The colours drawn until the views give theirs. The halo goes around the letters of a
+// sighting's label, so that it reads on dark and light maps alike.
+QHash<QString, QColor> defaultColours()
+{
+    return {{QStringLiteral("sighting"), QColor("red")},
+            {QStringLiteral("halo"), QColor("white")},
+            {QStringLiteral("track"), QColor("red")},
+            {QStringLiteral("vessel"), QColor("yellow")},
+            {QStringLiteral("areaPoint"), QColor("blue")},
+            {QStringLiteral("areaLine"), QColor("red")},
+            {QStringLiteral("areaFill"), QColor(0, 255, 0, 100)}};
+}
 
 bool isPairOfNumbers(const QJsonValue& value)
 {
@@ -46,6 +54,7 @@ struct TilePackageMap::Load
     double minimumScale = 0;
     QRectF extentInDegrees;
     bool succeeded = false;
+    bool damageReported = false; // a tile that the file could not give was reported
 };
 
 TilePackageMap::TilePackageMap(QObject* parent)
@@ -54,7 +63,7 @@ TilePackageMap::TilePackageMap(QObject* parent)
 }
 
 TilePackageMap::TilePackageMap(MapHandler& hub, LocationHandler& relay, QObject* parent)
-    : QObject(parent), m_hub(hub), m_relay(relay)
+    : QObject(parent), m_hub(hub), m_relay(relay), m_colours(defaultColours())
 {
     m_rescaleTimer.setSingleShot(true);
     m_rescaleTimer.setInterval(rescaleDelayMs);
@@ -227,6 +236,17 @@ void TilePackageMap::doneLoading(const std::shared_ptr<Load>& load)
     }
 }
 
+void TilePackageMap::reportTileReadFailure(const QString& where, const QString& why)
+{
+    qDebug().noquote() << "Tile could not be read:" << where << why;
+    // Once per file shown: a damaged file fails many tiles.
+    if (!m_loaded || !m_current || m_current->damageReported) {
+        return;
+    }
+    m_current->damageReported = true;
+    m_hub.configuration().reportMbtilesDamage(m_current->path, why);
+}
+
 void TilePackageMap::failToLoad(const QString& path, BasemapKind kind, const QString& why)
 {
     m_failed = true;
@@ -272,10 +292,11 @@ void TilePackageMap::createOverlays()
     m_location = new GraphicsOverlay(this);
     const LocationHandler::Location start = LocationHandler::initialLocation();
     qDebug().noquote() << "Current location start is: " << start.latitude << "," << start.longitude;
-    m_location->append(
-        {Geometry::point(start.longitude, start.latitude), Symbol::marker(vesselColour, 12), {}});
+    m_location->append({Geometry::point(start.longitude, start.latitude),
+                        Symbol::marker(colour("vessel"), 12),
+                        {}});
     for (int ring = 0; ring < 4; ++ring) {
-        m_location->append({Geometry::polygon({}), Symbol::line(vesselColour, 2), {}});
+        m_location->append({Geometry::polygon({}), Symbol::line(colour("vessel"), 2), {}});
     }
     // The vessel is drawn where the hub last knew it; before the first fix of the run
     // it is not drawn at all.
@@ -295,6 +316,11 @@ void TilePackageMap::setMapView(QObject* view)
         return;
     }
     createOverlays();
+    // The view is known only as a map surface: its signal is found by name.
+    if (view->metaObject()->indexOfSignal("tileReadFailed(QString,QString)") >= 0) {
+        connect(view, SIGNAL(tileReadFailed(QString, QString)), this,
+                SLOT(reportTileReadFailure(QString, QString)));
+    }
     m_viewObject = view;
     m_view = surface;
     surface->showTileSource(shownSource());
@@ -361,6 +387,68 @@ double TilePackageMap::currentScale() const
     return view ? view->mapScale() : 0;
 }
 
+QVariantMap TilePackageMap::colours() const
+{
+    QVariantMap colours;
+    for (auto it = m_colours.cbegin(); it != m_colours.cend(); ++it) {
+        colours.insert(it.key(), it.value());
+    }
+    return colours;
+}
+
+void TilePackageMap::setColours(const QVariantMap& colours)
+{
+    bool changed = false;
+    for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+        const QColor colour = it.value().value<QColor>();
+        if (m_colours.contains(it.key()) && colour.isValid() &&
+            m_colours.value(it.key()) != colour) {
+            m_colours.insert(it.key(), colour);
+            changed = true;
+        }
+    }
+    if (changed) {
+        recolour();
+        emit coloursChanged();
+    }
+}
+
+void TilePackageMap::recolour()
+{
+    // The colour of each kind of graphic in each overlay.
+    using ByKind = QList<QPair<Symbol::Kind, QColor>>;
+    const auto paint = [](GraphicsOverlay* overlay, const ByKind& byKind, const QColor& halo) {
+        if (!overlay) {
+            return;
+        }
+        for (qsizetype i = 0; i < overlay->count(); ++i) {
+            Symbol symbol = overlay->at(i).symbol;
+            for (const auto& [kind, colour] : byKind) {
+                if (kind == symbol.kind) {
+                    symbol.color = colour;
+                }
+            }
+            if (symbol.haloColor.isValid() && halo.isValid()) {
+                symbol.haloColor = halo;
+            }
+            overlay->setSymbol(i, symbol);
+        }
+    };
+    paint(m_observations,
+          ByKind{{Symbol::Kind::Marker, colour("sighting")},
+                 {Symbol::Kind::Text, colour("sighting")}},
+          colour("halo"));
+    paint(m_track, ByKind{{Symbol::Kind::Line, colour("track")}}, {});
+    paint(m_location,
+          ByKind{{Symbol::Kind::Marker, colour("vessel")}, {Symbol::Kind::Line, colour("vessel")}},
+          {});
+    paint(m_geoJson,
+          ByKind{{Symbol::Kind::Marker, colour("areaPoint")},
+                 {Symbol::Kind::Line, colour("areaLine")},
+                 {Symbol::Kind::Fill, colour("areaFill")}},
+          {});
+}
+
 void TilePackageMap::rescaleMarkers()
 {
     const int cap = m_hub.maxMarkerSize();
@@ -373,7 +461,7 @@ void TilePackageMap::rescaleMarkers()
         if (graphic.symbol.kind == Symbol::Kind::Marker) {
             const int count = graphic.attributes.value("count").toInt();
             m_observations->setSymbol(
-                i, Symbol::marker(observationColour, markerSize(count, scale, cap)));
+                i, Symbol::marker(colour("sighting"), markerSize(count, scale, cap)));
         }
     }
 }
@@ -434,12 +522,12 @@ void TilePackageMap::displayObservation(QString tripId, double longitude, double
                                  {"count", countIn}};
     const Geometry point = Geometry::point(longitude, latitude);
     const double size = markerSize(countIn, currentScale(), m_hub.maxMarkerSize());
-    m_observations->append({point, Symbol::marker(observationColour, size), attributes});
+    m_observations->append({point, Symbol::marker(colour("sighting"), size), attributes});
     m_observations->append(
         {point,
-         Symbol::label(species, observationColour, 12, Symbol::HorizontalAlignment::Left,
+         Symbol::label(species, colour("sighting"), 12, Symbol::HorizontalAlignment::Left,
                        Symbol::VerticalAlignment::Bottom, QPointF(20, 12))
-             .withHalo(labelHaloColour, 2),
+             .withHalo(colour("halo"), 2),
          attributes});
 }
 
@@ -486,7 +574,7 @@ void TilePackageMap::updateMapTrack(QVariantList coordinates)
         qDebug().noquote() << "Tracklog is empty! ";
         return;
     }
-    m_track->append({Geometry::polyline(path), Symbol::line(observationColour, 4), {}});
+    m_track->append({Geometry::polyline(path), Symbol::line(colour("track"), 4), {}});
 }
 
 void TilePackageMap::loadGeoJson(QString geoJsonFilename)
@@ -533,7 +621,7 @@ bool TilePackageMap::addGeoJsonFeature(const QJsonObject& feature)
     if (type == "Point" && coordinates.size() == 2) {
         const QPointF at(coordinates.at(0).toDouble(), coordinates.at(1).toDouble());
         m_geoJson->append(
-            {Geometry::point(at.x(), at.y()), Symbol::marker(QColor("blue"), 10), attributes});
+            {Geometry::point(at.x(), at.y()), Symbol::marker(colour("areaPoint"), 10), attributes});
         return true;
     }
     QList<QPointF> points;
@@ -543,7 +631,8 @@ bool TilePackageMap::addGeoJsonFeature(const QJsonObject& feature)
                 points.append(pointOf(position));
             }
         }
-        m_geoJson->append({Geometry::polyline(points), Symbol::line(QColor("red"), 2), attributes});
+        m_geoJson->append(
+            {Geometry::polyline(points), Symbol::line(colour("areaLine"), 2), attributes});
         return true;
     }
     if (type == "Polygon") {
@@ -556,7 +645,7 @@ bool TilePackageMap::addGeoJsonFeature(const QJsonObject& feature)
             }
         }
         m_geoJson->append(
-            {Geometry::polygon(points), Symbol::fill(QColor(0, 255, 0, 100)), attributes});
+            {Geometry::polygon(points), Symbol::fill(colour("areaFill")), attributes});
         return true;
     }
     return false;

@@ -5,7 +5,9 @@
 #include <GraphicsOverlay.h>
 #include <MapSurface.h>
 #include <memory>
+#include <QColor>
 #include <QGeoCoordinate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -29,6 +31,11 @@ class TilePackageMap : public QObject
     Q_PROPERTY(QString tilePackagePath READ tilePackagePath WRITE setTilePackage NOTIFY
                    tilePackagePathChanged)
     Q_PROPERTY(QString mbtilesPath READ mbtilesPath WRITE setMbtiles NOTIFY mbtilesPathChanged)
+    // The colours of what is drawn over the basemap, by name: "sighting" (markers and
+    // labels), "halo" (around the labels), "track", "vessel" (dot and rings), "areaPoint",
+    // "areaLine", "areaFill" (survey areas). The views give them from their palette; a
+    // name not given keeps its colour. What is drawn already takes the new colours.
+    Q_PROPERTY(QVariantMap colours READ colours WRITE setColours NOTIFY coloursChanged)
 
 public:
     static constexpr int rescaleDelayMs = 150;
@@ -52,6 +59,9 @@ public:
     bool isLoaded() const { return m_loaded; }
     // Whether the current basemap file could not be read (the built-in world map is shown).
     bool loadFailed() const { return m_failed; }
+
+    QVariantMap colours() const;
+    void setColours(const QVariantMap& colours);
 
     GraphicsOverlay* observationOverlay() const { return m_observations; }
     GraphicsOverlay* trackOverlay() const { return m_track; }
@@ -88,6 +98,11 @@ signals:
     void observationAdded();
     void bufferDistanceChanged();
     void featureIdentified(QVariantMap attributes);
+    void coloursChanged();
+
+private slots:
+    // A tile the basemap file could not give (SQLite's why): one warning per file shown.
+    void reportTileReadFailure(const QString& where, const QString& why);
 
 private:
     enum class BasemapKind
@@ -114,6 +129,9 @@ private:
     void followMaxMarkerSize();
     double currentScale() const;
     bool addGeoJsonFeature(const QJsonObject& feature);
+    QColor colour(const char* name) const { return m_colours.value(QLatin1String(name)); }
+    // Gives every drawn graphic the colour of its overlay and kind.
+    void recolour();
 
     MapHandler& m_hub;
     LocationHandler& m_relay;
@@ -129,4 +147,5 @@ private:
     GraphicsOverlay* m_geoJson = nullptr;
     GraphicsOverlay* m_location = nullptr;
     QTimer m_rescaleTimer;
+    QHash<QString, QColor> m_colours;
 };

@@ -1,5 +1,7 @@
 #include "NmeaDecoder.h"
 
+#include "NmeaTalker.h"
+
 #include <cmath>
 #include <optional>
 #include <QDebug>
@@ -104,8 +106,8 @@ bool reportsNoFix(const QStringList& fields, bool gga)
 
 bool isNmeaPositionSentence(const QString& text)
 {
-    return text.startsWith(QLatin1String("$GPGGA")) || text.startsWith(QLatin1String("$GPRMC")) ||
-           text.startsWith(QLatin1String("$GNGGA")) || text.startsWith(QLatin1String("$GNRMC"));
+    const QString type = NmeaTalker::gnssSentenceType(text);
+    return type == QLatin1String("GGA") || type == QLatin1String("RMC");
 }
 
 bool isNmeaPrecisionSentence(const QString& text)
@@ -152,8 +154,7 @@ LocationHandler::Location parseNmeaSentence(const QString& text, const QDateTime
     }
     location.timestamp = nmeaTimeToEpoch(fields.at(1), nowUtc);
 
-    const bool gga = fields.at(0).startsWith(QLatin1String("$GPGGA")) ||
-                     fields.at(0).startsWith(QLatin1String("$GNGGA"));
+    const bool gga = NmeaTalker::gnssSentenceType(fields.at(0)) == QLatin1String("GGA");
     if (gga) {
         takeGgaQuality(fields, location);
     }

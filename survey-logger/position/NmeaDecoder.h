@@ -5,13 +5,14 @@
 #include <QDateTime>
 #include <QString>
 
-// Decoding of the NMEA 0183 position sentences GGA and RMC of the talkers GP and
-// GN into location records, with the fix's quality where the sentence reports it
-// (GGA: quality indicator, satellites used, HDOP; GSA: fix mode, PDOP, HDOP, VDOP). A record is
-// invalid when no trustworthy position can be made of the sentence: too few fields, a checksum that
-// does not match, a receiver reporting no fix, or a position of exactly zero.
+// Decoding of the NMEA 0183 position sentences GGA and RMC of the satellite receivers'
+// talkers (NmeaTalker) into location records, with the fix's quality where the sentence
+// reports it (GGA: quality indicator, satellites used, HDOP; GSA: fix mode, PDOP, HDOP,
+// VDOP). A record is invalid when no trustworthy position can be made of the sentence:
+// too few fields, a checksum that does not match, a receiver reporting no fix, or a
+// position of exactly zero.
 
-// True for text starting with "$GPGGA", "$GPRMC", "$GNGGA" or "$GNRMC".
+// True for a GGA or RMC sentence of a satellite receiver's talker ("$GPGGA,", "$GLRMC,", ...).
 bool isNmeaPositionSentence(const QString& text);
 
 // True for a GSA sentence of any talker ("$GPGSA", "$GNGSA", ...): the receiver's fix

@@ -1,6 +1,7 @@
 #include "SerialPortManager.h"
 
 #include "NmeaDecoder.h"
+#include "NmeaStreamLine.h"
 
 #include <QDebug>
 #include <QFile>
@@ -163,11 +164,12 @@ void SerialPortManager::readSerialData()
 {
     // Through the line buffer: a device that never ends a line cannot fill the memory.
     for (const QString& line : m_lineBuffer.append(m_mainPort->readAll())) {
-        const QString text = line.trimmed();
-        if (!isNmeaPositionSentence(text) && !isNmeaPrecisionSentence(text)) {
+        // Tag blocks stripped, AIS and lines failing a checksum left aside, as on the network.
+        const NmeaStreamLine read = NmeaStreamLine::read(line.trimmed());
+        if (read.kind() != NmeaStreamLine::Kind::Position) {
             continue;
         }
-        const LocationHandler::Location location = parseNmeaSentence(text);
+        const LocationHandler::Location location = parseNmeaSentence(read.sentence());
         if (!location.invalid) {
             emit sendLocation(location);
         }

@@ -51,11 +51,13 @@ void AcquisitionControl::startAcquisition(SerialPortManager* serialPort, UdpTcpH
         serialPort->findGPSPorts();
         break;
     }
+    emit modeChosen();
 }
 
 void AcquisitionControl::startEditMode()
 {
     m_session.startEditMode();
+    emit modeChosen();
 }
 
 void AcquisitionControl::resetSerialPort(SerialPortManager* serialPort)

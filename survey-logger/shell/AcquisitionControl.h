@@ -36,6 +36,10 @@ public:
     // "Reset Serial Port": close the port and open the chosen one again.
     Q_INVOKABLE void resetSerialPort(SerialPortManager* serialPort);
 
+signals:
+    // The observer chose the survey mode (either one): the countdown starts.
+    void modeChosen();
+
 private:
     void followInternalGps();
 

@@ -6,6 +6,8 @@
 #include "entry/DataExchange.h"
 #include "entry/DayOnMap.h"
 #include "entry/DayReportExchange.h"
+#include "entry/DistanceExchange.h"
+#include "entry/DwcaExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "entry/EntrySession.h"
 #include "entry/EsasExchange.h"
@@ -29,6 +31,7 @@
 #include "map/GeoJsonParser.h"
 #include "map/MapHandler.h"
 #include "NetworkPanel.h"
+#include "PaletteSwitch.h"
 #include "PeriodicTasks.h"
 #include "SampleConfigInstaller.h"
 #include "SerialPortPanel.h"
@@ -37,6 +40,7 @@
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"
 #include "store/PlatformPaths.h"
+#include "store/PublicationSettings.h"
 #include "store/RecordCounter.h"
 
 AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QString& settingsFile)
@@ -76,7 +80,15 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
                             *m_grid, *m_trackLogger, *m_log});
     m_esasExchange = std::make_unique<EsasExchange>(EsasExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
+    // The data set description lies beside the settings: in their file where one is given.
+    m_publication = settingsFile.isEmpty() ? std::make_unique<PublicationSettings>()
+                                           : std::make_unique<PublicationSettings>(settingsFile);
+    m_dwcaExchange = std::make_unique<DwcaExchange>(
+        DwcaExchange::Parts{*m_database, *m_settings, *m_publication, *m_log,
+                            PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_gisExchange = std::make_unique<GisExchange>(GisExchange::Parts{
+        *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
+    m_distanceExchange = std::make_unique<DistanceExchange>(DistanceExchange::Parts{
         *m_database, *m_settings, *m_log, PlatformPaths::defaultPath(QStringLiteral("config"))});
     m_archiveExchange =
         std::make_unique<ArchiveExchange>(ArchiveExchange::Parts{*m_database, *m_settings, *m_log});
@@ -86,6 +98,9 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
         *m_speciesValidator, *m_log});
     m_countdown = std::make_unique<CountdownTimer>(*m_settings, *m_log);
     m_acquisition = std::make_unique<AcquisitionControl>(*m_settings, *m_session, map.position());
+    // The countdown runs from the moment the survey mode is chosen.
+    connect(m_acquisition.get(), &AcquisitionControl::modeChosen, m_countdown.get(),
+            &CountdownTimer::start);
     m_periodicTasks = std::make_unique<PeriodicTasks>(*m_settings, map.position());
     m_fixWatch = std::make_unique<FixWatch>(
         FixWatch::Parts{*m_settings, map.position(), *m_surveyFields, *m_session, *m_log});
@@ -100,6 +115,7 @@ AppCore::AppCore(MapHandler& map, const QString& offlineStoragePath, const QStri
     m_surveyKeeper = std::make_unique<SurveyFieldsKeeper>(*m_surveyFields, *m_settings,
                                                           *m_configuration, *m_log);
     m_dayOnMap = std::make_unique<DayOnMap>(DayOnMap::Parts{*m_lifecycle, *m_trackLogger});
+    m_paletteSwitch = std::make_unique<PaletteSwitch>(*m_settings);
     wire();
 }
 
@@ -107,6 +123,12 @@ AppCore::~AppCore() = default;
 
 void AppCore::wire()
 {
+    // In Automatic, every fix chooses the colour scheme for the sun there.
+    QObject::connect(&m_map, &MapHandler::currentPositionChanged, m_paletteSwitch.get(), [this] {
+        if (m_map.hasFix()) {
+            m_paletteSwitch->followFix(m_map.currentPosition());
+        }
+    });
     QObject::connect(m_lifecycle.get(), &ObservationLifecycle::hotkeyModeRequested,
                      m_hotkeyEngine.get(), &HotkeyEngine::setHotkeyMode);
     QObject::connect(m_periodicTasks.get(), &PeriodicTasks::trackPointDue, m_trackLogger.get(),
@@ -141,6 +163,9 @@ void AppCore::wire()
     QObject::connect(
         &m_map.configuration(), &MapConfiguration::basemapFailed, m_log.get(),
         [this](const QString& message) { m_log->logger(QStringLiteral("WARNING"), message); });
+    // What the network receiver has to say (AIS left aside, a lost TCP server) goes to the log.
+    QObject::connect(m_networkPanel.get(), &NetworkPanel::notice, m_log.get(),
+                     &DiagnosticLog::logger);
     // Rebuilt lists keep each form's selection while its text is still offered.
     for (ObservationForm* form :
          {m_userFields.get(), m_editUserFields.get(), m_editMultipleUserFields.get()}) {
@@ -205,7 +230,9 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("trackLogger"), m_trackLogger.get()},
         {QStringLiteral("dataExchange"), m_dataExchange.get()},
         {QStringLiteral("esasExchange"), m_esasExchange.get()},
+        {QStringLiteral("dwcaExchange"), m_dwcaExchange.get()},
         {QStringLiteral("gisExchange"), m_gisExchange.get()},
+        {QStringLiteral("distanceExchange"), m_distanceExchange.get()},
         {QStringLiteral("archiveExchange"), m_archiveExchange.get()},
         {QStringLiteral("dayReport"), m_dayReport.get()},
         {QStringLiteral("gridDataModel"), m_grid.get()},
@@ -219,6 +246,7 @@ QList<QPair<QString, QObject*>> AppCore::published()
         {QStringLiteral("networkPanel"), m_networkPanel.get()},
         {QStringLiteral("geoJsonParser"), m_geoJsonParser.get()},
         {QStringLiteral("dayOnMap"), m_dayOnMap.get()},
+        {QStringLiteral("paletteSwitch"), m_paletteSwitch.get()},
     };
 }
 
@@ -248,7 +276,6 @@ void AppCore::runStartupWork()
     m_grid->setEditDataInputModel(today);
     m_grid->getAllData(today);
     m_map.configuration().replaceGeoJsonFile(m_settings->geoJSONFilename());
-    m_countdown->start();
     m_periodicTasks->start();
     m_fixWatch->start();
 }

@@ -7,6 +7,8 @@
 
 class AcquisitionControl;
 class AppSettings;
+class DwcaExchange;
+class PublicationSettings;
 class CountdownTimer;
 class DataExchange;
 class DayOnMap;
@@ -15,6 +17,7 @@ class FixWatch;
 class ArchiveExchange;
 class DayReportExchange;
 class GisExchange;
+class DistanceExchange;
 class DiagnosticLog;
 class EntryConfiguration;
 class GeoJsonParser;
@@ -32,6 +35,7 @@ class ObservationModel;
 class ObservationUpdater;
 class TrackLogger;
 class NetworkPanel;
+class PaletteSwitch;
 class PeriodicTasks;
 class SerialPortPanel;
 class SettingsEditor;
@@ -81,7 +85,9 @@ public:
     TrackLogger& trackLogger() { return *m_trackLogger; }
     DataExchange& dataExchange() { return *m_dataExchange; }
     EsasExchange& esasExchange() { return *m_esasExchange; }
+    DwcaExchange& dwcaExchange() { return *m_dwcaExchange; }
     GisExchange& gisExchange() { return *m_gisExchange; }
+    DistanceExchange& distanceExchange() { return *m_distanceExchange; }
     ArchiveExchange& archiveExchange() { return *m_archiveExchange; }
     DayReportExchange& dayReport() { return *m_dayReport; }
     GridDataModel& grid() { return *m_grid; }
@@ -91,6 +97,7 @@ public:
     NetworkPanel& networkPanel() { return *m_networkPanel; }
     GeoJsonParser& geoJsonParser() { return *m_geoJsonParser; }
     DayOnMap& dayOnMap() { return *m_dayOnMap; }
+    PaletteSwitch& paletteSwitch() { return *m_paletteSwitch; }
 
 private:
     void wire();
@@ -124,7 +131,10 @@ private:
     std::unique_ptr<ObservationImporter> m_importer;
     std::unique_ptr<DataExchange> m_dataExchange;
     std::unique_ptr<EsasExchange> m_esasExchange;
+    std::unique_ptr<PublicationSettings> m_publication;
+    std::unique_ptr<DwcaExchange> m_dwcaExchange;
     std::unique_ptr<GisExchange> m_gisExchange;
+    std::unique_ptr<DistanceExchange> m_distanceExchange;
     std::unique_ptr<ArchiveExchange> m_archiveExchange;
     std::unique_ptr<DayReportExchange> m_dayReport;
     std::unique_ptr<GridDataModel> m_grid;
@@ -138,4 +148,5 @@ private:
     std::unique_ptr<GeoJsonParser> m_geoJsonParser;
     std::unique_ptr<SurveyFieldsKeeper> m_surveyKeeper;
     std::unique_ptr<DayOnMap> m_dayOnMap;
+    std::unique_ptr<PaletteSwitch> m_paletteSwitch;
 };

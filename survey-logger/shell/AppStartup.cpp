@@ -1,11 +1,16 @@
 #include "AppStartup.h"
 
 #include "AppCore.h"
+#include "CountdownTimer.h"
 #include "map/MapHandler.h"
+#include "Palette.h"
+#include "PaletteSwitch.h"
 #include "QmlRegistration.h"
 #include "WidgetLibraryLocator.h"
 
+#include <QAudioDevice>
 #include <QDebug>
+#include <QMediaDevices>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
@@ -31,9 +36,17 @@ void AppStartup::prepare(QQmlApplicationEngine& engine, const QString& executabl
     context->setContextProperty(QStringLiteral("mapHandler"), mapHandler);
 
     m_core = std::make_unique<AppCore>(*mapHandler, engine.offlineStoragePath(), settingsFile);
+    m_core->countdown().setAudioOutputCheck(
+        [] { return !QMediaDevices::defaultAudioOutput().isNull(); });
     for (const auto& [name, object] : m_core->published()) {
         context->setContextProperty(name, object);
     }
+    m_palette = std::make_unique<Palette>();
+    PaletteSwitch& paletteSwitch = m_core->paletteSwitch();
+    m_palette->setScheme(paletteSwitch.scheme());
+    QObject::connect(&paletteSwitch, &PaletteSwitch::schemeChanged, m_palette.get(),
+                     [this, &paletteSwitch] { m_palette->setScheme(paletteSwitch.scheme()); });
+    context->setContextProperty(QStringLiteral("appPalette"), m_palette.get());
 }
 
 bool AppStartup::load(QQmlApplicationEngine& engine, const QUrl& mainWindow)

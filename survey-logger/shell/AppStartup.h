@@ -5,6 +5,7 @@
 #include <QUrl>
 
 class AppCore;
+class Palette;
 class QQmlApplicationEngine;
 
 // The composition root of Pelagrin: finds the shared widget module, registers the
@@ -32,10 +33,13 @@ public:
     bool load(QQmlApplicationEngine& engine, const QUrl& mainWindow = mainWindowUrl());
 
     AppCore* core() const { return m_core.get(); }
+    Palette* palette() const { return m_palette.get(); }
 
 private:
     void addWidgetLibraryImportPath(QQmlApplicationEngine& engine,
                                     const QString& executableDirectory);
 
     std::unique_ptr<AppCore> m_core;
+    // The views' colours, in the scheme the core's palette switch chooses.
+    std::unique_ptr<Palette> m_palette;
 };

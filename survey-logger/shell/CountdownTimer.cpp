@@ -25,11 +25,45 @@ void CountdownTimer::tick()
         return;
     }
     if (m_settings.playTimerSound()) {
+        playSound();
+    }
+    setSeconds(m_settings.startTimerSeconds());
+}
+
+void CountdownTimer::start()
+{
+    resetTimer();
+    m_ticker.start();
+    emit runningChanged();
+}
+
+void CountdownTimer::setAudioOutputCheck(std::function<bool()> hasAudioOutput)
+{
+    m_hasAudioOutput = std::move(hasAudioOutput);
+}
+
+void CountdownTimer::playSound()
+{
+    if (m_hasAudioOutput()) {
         m_log.logger(QStringLiteral("INFO"),
                      QStringLiteral("main timerTimer: playing timer sound"));
         emit playRequested();
+        return;
     }
-    setSeconds(m_settings.startTimerSeconds());
+    // Without a device nothing is heard: said once, not at every countdown.
+    m_log.logger(m_noAudioOutputTold ? QStringLiteral("DEBUG") : QStringLiteral("WARNING"),
+                 noAudioOutputWarning());
+    m_noAudioOutputTold = true;
+}
+
+void CountdownTimer::testSound()
+{
+    if (!m_hasAudioOutput()) {
+        // Asked for by the observer: always answered.
+        m_log.logger(QStringLiteral("WARNING"), noAudioOutputWarning());
+        return;
+    }
+    emit playRequested();
 }
 
 void CountdownTimer::resetTimer()

@@ -1,6 +1,7 @@
 #include "NetworkPanel.h"
 
 #include "InputRules.h"
+#include "position/NetworkAddressKind.h"
 #include "position/UdpTcpHandler.h"
 #include "store/AppSettings.h"
 
@@ -9,6 +10,9 @@ NetworkPanel::NetworkPanel(AppSettings& settings, QObject* parent)
 {
     connect(&settings, &AppSettings::udpSelectedChanged, this, &NetworkPanel::protocolChanged);
     connect(&settings, &AppSettings::tcpSelectedChanged, this, &NetworkPanel::protocolChanged);
+    connect(this, &NetworkPanel::protocolChanged, this, &NetworkPanel::addressKindChanged);
+    connect(this, &NetworkPanel::acceptableChanged, this, &NetworkPanel::addressKindChanged);
+    connect(&settings, &AppSettings::ipv4Changed, this, &NetworkPanel::addressKindChanged);
 }
 
 UdpTcpHandler* NetworkPanel::handler() const
@@ -22,10 +26,12 @@ void NetworkPanel::setHandler(UdpTcpHandler* handler)
         return;
     }
     disconnect(m_dataConnection);
+    disconnect(m_noticeConnection);
     m_handler = handler;
     if (handler) {
         m_dataConnection = connect(handler, &UdpTcpHandler::ipDataStateChange, this,
                                    &NetworkPanel::statusTextChanged);
+        m_noticeConnection = connect(handler, &UdpTcpHandler::notice, this, &NetworkPanel::notice);
     }
     emit handlerChanged();
     emit statusTextChanged();
@@ -55,6 +61,35 @@ QString NetworkPanel::address() const
 QString NetworkPanel::portText() const
 {
     return m_settings.ipPort() > 0 ? QString::number(m_settings.ipPort()) : QString();
+}
+
+QString NetworkPanel::addressKindText() const
+{
+    if (!m_addressAcceptable) {
+        return QString();
+    }
+    return addressKindText(m_settings.ipv4(), m_settings.udpSelected());
+}
+
+QString NetworkPanel::addressKindText(const QString& address, bool udp)
+{
+    switch (NetworkAddressKind::of(address)) {
+    case NetworkAddressKind::Kind::Invalid:
+        return QString();
+    case NetworkAddressKind::Kind::Any:
+        return udp ? QStringLiteral("Any address of this computer")
+                   : QStringLiteral("A server on this computer");
+    case NetworkAddressKind::Kind::Unicast:
+        return udp ? QStringLiteral("Unicast: an address of this computer")
+                   : QStringLiteral("Unicast: the server's address");
+    case NetworkAddressKind::Kind::Broadcast:
+        return udp ? QStringLiteral("Broadcast: received on every interface")
+                   : QStringLiteral("Broadcast: a server on this computer");
+    case NetworkAddressKind::Kind::Multicast:
+        return udp ? QStringLiteral("Multicast group: joined on every interface")
+                   : QStringLiteral("Multicast group: for UDP only");
+    }
+    return QString();
 }
 
 void NetworkPanel::chooseUdp()
@@ -122,6 +157,12 @@ void NetworkPanel::connectStream()
     }
     if (!m_portAcceptable || m_settings.ipPort() <= 0) {
         setConnectProblem(QStringLiteral("Give a port from 1 to 65535"));
+        return;
+    }
+    if (!m_settings.udpSelected() &&
+        NetworkAddressKind::of(m_settings.ipv4()) == NetworkAddressKind::Kind::Multicast) {
+        setConnectProblem(QStringLiteral("A multicast group is for UDP: choose UDP, or give the "
+                                         "TCP server's address"));
         return;
     }
     setConnectProblem(QString());

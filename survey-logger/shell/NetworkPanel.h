@@ -23,6 +23,7 @@ class NetworkPanel : public QObject
     Q_PROPERTY(bool addressAcceptable READ addressAcceptable NOTIFY acceptableChanged)
     Q_PROPERTY(bool portAcceptable READ portAcceptable NOTIFY acceptableChanged)
     Q_PROPERTY(QString connectProblem READ connectProblem NOTIFY connectProblemChanged)
+    Q_PROPERTY(QString addressKindText READ addressKindText NOTIFY addressKindChanged)
 
 public:
     explicit NetworkPanel(AppSettings& settings, QObject* parent = nullptr);
@@ -40,6 +41,10 @@ public:
     // Why the last "Connect" did not connect: what is missing in the fields; empty once they
     // are edited again or it connected.
     QString connectProblem() const { return m_connectProblem; }
+    // What the address in the settings names for the chosen protocol: unicast, broadcast or
+    // a multicast group (UDP), or that TCP cannot use it.
+    QString addressKindText() const;
+    static QString addressKindText(const QString& address, bool udp);
 
     Q_INVOKABLE void chooseUdp();
     Q_INVOKABLE void chooseTcp();
@@ -56,6 +61,9 @@ signals:
     void protocolChanged();
     void acceptableChanged();
     void connectProblemChanged();
+    void addressKindChanged();
+    // The receiver's messages for the diagnostic log.
+    void notice(const QString& level, const QString& message);
 
 private:
     void choose(bool udp);
@@ -64,6 +72,7 @@ private:
     AppSettings& m_settings;
     QPointer<UdpTcpHandler> m_handler;
     QMetaObject::Connection m_dataConnection;
+    QMetaObject::Connection m_noticeConnection;
     bool m_addressAcceptable = true;
     bool m_portAcceptable = true;
     QString m_connectProblem;

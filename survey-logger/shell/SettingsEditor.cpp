@@ -10,6 +10,7 @@
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/PickedPath.h"
+#include "store/PlatformPaths.h"
 
 #include <cmath>
 #include <optional>
@@ -169,7 +170,10 @@ QString SettingsEditor::startFolder(Picker picker) const
             AppSettings::defaultValue(QStringLiteral("tileFolderName")).toString() +
             QLatin1Char('/'));
     }
-    return PickedPath::folderUrlOf(current);
+    // Nothing chosen yet (or a path without a folder): the data folder, never the folder
+    // the program happened to be started from.
+    const QString folder = PickedPath::folderUrlOf(current);
+    return folder.isEmpty() ? PlatformPaths::defaultFileUrl(QString()) : folder;
 }
 
 void SettingsEditor::setPath(Picker picker, const QString& path)

@@ -122,7 +122,7 @@ public:
     QString archiveConnectionProblem() const { return m_archiveConnectionProblem; }
 
     // The folder a picker opens in, as a file URL: the folder of its current path (the
-    // default tile folder when no tile folder is set).
+    // default tile folder when no tile folder is set, the data folder for other empty paths).
     QString startFolder(Picker picker) const;
     // A picker was accepted with url: its effect, at once.
     void pick(Picker picker, const QString& url);

@@ -89,6 +89,8 @@ QList<Setting> settingsTable()
         // Empty only until the first start, which makes and stores one.
         {"stationId", "stationId", QVariant(QString())},
         {"archiveConnection", "archiveConnection", QVariant(QString())},
+        {"paletteScheme", "paletteScheme", QVariant(QStringLiteral("Day"))},
+        {"paletteAutomatic", "paletteAutomatic", QVariant(bool(false))},
     };
 }
 

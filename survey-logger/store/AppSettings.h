@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 
-// The persisted settings of the main window: 50 values kept in the user's settings
+// The persisted settings of the main window: 54 values kept in the user's settings
 // store under the application identity. Each is restored when the object is made
 // (a missing key keeps its built-in default) and written back on every change.
 class AppSettings : public QObject
@@ -109,6 +109,12 @@ class AppSettings : public QObject
     // The archive's libpq connection string, never with a password.
     Q_PROPERTY(QString archiveConnection READ archiveConnection WRITE setArchiveConnection NOTIFY
                    archiveConnectionChanged)
+    // The colour scheme of the views ("Day", "Dusk", "Night") and whether it follows the
+    // sun's altitude at the current fix.
+    Q_PROPERTY(
+        QString paletteScheme READ paletteScheme WRITE setPaletteScheme NOTIFY paletteSchemeChanged)
+    Q_PROPERTY(bool paletteAutomatic READ paletteAutomatic WRITE setPaletteAutomatic NOTIFY
+                   paletteAutomaticChanged)
 
 public:
     // The user's settings store; tests pass an ini file of their own.
@@ -288,6 +294,14 @@ public:
     QString archiveConnection() const
     {
         return m_values.value(QStringLiteral("archiveConnection")).toString();
+    }
+    QString paletteScheme() const
+    {
+        return m_values.value(QStringLiteral("paletteScheme")).toString();
+    }
+    bool paletteAutomatic() const
+    {
+        return m_values.value(QStringLiteral("paletteAutomatic")).toBool();
     }
 
     void setHeight(int value)
@@ -531,6 +545,14 @@ public:
     {
         assign(QStringLiteral("archiveConnection"), value, &AppSettings::archiveConnectionChanged);
     }
+    void setPaletteScheme(const QString& value)
+    {
+        assign(QStringLiteral("paletteScheme"), value, &AppSettings::paletteSchemeChanged);
+    }
+    void setPaletteAutomatic(bool value)
+    {
+        assign(QStringLiteral("paletteAutomatic"), value, &AppSettings::paletteAutomaticChanged);
+    }
     // A new station id: the host name, a dash and six random hexadecimal digits.
     static QString newStationId();
 
@@ -588,6 +610,8 @@ signals:
     void surveyVesselChanged();
     void stationIdChanged();
     void archiveConnectionChanged();
+    void paletteSchemeChanged();
+    void paletteAutomaticChanged();
 
 private:
     enum class Sync

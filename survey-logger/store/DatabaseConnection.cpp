@@ -22,6 +22,14 @@ DatabaseConnection DatabaseConnection::ofFile(const QString& sqliteFilePath)
     return connection;
 }
 
+DatabaseConnection DatabaseConnection::ofFileForReading(const QString& sqliteFilePath)
+{
+    DatabaseConnection connection = ofFile(sqliteFilePath);
+    connection.m_readOnly = true;
+    connection.m_connectionName = QStringLiteral("pelagrin-read:") + sqliteFilePath;
+    return connection;
+}
+
 QString DatabaseConnection::filePath() const
 {
     return m_explicitFile.isEmpty() ? m_location.sqliteFilePath() : m_explicitFile;
@@ -50,6 +58,7 @@ StoreValue<QSqlDatabase> DatabaseConnection::open() const
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(filePath());
+    db.setConnectOptions(m_readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!db.open()) {
         return StoreResult::failure(db.lastError().text());
     }
@@ -63,6 +72,13 @@ StoreValue<QSqlDatabase> DatabaseConnection::open() const
 
 StoreResult DatabaseConnection::applyPragmas(QSqlDatabase& db) const
 {
+    if (m_readOnly) {
+        // The journal mode is the file's: setting it would write to the file.
+        QSqlQuery query(db);
+        return query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs()))
+                   ? StoreResult()
+                   : StoreResult::failure(query.lastError().text());
+    }
     const char* journal = m_journalMode == JournalMode::Wal ? "PRAGMA journal_mode = WAL"
                                                             : "PRAGMA journal_mode = DELETE";
     const QString busyTimeout = QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs());

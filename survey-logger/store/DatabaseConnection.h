@@ -28,6 +28,9 @@ public:
     // A connection to an existing database file named by its path (a copy of a
     // cruise's database, say); opening fails when there is no such file.
     static DatabaseConnection ofFile(const QString& sqliteFilePath);
+    // The same, opened read-only: nothing is written to the file (no journal mode is set,
+    // a write fails). For runs that only read a database (see DatabaseFileCheck).
+    static DatabaseConnection ofFileForReading(const QString& sqliteFilePath);
 
     // The database file.
     QString filePath() const;
@@ -39,6 +42,7 @@ public:
 
     const LocalStorageLocation& location() const { return m_location; }
     bool isWal() const { return m_journalMode == JournalMode::Wal; }
+    bool isReadOnly() const { return m_readOnly; }
 
 private:
     StoreResult applyPragmas(QSqlDatabase& db) const;
@@ -46,5 +50,6 @@ private:
     LocalStorageLocation m_location;
     QString m_explicitFile; // empty: the file Local Storage would use
     JournalMode m_journalMode;
+    bool m_readOnly = false;
     QString m_connectionName;
 };

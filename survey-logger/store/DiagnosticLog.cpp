@@ -128,6 +128,10 @@ StoreResult DiagnosticLog::writePending()
     if (m_pending.isEmpty()) {
         return {};
     }
+    if (m_connection.isReadOnly()) {
+        m_pending.clear(); // a database only read keeps no entries: the debug output has them
+        return {};
+    }
     const StoreValue<QSqlDatabase> db = m_connection.open();
     if (!db.ok()) {
         m_pending.clear(); // nothing to wait for: the entries reach the debug output only

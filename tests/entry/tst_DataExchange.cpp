@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
 #include "entry/DataExchange.h"
+#include "entry/DistanceExchange.h"
 #include "entry/EsasExchange.h"
 #include "entry/GisExchange.h"
 #include "entry/ObservationForm.h"
@@ -255,6 +256,49 @@ private slots:
                  qPrintable(info));
         QVERIFY2(info.contains("Layer name: observations\nGeometry: Point\nFeature Count: 0"),
                  qPrintable(info));
+    }
+    // The distance-sampling table: what was typed checked, the table written beside the
+    // window and read by Python's csv, its first line in the status line.
+    void theDistanceTableRunsBesideTheWindow()
+    {
+        ExchangeFixture f;
+        f.insertTrack(600);
+        DistanceExchange& distance = f.core.distanceExchange();
+        QVERIFY(!distance.exportDistance("1 July", QString(), QString(), QString()));
+        QCOMPARE(distance.resultText(), "dates must be written as YYYY-MM-DD, or left empty");
+
+        QSignalSpy finished(&distance, &DistanceExchange::exportFinished);
+        QVERIFY(distance.exportDistance(QString(), QString(), "NOFO", QString()));
+        QVERIFY(!distance.exportDistance(QString(), QString(), QString(), QString()));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), false);
+        QVERIFY2(distance.resultText().startsWith("unknown species code NOFO"),
+                 qPrintable(distance.resultText()));
+
+        QVERIFY(distance.exportDistance("2026-07-01", "2026-07-01", QString(), QString()));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        const QString path = finished.first().at(1).toString();
+        QVERIFY2(path.startsWith(f.dir.filePath("export/distance_")) && path.endsWith(".csv"),
+                 qPrintable(path));
+        const QStringList info = f.guard.messages("INFO");
+        QVERIFY2(!info.isEmpty() &&
+                     info.last().startsWith("distance-sampling table written: samples 1 ("),
+                 qPrintable(info.join('\n')));
+
+        if (QStandardPaths::findExecutable("python3").isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QProcess reader;
+        reader.start("python3", {"-c",
+                                 "import csv, sys\n"
+                                 "rows = list(csv.DictReader(open(sys.argv[1], newline='')))\n"
+                                 "print(len(rows), rows[0]['Sample.Label'], "
+                                 "repr(rows[0]['size']), float(rows[0]['Effort']) > 1)",
+                                 path});
+        QVERIFY(reader.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+                 "1 T1 2026-07-01T14:00:00Z '' True");
     }
 };
 

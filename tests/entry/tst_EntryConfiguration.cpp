@@ -25,8 +25,12 @@ private slots:
         QVERIFY(f.configuration.validationListContains("NOFU", &error));
         QVERIFY(
             f.configuration.helpFieldsJson().value("species").toString().contains("Ctrl+1:NOFU"));
-        // Every field the sample's hotkeys fill is shown by its optional fields.
+        // Every field the sample's hotkeys fill or go to is shown by its optional fields;
+        // bins and bearings come with their distance and angle.
         QCOMPARE(f.guard.messages("WARNING"), QStringList());
+        for (const char* shown : {"distance", "angle", "bin"}) {
+            QVERIFY2(f.configuration.optionalFieldsJson().value(shown).toBool(), shown);
+        }
     }
 
     void hotkeysInPlainWords_data()
@@ -66,20 +70,23 @@ private slots:
         QCOMPARE(f.configuration.hotkeyHelp(), lines);
     }
 
-    // A hotkey that fills a field the optional fields hide is named once at start-up, with
-    // the field, in one warning; keys that only type or move the focus are not.
+    // A hotkey that fills a field the optional fields hide, or moves the focus into one, is
+    // named once at start-up, with the field, in one warning; keys that only type or go to
+    // shown fields are not.
     void hotkeysFillingHiddenFieldsAreNamedOnce()
     {
         EntryFixture f;
         f.writeSampleConfiguration();
         f.write("hotkeys", R"({"A": "", "F11": "age: Juvenile", "F12": "sex: Unknown",
                               "Ctrl+P": "obsSidePSToggle", "Ctrl+D": "distanceFocus",
+                              "Ctrl+A": "angleFocus", "Ctrl+N": "countFocus",
                               "Ctrl+1": "species: NOFU"})");
-        f.write("optionalFields", R"({"age": true, "obs_side_ps": false, "distance": false})");
+        f.write("optionalFields",
+                R"({"age": true, "obs_side_ps": false, "distance": false, "angle": true})");
         f.configuration.loadAll();
         QCOMPARE(f.guard.messages("WARNING"),
-                 QStringList({"hotkeys fill fields that the optional-fields file hides: "
-                              "F12 fills sex, Ctrl+P fills obs_side_ps"}));
+                 QStringList({"hotkeys fill or go to fields that the optional-fields file hides: "
+                              "F12 fills sex, Ctrl+P fills obs_side_ps, Ctrl+D goes to distance"}));
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
@@ -89,7 +96,9 @@ private slots:
         f.write("hotkeys", R"({"Z": "", "F5": ["bin: 1", "age: Adult"], "A": "species: NOFU",
                               "Return": "submit", "F1": "primaryBehavior: Sitting: on water"})");
         f.configuration.makeShortcuts();
-        QCOMPARE(f.configuration.shortcutKeys(), QStringList({"Z", "F5", "A", "Return", "F1"}));
+        // Letter keys are heard with Shift too.
+        QCOMPARE(f.configuration.shortcutKeys(),
+                 QStringList({"Z", "F5", "A", "Return", "F1", "Shift+Z", "Shift+A"}));
         QCOMPARE(f.configuration.hotkeys().actionsFor("F5"), QStringList({"bin: 1", "age: Adult"}));
 
         const QVariantMap help = f.configuration.hotkeysToTooltip();
@@ -235,7 +244,7 @@ private slots:
         f.configuration.makeShortcuts();
         f.settings.setShortcutsFilename(f.pathOf("other"));
         f.configuration.makeShortcuts();
-        QCOMPARE(f.configuration.shortcutKeys(), QStringList({"B"}));
+        QCOMPARE(f.configuration.shortcutKeys(), QStringList({"B", "Shift+B"}));
     }
 };
 

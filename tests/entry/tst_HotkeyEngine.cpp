@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -36,7 +39,8 @@ private slots:
         QCOMPARE(f.userFields.lon(), QString("-170.98765"));
         QCOMPARE(f.settings.record(), 42);
 
-        f.now = f.now.addSecs(37); // stored 37 seconds after the first key
+        f.now = f.now.addSecs(37); // stored 37 seconds and some way after the first key
+        f.moveTo(57.2, -171.1);
         f.press({"3", "0", "Return"});
 
         const QList<QVariantMap> rows = f.rows();
@@ -47,7 +51,8 @@ private slots:
         QCOMPARE(row.value("record").toInt(), 42);
         QCOMPARE(row.value("date").toString(), QString("2026-07-14"));
         QCOMPARE(row.value("time").toString(), QString("10:15:03"));
-        QVERIFY2(row.value("gps_time").toString().startsWith("2026-07-14T10:15:40"),
+        // Position, date, time and gps_time are all those of the first key.
+        QVERIFY2(row.value("gps_time").toString().startsWith("2026-07-14T10:15:03"),
                  qPrintable(row.value("gps_time").toString()));
         QVERIFY(row.value("gps_time").toString().contains(QRegularExpression("[+-]\\d{4}$")));
         QCOMPARE(row.value("latitude_wgs84").toDouble(), 57.123456789);
@@ -174,14 +179,74 @@ private slots:
         QCOMPARE(f.engine.lastShortcutKey(), QString());
     }
 
+    // Values keyed without a species: Return stores nothing, keeps them and says why; an
+    // empty form stores nothing silently.
     void submitWithoutSpeciesOrCommentsStoresNothing()
     {
         EngineFixture f(testHotkeys);
-        f.press({"3", "Return"});
+        f.press({"Return"});
+        QCOMPARE(f.guard.messages("WARNING"), QStringList());
+        f.press({"3", "F1", "Return"});
         QVERIFY(f.rows().isEmpty());
         QCOMPARE(f.engine.shortcutField(), QString("species"));
         QVERIFY(f.session.acquisitionMode());
         QCOMPARE(f.userFields.count(), QString("3")); // not cleared
+        QCOMPARE(f.userFields.bin(), QString("2"));
+        QCOMPARE(f.guard.messages("WARNING"),
+                 QStringList({ObservationLifecycle::noSpeciesWarning()}));
+        QCOMPARE(f.log.messageLevel(), QString("WARNING"));
+        // The species typed then, the same Return stores the whole observation.
+        f.press({"N", "F", "Return"});
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.rows().first().value("species").toString(), QString("NOFU"));
+        QCOMPARE(f.rows().first().value("count").toString(), QString("3"));
+        QCOMPARE(f.rows().first().value("bin").toString(), QString("2"));
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
+    // Letter keys with Shift (or Caps Lock, which sends the upper-case letter to the same
+    // key) type as without it: the species field and its codes are upper case whatever the
+    // keys; a table that names a shifted key keeps it for its own action.
+    void lettersTypeWhateverTheirCase_data()
+    {
+        QTest::addColumn<QByteArray>("hotkeys");
+        QTest::addColumn<QByteArray>("codeMap");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("species");
+        const QByteArray upper = R"({"N": "", "F": "", "A": "", "M": "species: NOFU",
+                                     "Shift+B": "species: BLKI", "Return": "submit"})";
+        const QByteArray lower = R"({"n": "", "f": "", "Return": "submit"})";
+        QTest::newRow("Shift with each letter") << upper << QByteArray(R"({"NF": "NOFU"})")
+                                                << QStringList{"Shift+N", "Shift+F"} << "NOFU";
+        QTest::newRow("Shift with a species hotkey, then a letter")
+            << upper << QByteArray(R"({"MA": "MAMU"})") << QStringList{"Shift+M", "Shift+A"}
+            << "MAMU";
+        QTest::newRow("lower-case key names, Shift or not")
+            << lower << QByteArray(R"({"NF": "NOFU"})") << QStringList{"Shift+N", "f"} << "NOFU";
+        QTest::newRow("a shifted key of the table keeps its own action")
+            << upper << QByteArray(R"({"NF": "NOFU"})") << QStringList{"Shift+B"} << "BLKI";
+    }
+
+    void lettersTypeWhateverTheirCase()
+    {
+        QFETCH(QByteArray, hotkeys);
+        QFETCH(QByteArray, codeMap);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, species);
+        EngineFixture f(hotkeys);
+        f.write("speciesCodeMap", codeMap);
+        const QString code = QJsonDocument::fromJson(codeMap).object().begin().value().toString();
+        f.write("speciesValidationList", QJsonDocument(QJsonArray({code})).toJson());
+        f.configuration.loadSpeciesFiles();
+        for (const QString& key : keys) {
+            QVERIFY2(f.configuration.shortcutKeys().contains(key), qPrintable(key));
+        }
+        f.press(keys);
+        QCOMPARE(f.userFields.species(), species);
+        f.press({"Return"});
+        QCOMPARE(f.rows().size(), 1);
+        QCOMPARE(f.rows().first().value("species").toString(), species);
+        QVERIFY2(f.guard.clean(), f.guard.report());
     }
 
     // Reviewing recorded data: keys start and store nothing, and say why once.

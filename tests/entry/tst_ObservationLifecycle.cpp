@@ -220,18 +220,20 @@ private slots:
         QCOMPARE(copy.value("obs_side_io").toString(), QString("Offshore"));
         QCOMPARE(copy.value("behavior").toString(), QString("Flying"));
         QCOMPARE(copy.value("time").toString(), QString("10:17:03"));
-        QCOMPARE(copy.value("latitude_wgs84").toDouble(), 57.5); // the old position
+        // A copy is a new sighting: stamped with the moment and the position of the copy.
+        QCOMPARE(copy.value("latitude_wgs84").toDouble(), 58.0);
+        QCOMPARE(copy.value("longitude_wgs84").toDouble(), -171.0);
         QVERIFY(copy.value("gps_time").toString().startsWith("2026-07-14T10:17:03"));
         QCOMPARE(f.settings.record(), record + 1); // a copy is a new row: the next number
         QCOMPARE(copy.value("record").toLongLong(), record + 1);
 
-        // The next ordinary observation carries its own moment again.
+        // The next ordinary observation carries the moment of its own start.
         f.now = f.now.addSecs(30);
         f.userFields.setSpecies("NOFU");
         f.lifecycle.setLatLonTsShortcut();
         f.now = f.now.addSecs(5);
         f.lifecycle.submitObs();
-        QVERIFY(f.rows().at(2).value("gps_time").toString().startsWith("2026-07-14T10:17:38"));
+        QVERIFY(f.rows().at(2).value("gps_time").toString().startsWith("2026-07-14T10:17:33"));
     }
 
     void copyWithoutAnObservationTodayWarns()
@@ -276,9 +278,11 @@ private slots:
         EngineFixture f;
         f.userFields.setSpecies("NOFU");
         f.userFields.setCount(count);
-        f.guard.expectError("error in submitObs: record 1: count is " + count +
-                            ", at most 10000000");
         QVERIFY(!f.lifecycle.submitObs());
+        // A value as keyed, not a failure of the program: a warning.
+        QCOMPARE(f.guard.messages("WARNING"),
+                 QStringList({"the observation is NOT stored: record 1: count is " + count +
+                              ", at most 10000000"}));
         QVERIFY(f.lifecycle.saveFailed());
         QCOMPARE(f.rows().size(), 0);
         QCOMPARE(f.userFields.count(), count);

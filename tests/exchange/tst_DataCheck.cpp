@@ -252,6 +252,21 @@ private slots:
             << "2026-07-09 23:33:20 record 2000 GPS warning: position older than 10 s at the "
                "stamp (and 4 more track points to 23:34:00)"
             << 4;
+        QTest::newRow("a sighting before the day's first track point")
+            << Plant([](Rows& rows) { rows << sightingAt(-5); })
+            << "2026-07-09 22:59:55 record -5 USER warning: sighting before the day's first "
+               "track point (23:00:00)"
+            << 0;
+        QTest::newRow("a sighting after the day's last track point")
+            << Plant([](Rows& rows) { rows << sightingAt(3595); })
+            << "2026-07-09 23:59:55 record 3595 USER warning: sighting after the day's last "
+               "track point (23:59:50)"
+            << 0;
+        QTest::newRow("a record number twice")
+            << row(903, "record", 900)
+            << "2026-07-09 23:15:03 record 900 USER warning: record number 900 is also that of "
+               "the row of 23:15:00 GPS"
+            << 0;
         QTest::newRow("a gap in the track on transect")
             << Plant([](Rows& rows) {
                    rows.erase(std::remove_if(rows.begin(), rows.end(),
@@ -280,7 +295,11 @@ private slots:
         }
         QCOMPARE(lines, QStringList{line});
         QCOMPARE(findings.first().repeats, repeats);
-        QCOMPARE(DataCheck::errorCount(findings), line.contains(" error: ") ? 1 + repeats : 0);
+        // A line for several track points is one finding, one error or warning.
+        QCOMPARE(DataCheck::errorCount(findings), line.contains(" error: ") ? 1 : 0);
+        QCOMPARE(DataCheck::summaryOf(findings), line.contains(" error: ")
+                                                     ? "1 finding(s): 1 error(s), 0 warning(s)"
+                                                     : "1 finding(s): 0 error(s), 1 warning(s)");
     }
 
     // The age that counts as old is the fix-age limit of the settings; a file written before

@@ -396,6 +396,58 @@ private slots:
         QVERIFY(f->map.wasPanned());
     }
 
+    // The views give the colours of their scheme: what is drawn already takes them, by
+    // overlay and kind, and what is drawn next too; a name the map does not know, or no
+    // colour, changes nothing.
+    void coloursOfTheScheme()
+    {
+        showPackage();
+        f->map.displayObservation("T1", -150, 58, "BLKI", 3, "2026-12-16 10:00:00");
+        f->map.updateMapTrack({QVariantList{-150.0, 58.0}, QVariantList{-150.2, 58.1}});
+        f->map.loadGeoJson(geoJsonFolder + "s1.5_featurecollection.geojson");
+        const QVariantMap night{
+            {"sighting", QColor("#b00000")},      {"halo", QColor("#000000")},
+            {"track", QColor("#d00000")},         {"vessel", QColor("#c00000")},
+            {"areaPoint", QColor("#700000")},     {"areaLine", QColor("#800000")},
+            {"areaFill", QColor("#64500000")},    {"sky", QColor("white")},
+            {"areaLine", QString("not a colour")}};
+        QSignalSpy changed(&f->map, &TilePackageMap::coloursChanged);
+        f->map.setColours(night);
+        QCOMPARE(changed.count(), 1);
+        f->map.displayObservation("T1", -150.1, 58, "NOFU", 1, "2026-12-16 10:05:00");
+        const auto colourOf = [](GraphicsOverlay* overlay, Symbol::Kind kind) {
+            QSet<QRgb> colours;
+            for (const Graphic& graphic : overlay->graphics()) {
+                if (graphic.symbol.kind == kind) {
+                    colours.insert(graphic.symbol.color.rgba());
+                }
+            }
+            return colours;
+        };
+        const QRgb sighting = QColor("#b00000").rgba();
+        QCOMPARE(colourOf(f->map.observationOverlay(), Symbol::Kind::Marker), QSet<QRgb>{sighting});
+        QCOMPARE(colourOf(f->map.observationOverlay(), Symbol::Kind::Text), QSet<QRgb>{sighting});
+        for (const Graphic& graphic : f->map.observationOverlay()->graphics()) {
+            if (graphic.symbol.kind == Symbol::Kind::Text) {
+                QCOMPARE(graphic.symbol.haloColor, QColor("#000000"));
+            }
+        }
+        QCOMPARE(colourOf(f->map.trackOverlay(), Symbol::Kind::Line),
+                 QSet<QRgb>{QColor("#d00000").rgba()});
+        QCOMPARE(colourOf(f->map.locationOverlay(), Symbol::Kind::Marker),
+                 QSet<QRgb>{QColor("#c00000").rgba()});
+        QCOMPARE(colourOf(f->map.locationOverlay(), Symbol::Kind::Line),
+                 QSet<QRgb>{QColor("#c00000").rgba()});
+        QCOMPARE(colourOf(f->map.geoJsonOverlay(), Symbol::Kind::Marker),
+                 QSet<QRgb>{QColor("#700000").rgba()});
+        QCOMPARE(colourOf(f->map.geoJsonOverlay(), Symbol::Kind::Line),
+                 QSet<QRgb>{QColor("red").rgba()}); // "not a colour" kept the day's
+        QCOMPARE(colourOf(f->map.geoJsonOverlay(), Symbol::Kind::Fill),
+                 QSet<QRgb>{QColor("#64500000").rgba()});
+        f->map.setColours(night);
+        QCOMPARE(changed.count(), 1); // the same colours again: no change
+    }
+
     void surveyAreas()
     {
         QTemporaryDir dir;

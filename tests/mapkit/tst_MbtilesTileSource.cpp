@@ -1,6 +1,8 @@
+#include "DamagedMbtiles.h"
 #include "MbtilesFile.h"
 #include "MbtilesTileSource.h"
 #include "MbtilesWriter.h"
+#include "TileImageLoader.h"
 
 #include <atomic>
 #include <QBuffer>
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -478,6 +481,54 @@ private slots:
         QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
                  writer.readAllStandardError().constData());
         QCOMPARE(missing.load(), 0);
+    }
+
+    // A damaged file's tiles: each is read as stored, or fails with SQLite's message, which
+    // the loader passes on; none is taken for a missing tile.
+    void damagedFileSaysWhy()
+    {
+        if (QStandardPaths::findExecutable("gdal_translate").isEmpty()) {
+            QSKIP("GDAL writes the basemap");
+        }
+        QTemporaryDir dir;
+        QString original;
+        const QString damaged = damagedMbtiles(dir, &original);
+        QVERIFY(!damaged.isEmpty());
+        QString error;
+        const std::shared_ptr<const MbtilesFile> sound = MbtilesFile::open(original, &error);
+        const auto file = std::shared_ptr<const MbtilesFile>(MbtilesFile::open(damaged, &error));
+        QVERIFY2(sound && file, qPrintable(error));
+        QCOMPARE(sound->integrityProblem(), QString());
+        QVERIFY2(file->integrityProblem().startsWith("database disk image is malformed ("),
+                 qPrintable(file->integrityProblem()));
+        const auto source = std::make_shared<const MbtilesTileSource>(file);
+        TileImageLoader loader;
+        QSignalSpy failures(&loader, &TileImageLoader::readFailed);
+        QList<TileKey> keys;
+        QVERIFY(
+            sound->forEachTile([&keys](const MbtilesFile::StoredTile& tile) { keys << tile.key; })
+                .isEmpty());
+        QCOMPARE(keys.size(), 5);
+        int failed = 0;
+        for (const TileKey& key : std::as_const(keys)) {
+            const MbtilesFile::Lookup found = file->lookUpTile(key);
+            QVERIFY(found.outcome != MbtilesFile::Outcome::Absent);
+            QVERIFY(source->sourceFor(key).has_value());
+            const TileSource::Reading reading = source->readTile(key);
+            if (found.outcome == MbtilesFile::Outcome::Found) {
+                QCOMPARE(found.bytes, *sound->tile(key));
+                continue;
+            }
+            ++failed;
+            QCOMPARE(found.error, QString("database disk image is malformed"));
+            QVERIFY(reading.image.isNull());
+            QVERIFY(!reading.again);
+            QCOMPARE(reading.failure, found.error);
+            loader.image(key, source);
+        }
+        QVERIFY(failed > 0);
+        QTRY_COMPARE(failures.size(), failed);
+        QCOMPARE(failures.first().at(1).toString(), QString("database disk image is malformed"));
     }
 
     // A file across the 180th meridian (Bering Sea, Aleutians): GDAL wrote it, its bounds

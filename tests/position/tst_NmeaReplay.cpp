@@ -4,6 +4,7 @@
 #include "PseudoTerminalPair.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -50,6 +51,66 @@ private slots:
         QVERIFY(qAbs(position.longitude() + 170.25) < 0.1);
         QCOMPARE(hub.vesselSpeedSource(), QString("gps"));
         QVERIFY(hub.isReceivingLocations());
+    }
+
+    // The replay as a ship's network sends: a tag block before every line, to a multicast
+    // group, from a GLONASS-only receiver. The receiver joined to the group moves the hub.
+    void tagBlocksToAMulticastGroup()
+    {
+        const QHostAddress group("239.192.0.1");
+        QNetworkInterface loopback;
+        for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+            if (interface.flags().testFlag(QNetworkInterface::IsLoopBack) &&
+                interface.flags().testFlag(QNetworkInterface::IsUp)) {
+                loopback = interface;
+            }
+        }
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::ShareAddress));
+        if (!loopback.isValid() || !probe.joinMulticastGroup(group, loopback)) {
+            QSKIP("this machine cannot join a multicast group on a loopback interface");
+        }
+        const quint16 port = probe.localPort();
+        probe.close();
+        UdpTcpHandler handler;
+        QVERIFY(handler.bindSocket(group.toString(), port));
+        QSignalSpy moves(&hub, &PositionHub::currentPositionChanged);
+
+        startReplay({"--udp", QString("%1:%2").arg(group.toString()).arg(port),
+                     "--multicast-interface", loopback.name(), "--tag-blocks", "GP0001", "--talker",
+                     "GL", "--rate", "10", "--limit", "20"});
+        QTRY_VERIFY_WITH_TIMEOUT(moves.count() >= 4, 10000);
+        const QGeoCoordinate position = hub.currentPosition();
+        QVERIFY(qAbs(position.latitude() - 57.15) < 0.1);
+        QVERIFY(qAbs(position.longitude() + 170.25) < 0.1);
+        QCOMPARE(hub.vesselSpeedSource(), QString("gps"));
+        QCOMPARE(handler.linesOf(NmeaStreamLine::Kind::Rejected), 0);
+    }
+
+    // A log of a ship's network, with tag blocks and AIS, is played whole: every line goes
+    // out, the fixes come through and the AIS is left aside.
+    void logWithTagBlocksAndAisIsPlayedWhole()
+    {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("bridge.nmea"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("\\s:GP0001,c:1797550260*26\\"
+                  "$GPGGA,113648.00,5709.0000,N,17015.0000,W,1,09,0.9,12.0,M,8.5,M,,*70\r\n"
+                  "!AIVDM,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0*5F\r\n"
+                  "\\s:GP0001,c:1797550261*27\\"
+                  "$GPRMC,113649.00,A,5709.0000,N,17015.0000,W,10.0,45.0,161226,,,A*4D\r\n");
+        log.close();
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.localPort();
+        probe.close();
+        UdpTcpHandler handler;
+        QVERIFY(handler.bindSocket("127.0.0.1", port));
+        QSignalSpy fixes(&handler, &UdpTcpHandler::sendLocation);
+        startReplay({"--udp", QString("127.0.0.1:%1").arg(port), "--rate", "20", log.fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(fixes.count(), 2, 10000);
+        QCOMPARE(handler.linesOf(NmeaStreamLine::Kind::Encapsulated), 1);
+        QCOMPARE(handler.linesOf(NmeaStreamLine::Kind::Rejected), 0);
     }
 
     // A rate or limit it cannot play by is refused at once: one line on stderr, status 2.

@@ -141,6 +141,25 @@ private slots:
         QTRY_COMPARE(fixes.count(), 2);
     }
 
+    // A multiplexer's serial line as on the ship's network: tag blocks are stripped, AIS and
+    // a line whose tag block fails its checksum are left aside, a GLONASS receiver counts.
+    void tagBlocksAndAisOnTheSerialLine()
+    {
+        PseudoTerminalPair receiver;
+        QVERIFY(receiver.start());
+        SerialPortManager manager;
+        QVERIFY(manager.open(receiver.programEnd()));
+        QSignalSpy fixes(&manager, &SerialPortManager::sendLocation);
+        Device gps(receiver.deviceEnd(), gga);
+        gps.write("\\s:GP0001,c:1797550260*26\\" + gga);
+        gps.write("!AIVDM,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0*5F\r\n");
+        gps.write("\\s:GP0001,c:1797550260*27\\" + gga);
+        gps.write("$GLRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*76\r\n");
+        QTRY_COMPARE(fixes.count(), 2);
+        QCOMPARE(fixes.at(0).first().value<LocationHandler::Location>().speed, -999.0f);
+        QCOMPARE(fixes.at(1).first().value<LocationHandler::Location>().speed, 22.4f);
+    }
+
     // A device that babbles without ever ending a line holds no more than a line's worth
     // of memory; once it ends a line, the next sentence is read.
     void aLineWithoutEndIsBounded()

@@ -1,5 +1,6 @@
 #include "LandPolygons.h"
 #include "MbtilesFile.h"
+#include "PrepPaletteChoice.h"
 #include "PrepStartup.h"
 #include "TileHttpServer.h"
 #include "TileServiceStatus.h"
@@ -10,9 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickImageResponse>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -215,6 +218,55 @@ private slots:
                 QVERIFY2(!shown.contains(placeholder, Qt::CaseInsensitive), qPrintable(shown));
             }
         }
+    }
+
+    // F9 steps the tool's colour scheme as the logger's; the browser's tiles follow it.
+    // At night nothing but dim red (no green or blue, red at most 0xd0); at dusk nothing
+    // above mid-grey; the choice is kept for the next start.
+    void darkSchemesOfTheBrowser()
+    {
+        QSettings().remove(PrepPaletteChoice::settingsKey);
+        PrepStartup startup{TileService(server.urlTemplate())};
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = openBrowser(startup, engine);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QObject* palette = engine.rootContext()->contextProperty("appPalette").value<QObject*>();
+        QVERIFY(palette);
+        const auto refusedPixels = [window](int brightest, bool redOnly) {
+            const QImage frame = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            int refused = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    const QRgb pixel = frame.pixel(x, y);
+                    const bool dark =
+                        redOnly
+                            ? qGreen(pixel) <= 8 && qBlue(pixel) <= 8 && qRed(pixel) <= brightest
+                            : std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) <= brightest;
+                    refused += dark ? 0 : 1;
+                }
+            }
+            return refused;
+        };
+        QVERIFY(refusedPixels(0x80, false) > 0); // Day is bright
+        const struct
+        {
+            const char* scheme;
+            int brightest;
+            bool redOnly;
+        } steps[] = {{"Dusk", 0x80, false}, {"Night", 0xd0, true}, {"Dusk", 0x80, false}};
+        for (const auto& [scheme, brightest, redOnly] : steps) {
+            QTest::keyClick(window, Qt::Key_F9);
+            QCOMPARE(palette->property("scheme").toString(), QString::fromLatin1(scheme));
+            // The tiles come again through the scheme's filter and fade in.
+            QTRY_COMPARE(refusedPixels(brightest, redOnly), 0);
+        }
+        QCOMPARE(QSettings().value(PrepPaletteChoice::settingsKey).toString(),
+                 QStringLiteral("Dusk"));
+        QTest::keyClick(window, Qt::Key_F9);
+        QCOMPARE(palette->property("scheme").toString(), QStringLiteral("Day"));
+        QSettings().remove(PrepPaletteChoice::settingsKey);
     }
 
     void browseThenDownloadTheView()

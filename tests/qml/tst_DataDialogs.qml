@@ -19,6 +19,7 @@ Item {
     ClearDataDialog { id: clearDialog }
     ImportCsvDialog { id: importDialog }
     ExportEsasDialog { id: esasDialog }
+    ExportDwcaDialog { id: dwcaDialog }
     SignalSpy { id: fileRequests; target: importDialog; signalName: "fileRequested" }
 
     TestCase {
@@ -52,6 +53,40 @@ Item {
             esasExchange.exportEsas(area.text)
             compare(result.text, "the campaign file gives no dataRightsHolder")
             esasDialog.close()
+        }
+
+        // The first time the description is asked for and an incomplete one is refused;
+        // once complete it is kept, the archive of the (empty) survey is written and told,
+        // and the next time the dialog shows the kept description, folded away.
+        function test_dwcaExport() {
+            dwcaDialog.open()
+            tryCompare(dwcaDialog, "opened", true)
+            const describe = findChild(dwcaDialog.contentItem, "dwcaDescribe")
+            verify(describe.checked)
+            const button = findChild(dwcaDialog.contentItem, "dwcaExportButton")
+            const result = findChild(dwcaDialog.contentItem, "dwcaResult")
+            mouseClick(button)
+            compare(result.text, "the data set description is incomplete: the title is empty")
+            const fields = {dwcaTitle: "Seabirds <b>at</b> sea", dwcaContactName: "Kim",
+                            dwcaContactEmail: "kim@example.org", dwcaCitation: "Kim (2026)"}
+            for (const name in fields)
+                findChild(dwcaDialog.contentItem, name).text = fields[name]
+            findChild(dwcaDialog.contentItem, "dwcaAbstract").text = "Counts."
+            findChild(dwcaDialog.contentItem, "dwcaLicense").currentIndex = 1
+            mouseClick(button)
+            verify(dwcaExchange.exporting)
+            tryCompare(dwcaExchange, "exporting", false)
+            verify(result.text.startsWith("cruises 0, samples 0, intervals 0, occurrences 0, "),
+                   result.text)
+            verify(root.entries.some(entry => entry.startsWith("INFO Darwin Core Archive written: ")))
+            dwcaDialog.close()
+            dwcaDialog.open()
+            tryCompare(dwcaDialog, "opened", true)
+            verify(!describe.checked)
+            compare(findChild(dwcaDialog.contentItem, "dwcaTitle").text, "Seabirds <b>at</b> sea")
+            compare(findChild(dwcaDialog.contentItem, "dwcaLicense").currentText, "CC0-1.0")
+            compare(dwcaExchange.description.license, "CC0-1.0")
+            dwcaDialog.close()
         }
 
         function test_exportWritesTheFiles() {

@@ -201,5 +201,31 @@ Item {
             verify(findChild(dialog.contentItem, "udpTcpSetupDialog").visible)
             verify(!appSettings.serialGPS)
         }
+
+        function test_networkPanelSaysWhatTheAddressNames() {
+            const address = appSettings.ipv4
+            const udp = appSettings.udpSelected
+            openAt(2)
+            mouseClick(findChild(dialog.contentItem, "networkChoice"))
+            networkPanel.chooseUdp()
+            const field = findChild(dialog.contentItem, "addressField")
+            field.forceActiveFocus()
+            field.selectAll()
+            for (const c of "239.192.0.1")
+                keyClick(c)
+            const kind = findChild(dialog.contentItem, "addressKind")
+            tryCompare(kind, "text", "Multicast group: joined on every interface")
+            verify(kind.visible)
+            networkPanel.chooseTcp()
+            compare(kind.text, "Multicast group: for UDP only")
+            keyClick(Qt.Key_Backspace) // "239.192.0." is no address: nothing said
+            compare(kind.text, "")
+            verify(!kind.visible)
+            networkPanel.editAddress(address)
+            if (udp)
+                networkPanel.chooseUdp()
+            else
+                networkPanel.chooseTcp()
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "LogGuard.h"
 #include "map/MapHandler.h"
+#include "Palette.h"
 #include "shell/AppCore.h"
 #include "shell/QmlRegistration.h"
 #include "store/ObservationDatabase.h"
@@ -28,6 +29,7 @@ public slots:
         for (const auto& [name, object] : m_core->published()) {
             engine->rootContext()->setContextProperty(name, object);
         }
+        engine->rootContext()->setContextProperty(QStringLiteral("appPalette"), &m_palette);
     }
 
     void cleanupTestCase()
@@ -43,6 +45,7 @@ private:
     MapHandler m_hub{m_position, m_mapConfiguration};
     std::unique_ptr<AppCore> m_core;
     std::unique_ptr<LogGuard> m_guard;
+    Palette m_palette;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pelagrin_views, ViewTestSetup)

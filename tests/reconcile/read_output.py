@@ -5,12 +5,16 @@ holds as JSON, for the reconciliation test to compare with the database.
   read_output.py csv FILE       the observations CSV export: its USER rows
   read_output.py esas FILE      an ESAS submission file: its EP and EO records
   read_output.py sqlite FILE    a database file: its USER rows
+  read_output.py distance FILE  a distance-sampling table: its header and rows, as text
+  read_output.py dwca FILE      a Darwin Core Archive: its occurrences
 """
 import csv
 import datetime
+import io
 import json
 import sqlite3
 import sys
+import zipfile
 
 
 def utc_of(gps_time):
@@ -85,9 +89,39 @@ def read_sqlite(path):
     return [sighting(row) for row in rows]
 
 
+def read_distance(path):
+    """The header and every row of a distance-sampling table, each row by column name."""
+    with open(path, newline="", encoding="utf-8") as file:
+        reader = csv.DictReader(file, strict=True)
+        rows = list(reader)
+        return {"header": reader.fieldnames, "rows": rows}
+def read_dwca(path):
+    """The occurrences of a Darwin Core Archive, as sightings: record number, UTC moment,
+    position and count (no local date or time: the archive holds UTC moments)."""
+    with zipfile.ZipFile(path) as archive:
+        text = archive.read("occurrence.txt").decode("utf-8")
+    rows = csv.DictReader(io.StringIO(text, newline=""), delimiter="\t",
+                          quoting=csv.QUOTE_NONE, strict=True)
+    return [{
+        "record": row["recordNumber"],
+        "date": "",
+        "time": "",
+        "utc": row["eventDate"],
+        "latitude": number(row["decimalLatitude"]),
+        "longitude": number(row["decimalLongitude"]),
+        "count": number(row["individualCount"]),
+        "comments": row["occurrenceRemarks"],
+        "transect": "",
+        "species": row["scientificName"],
+        "onEffort": True,
+        "eventID": row["eventID"],
+    } for row in rows]
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
-    readers = {"csv": read_csv, "esas": read_esas, "sqlite": read_sqlite}
+    readers = {"csv": read_csv, "esas": read_esas, "sqlite": read_sqlite,
+               "distance": read_distance, "dwca": read_dwca}
     json.dump(readers[kind](path), sys.stdout)
 
 

@@ -435,6 +435,175 @@ class TestReconcile : public QObject
         }
     }
 
+    // The distance-sampling table, read by Python's csv: a row for every sighting on effort
+    // with a position but those the summary names as outside every effort leg, a row for
+    // every leg without one, the counts as stored, and the legs adding up to the effort of
+    // the ESAS file's positions.
+    void reconcileDistance()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("day.distance.csv"));
+        const Run exported = pelagrinData({"distance", "--db", m_database, "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        const Run read = run(QStringLiteral("python3"),
+                             {QStringLiteral(PELAGRIN_RECONCILE_READER), "distance", out});
+        QCOMPARE(read.code, 0);
+        const QJsonArray rows =
+            QJsonDocument::fromJson(read.out.toUtf8()).object()["rows"].toArray();
+        QStringList outside;
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("outside every effort leg: ([^\n]*)"))
+                .match(exported.out);
+        const QRegularExpression label(
+            QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
+        for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            outside << keyOf(one.captured(1), one.captured(2), one.captured(3));
+        }
+        QStringList expected;
+        double expectedSize = 0;
+        for (const Sighting& s : m_truth) {
+            if (s.onEffort && s.latitude && !outside.contains(s.key)) {
+                expected << s.key;
+                expectedSize += s.count.value_or(0);
+            }
+        }
+        QStringList written;
+        double size = 0;
+        QMap<QString, double> effort; // by sample
+        QStringList zeroSamples;
+        QSet<QString> samplesWithSightings;
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const QString sample = row["Sample.Label"].toString();
+            QVERIFY2(!effort.contains(sample) ||
+                         effort[sample] == row["Effort"].toString().toDouble(),
+                     qPrintable(sample));
+            effort.insert(sample, row["Effort"].toString().toDouble());
+            if (row["size"].toString().isEmpty()) {
+                QVERIFY(row["distance"].toString().isEmpty());
+                zeroSamples << sample;
+                continue;
+            }
+            samplesWithSightings.insert(sample);
+            // Each sighting is told apart by its species and count in this day.
+            const QString species = row["species"].toString();
+            const double count = row["size"].toString().toDouble();
+            const auto match = std::find_if(m_truth.begin(), m_truth.end(), [&](const Sighting& s) {
+                return s.species == species && s.count == count;
+            });
+            QVERIFY2(match != m_truth.end(), qPrintable(species + " " + row["size"].toString()));
+            written << match->key;
+            size += count;
+        }
+        written.sort();
+        expected.sort();
+        QCOMPARE(written, expected);
+        QCOMPARE(size, expectedSize);
+        // One row for each leg without a sighting, and none for a leg with one.
+        QCOMPARE(QSet<QString>(zeroSamples.begin(), zeroSamples.end()).size(), zeroSamples.size());
+        for (const QString& sample : zeroSamples) {
+            QVERIFY(!samplesWithSightings.contains(sample));
+        }
+        QVERIFY2(effort.firstKey().startsWith(oddTransect + QLatin1Char(' ')) ||
+                     effort.lastKey().startsWith(oddTransect + QLatin1Char(' ')),
+                 qPrintable(effort.keys().join(", ")));
+        // What is left out is named, and nothing on effort with a position is lost unnamed.
+        for (const QString& key : outside) {
+            QVERIFY2(m_truth.value(key).latitude, qPrintable(key));
+        }
+        // The legs add up to the ESAS positions' effort.
+        const QString campaign = m_dir.filePath(QStringLiteral("distance-campaign.json"));
+        QFile::remove(campaign);
+        QVERIFY(QFile::copy(QStringLiteral(PELAGRIN_SOURCE_DIR) +
+                                "/survey-logger/sample-config/esasCampaign.json",
+                            campaign));
+        const QString esas = m_dir.filePath(QStringLiteral("distance-day.esas.txt"));
+        QFile::remove(esas);
+        QCOMPARE(
+            pelagrinData({"esas", "--db", m_database, "--campaign", campaign, "--out", esas}).code,
+            0);
+        const Run esasRead = run(QStringLiteral("python3"),
+                                 {QStringLiteral(PELAGRIN_RECONCILE_READER), "esas", esas});
+        const QJsonArray positions =
+            QJsonDocument::fromJson(esasRead.out.toUtf8()).object()["EP"].toArray();
+        double esasKm = 0;
+        for (const QJsonValue& ep : positions) {
+            esasKm += ep[6].toString().toDouble();
+        }
+        double tableKm = 0;
+        for (const double km : effort) {
+            tableKm += km;
+        }
+        QVERIFY(esasKm > 1);
+        QVERIFY2(qAbs(tableKm - esasKm) <= 0.0005 * positions.size(),
+                 qPrintable(QString::number(tableKm, 'f', 6) +
+                            " != " + QString::number(esasKm, 'f', 6)));
+    }
+
+    // The Darwin Core Archive, read by Python's zipfile and csv: an occurrence for every
+    // sighting on effort with a position of its own, at its UTC moment and place with its
+    // count, but for those the summary names as left out for want of a position; the
+    // occurrences' birds add up to those of the sightings exported.
+    void reconcileDwca()
+    {
+        const QString eml = m_dir.filePath(QStringLiteral("eml.json"));
+        QFile emlFile(eml);
+        QVERIFY(emlFile.open(QIODevice::WriteOnly));
+        emlFile.write(R"json({"title": "Reconciled <day> & co", "abstract": "One day.",
+            "contactName": "R", "contactEmail": "r@example.org", "license": "CC-BY-4.0",
+            "citation": "R (2026)"})json");
+        emlFile.close();
+        const QString out = m_dir.filePath(QStringLiteral("day.dwca.zip"));
+        const Run exported = pelagrinData(
+            {"dwca", "--db", m_database, "--eml", eml, "--station", "reconciler", "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err + exported.out));
+        const Run read = run(QStringLiteral("python3"),
+                             {QStringLiteral(PELAGRIN_RECONCILE_READER), "dwca", out});
+        QCOMPARE(read.code, 0);
+        QStringList leftOut;
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("left out, no position: ([^\n]*)"))
+                .match(exported.out);
+        const QRegularExpression label(
+            QStringLiteral("record (\\S+) \\(|without a record number \\((\\S+) (\\S+)\\)"));
+        for (auto m = label.globalMatch(line.captured(1)); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            leftOut << keyOf(one.captured(1), one.captured(2), one.captured(3));
+        }
+        QMap<QString, Sighting> readBack;
+        for (const QJsonValue& value : QJsonDocument::fromJson(read.out.toUtf8()).array()) {
+            const QJsonObject row = value.toObject();
+            Sighting s;
+            s.utc = row["utc"].toString();
+            s.latitude = numberOf(row["latitude"]);
+            s.longitude = numberOf(row["longitude"]);
+            s.count = numberOf(row["count"]);
+            s.key = row["record"].toString();
+            if (s.key.isEmpty()) {
+                // No record number: the sighting of that UTC moment without one.
+                for (const Sighting& t : m_truth) {
+                    if (t.key.startsWith('@') && t.utc == s.utc) {
+                        s.key = t.key;
+                    }
+                }
+            }
+            QVERIFY2(!readBack.contains(s.key), qPrintable(s.key));
+            readBack.insert(s.key, s);
+        }
+        QMap<QString, Sighting> expected;
+        for (const Sighting& s : m_truth) {
+            if (s.onEffort && s.latitude && !leftOut.contains(s.key)) {
+                expected.insert(s.key, s);
+            }
+        }
+        compareSightings(readBack, expected, true);
+        // What is left out is named, and only what is on effort is.
+        QVERIFY(!leftOut.isEmpty());
+        for (const QString& key : leftOut) {
+            QVERIFY2(m_truth.value(key).onEffort, qPrintable(key));
+        }
+    }
+
     void reconcileCsv()
     {
         const QString folder = m_dir.filePath(QStringLiteral("csv"));
@@ -567,8 +736,9 @@ class TestReconcile : public QObject
         QCOMPARE(trackStart(archived), trackStart(station));
     }
 
-    // The day report, read by chromium: the odd transect name whole and as text, the comment's
-    // markup made no element, every sighting of the day counted in the species table.
+    // The day report, read by chromium: the odd transect name whole and as text, the comment
+    // listed with its markup made no element, every sighting of the day counted in the
+    // species table.
     void reconcileReport()
     {
         const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
@@ -590,6 +760,9 @@ class TestReconcile : public QObject
         QVERIFY(!dumped.out.contains(QStringLiteral("<script>x()")));
         const QString text = textOf(dumped.out);
         QVERIFY2(text.contains(QStringLiteral("A|B &lt;i&gt;&amp;")), qPrintable(text));
+        // The comment is listed as typed (its line break a blank), as text.
+        QVERIFY2(text.contains(QString(markupComment).replace('\n', ' ').toHtmlEscaped()),
+                 qPrintable(text));
     }
 
 private slots:
@@ -617,8 +790,8 @@ private slots:
     void everyOutput_data()
     {
         QTest::addColumn<QString>("output");
-        for (const char* output :
-             {"CSV", "ESAS", "GPKG", "GeoJSON", "GPX", "KML", "FlatGeobuf", "archive", "report"}) {
+        for (const char* output : {"CSV", "ESAS", "DwC-A", "distance", "GPKG", "GeoJSON", "GPX",
+                                   "KML", "FlatGeobuf", "archive", "report"}) {
             QTest::newRow(output) << QString::fromLatin1(output);
         }
     }
@@ -630,6 +803,10 @@ private slots:
             reconcileCsv();
         } else if (output == QLatin1String("ESAS")) {
             reconcileEsas();
+        } else if (output == QLatin1String("DwC-A")) {
+            reconcileDwca();
+        } else if (output == QLatin1String("distance")) {
+            reconcileDistance();
         } else if (output == QLatin1String("archive")) {
             reconcileArchive();
         } else if (output == QLatin1String("report")) {

@@ -16,6 +16,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -102,6 +103,48 @@ private slots:
             engine.rootContext()->contextProperty("diagnosticLog").value<QObject*>(), "logger",
             Q_ARG(QString, "INFO"), Q_ARG(QString, "hello"));
         QCOMPARE(status->property("text").toString(), QString("hello"));
+    }
+
+    // Data menu, "Export distance-sampling table...": the dialog's fields reach the export
+    // and its first line reaches the status line.
+    void theDistanceDialogWritesTheTable()
+    {
+        QTemporaryDir storage;
+        AppStartup startup;
+        QQmlApplicationEngine engine;
+        engine.setOfflineStoragePath(storage.path());
+        std::unique_ptr<LogGuard> guard;
+        QVERIFY(startGuarded(startup, engine, guard));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        QObject* dialog = window->findChild<QObject*>("exportDistanceDialog");
+        QVERIFY(dialog);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+        for (const auto& [field, text] : {std::pair{"distanceFromField", "2026-07-01"},
+                                          {"distanceToField", "2026-07-10"},
+                                          {"distanceSpeciesField", ""},
+                                          {"distanceAreaField", ""}}) {
+            QObject* input = window->findChild<QObject*>(field);
+            QVERIFY2(input, field);
+            QVERIFY(input->setProperty("text", QString::fromLatin1(text)));
+        }
+        QObject* exchange =
+            engine.rootContext()->contextProperty("distanceExchange").value<QObject*>();
+        QVERIFY(exchange);
+        QSignalSpy finished(exchange, SIGNAL(exportFinished(bool, QString)));
+        QObject* button = window->findChild<QObject*>("distanceExportButton");
+        QVERIFY(button);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QVERIFY(QFileInfo::exists(finished.first().at(1).toString()));
+        auto* status = window->findChild<QObject*>("statusCell");
+        QVERIFY(status);
+        QVERIFY2(status->property("text").toString().startsWith(
+                     "distance-sampling table written: samples 0 ("),
+                 qPrintable(status->property("text").toString()));
+        QObject* result = window->findChild<QObject*>("distanceResult");
+        QVERIFY(result && result->property("text").toString().contains("left out: "));
     }
 
     void viewsShareOneHubAndOwnTheirFileObjects()

@@ -1,9 +1,12 @@
+#include "CoreFixture.h"
+#include "position/NetworkAddressKind.h"
 #include "position/SerialPortManager.h"
 #include "position/UdpTcpHandler.h"
 #include "PseudoTerminalPair.h"
 #include "shell/NetworkPanel.h"
 #include "shell/SerialPortPanel.h"
 #include "store/AppSettings.h"
+#include "store/DiagnosticLog.h"
 
 #include <memory>
 #include <QFile>
@@ -170,6 +173,110 @@ private slots:
         QCOMPARE(panel.connectProblem(), problem);
         panel.editPort(port); // editing again clears the message
         QCOMPARE(panel.connectProblem(), QString());
+        handler.close();
+    }
+
+    // The panel says what the address names for the chosen protocol.
+    void addressKindIsSaid_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("udpText");
+        QTest::addColumn<QString>("tcpText");
+        using Kind = NetworkAddressKind::Kind;
+        const QString group = "Multicast group: joined on every interface";
+        const QString groupTcp = "Multicast group: for UDP only";
+        const QString unicast = "Unicast: an address of this computer";
+        const QString unicastTcp = "Unicast: the server's address";
+        QTest::newRow("IEC 61162-450 group")
+            << "239.192.0.1" << int(Kind::Multicast) << group << groupTcp;
+        QTest::newRow("lowest group") << "224.0.0.0" << int(Kind::Multicast) << group << groupTcp;
+        QTest::newRow("highest group")
+            << "239.255.255.255" << int(Kind::Multicast) << group << groupTcp;
+        QTest::newRow("just below the groups")
+            << "223.255.255.255" << int(Kind::Unicast) << unicast << unicastTcp;
+        QTest::newRow("just above the groups")
+            << "240.0.0.0" << int(Kind::Unicast) << unicast << unicastTcp;
+        QTest::newRow("loopback") << "127.0.0.1" << int(Kind::Unicast) << unicast << unicastTcp;
+        QTest::newRow("ship's network")
+            << "10.1.1.7" << int(Kind::Unicast) << unicast << unicastTcp;
+        QTest::newRow("broadcast")
+            << "255.255.255.255" << int(Kind::Broadcast) << "Broadcast: received on every interface"
+            << "Broadcast: a server on this computer";
+        QTest::newRow("any address")
+            << "0.0.0.0" << int(Kind::Any) << "Any address of this computer"
+            << "A server on this computer";
+        QTest::newRow("not an address") << "10.1.1.x" << int(Kind::Invalid) << ""
+                                        << "";
+    }
+
+    void addressKindIsSaid()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, kind);
+        QFETCH(QString, udpText);
+        QFETCH(QString, tcpText);
+        QCOMPARE(int(NetworkAddressKind::of(address)), kind);
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath("kind.ini"));
+        NetworkPanel panel(settings);
+        QSignalSpy changed(&panel, &NetworkPanel::addressKindChanged);
+        panel.chooseUdp();
+        panel.editAddress(address);
+        QCOMPARE(panel.addressKindText(), udpText);
+        panel.chooseTcp();
+        QCOMPARE(panel.addressKindText(), tcpText);
+        QVERIFY(changed.count() >= 2);
+    }
+
+    // A multicast group cannot be a TCP server: "Connect" says so and connects nothing.
+    void tcpRefusesAMulticastGroup()
+    {
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath("group.ini"));
+        UdpTcpHandler handler;
+        NetworkPanel panel(settings);
+        panel.setHandler(&handler);
+        panel.chooseTcp();
+        panel.editAddress("239.192.0.1");
+        panel.editPort("60001");
+        panel.connectStream();
+        QCOMPARE(panel.connectProblem(),
+                 QString("A multicast group is for UDP: choose UDP, or give the TCP server's "
+                         "address"));
+        QVERIFY(!handler.bindTCPSocket("239.192.0.1", 60001));
+        QVERIFY(!handler.reconnectPending());
+    }
+
+    // What the receiver says reaches the diagnostic log of the program, once per stream.
+    void receiverNoticesReachTheLog()
+    {
+        CoreFixture f;
+        f.core.runStartupWork();
+        UdpTcpHandler handler;
+        f.core.networkPanel().setHandler(&handler);
+        QSignalSpy logged(&f.core.log(), &DiagnosticLog::entryLogged);
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.localPort();
+        probe.close();
+        QVERIFY(handler.bindSocket("127.0.0.1", port));
+        QUdpSocket sender;
+        const QByteArray ais = "!AIVDM,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0*00\r\n";
+        const QByteArray gga =
+            "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+        QSignalSpy fixes(&handler, &UdpTcpHandler::sendLocation);
+        sender.writeDatagram(ais + ais + gga, QHostAddress::LocalHost, port);
+        sender.writeDatagram(ais + gga, QHostAddress::LocalHost, port);
+        QTRY_COMPARE(fixes.count(), 2);
+        QStringList aisEntries;
+        for (const QList<QVariant>& entry : logged) {
+            if (entry.at(1).toString().startsWith("AIS")) {
+                aisEntries << entry.at(0).toString() + ": " + entry.at(1).toString();
+            }
+        }
+        QCOMPARE(aisEntries, QStringList({"INFO: AIS sentences in the NMEA stream are ignored: "
+                                          "the ship's position comes from its GNSS sentences"}));
         handler.close();
     }
 };

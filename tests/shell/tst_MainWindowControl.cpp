@@ -90,6 +90,29 @@ private slots:
         QCOMPARE(countdown.timerSeconds(), 1);
     }
 
+    // Without an audio device the countdown asks for no sound and does not say "playing"
+    // at every end: one warning in the run; Test Sound is answered each time.
+    void noAudioDeviceIsOneWarningPerRun()
+    {
+        ShellFixture f;
+        f.settings.setStartTimerSeconds(1);
+        CountdownTimer countdown(f.settings, f.log);
+        countdown.setAudioOutputCheck([] { return false; });
+        QSignalSpy sound(&countdown, &CountdownTimer::playRequested);
+        for (int end = 0; end < 3; ++end) {
+            countdown.tick();
+        }
+        QCOMPARE(sound.count(), 0);
+        QCOMPARE(f.guard.messages("INFO"), QStringList());
+        QCOMPARE(f.guard.messages("WARNING"),
+                 QStringList({CountdownTimer::noAudioOutputWarning()}));
+        countdown.testSound();
+        QCOMPARE(sound.count(), 0);
+        QCOMPARE(f.guard.messages("WARNING").size(), 2);
+        QCOMPARE(countdown.timerSeconds(), 1); // the countdown goes on
+        QVERIFY2(f.guard.clean(), f.guard.report());
+    }
+
     // A sound that cannot play (no audio device, a missing file) is a warning once per run
     // and per failure; the repeats at every countdown stay out of the status line.
     void soundFailureIsAWarningOnce()

@@ -6,11 +6,15 @@
 #include "entry/ObservationLifecycle.h"
 #include "entry/ObservationModel.h"
 #include "entry/SurveyForm.h"
+#include "exchange/gis/GisExporter.h"
+#include "exchange/gis/GisFormat.h"
 #include "LogGuard.h"
 #include "map/MapHandler.h"
 #include "map/TilePackageMap.h"
+#include "position/PositionHub.h"
 #include "shell/AppCore.h"
 #include "shell/AppStartup.h"
+#include "shell/CountdownTimer.h"
 #include "shell/SettingsEditor.h"
 #include "store/AppIdentity.h"
 #include "store/AppSettings.h"
@@ -27,11 +31,13 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QJSValue>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,6 +128,21 @@ public:
 public slots:
     void open(const QUrl& url) { opened << url; }
 };
+
+// The item of that name among the items shown under root (delegates included, which
+// findChild does not reach).
+static QQuickItem* visualChild(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = visualChild(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 // Types the text key by key, as the observer does.
 static void typeInto(QWindow* window, const char* text)
@@ -363,6 +384,279 @@ private slots:
         QCOMPARE(status->property("color").value<QColor>(), QColor("lightgrey"));
         QCOMPARE(status->property("text").toString(), QString("submitted obs NOFU, 1"));
         QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    // Letters typed with Shift, or with Caps Lock on (the upper-case letter on its own key),
+    // fill the species as plain letters do. Return on values keyed without a species keeps
+    // them and says why in the status line, as a warning, until the species is typed.
+    void capitalLettersAreTypedAndReturnNeverDropsASighting_data()
+    {
+        QTest::addColumn<bool>("withShift");
+        QTest::newRow("Shift") << true;
+        QTest::newRow("Caps Lock") << false;
+    }
+
+    void capitalLettersAreTypedAndReturnNeverDropsASighting()
+    {
+        QFETCH(bool, withShift);
+        RunningWindow w;
+        QVERIFY(w.startForKeying());
+        ObservationForm& form = w.startup.core()->userFields();
+        const auto typeCapital = [&](char letter) {
+            if (withShift) {
+                QTest::keyClick(w.window, Qt::Key(Qt::Key_A + (letter - 'A')), Qt::ShiftModifier);
+            } else {
+                QTest::keyClick(w.window, letter); // "N" as Caps Lock sends it: no modifier
+            }
+        };
+        const auto storedRows = [&w] {
+            QSqlQuery query(w.startup.core()->database().connection().open().value());
+            query.exec("SELECT species, count, behavior FROM observations WHERE type = 'USER'");
+            QStringList rows;
+            while (query.next()) {
+                rows << query.value(0).toString() + "|" + query.value(1).toString() + "|" +
+                            query.value(2).toString();
+            }
+            return rows;
+        };
+
+        QTest::keyClick(w.window, Qt::Key_3);
+        QTest::keyClick(w.window, Qt::Key_F1); // the sample's "Flying"
+        QTRY_COMPARE(form.primaryBehavior(), QString("Flying"));
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QQuickItem* status = w.item("statusCell");
+        QTRY_COMPARE(status->property("text").toString(), ObservationLifecycle::noSpeciesWarning());
+        QCOMPARE(status->property("color").value<QColor>(), QColor("orange"));
+        QCOMPARE(form.count(), QString("3"));
+        QCOMPARE(form.primaryBehavior(), QString("Flying"));
+        QCOMPARE(storedRows(), QStringList());
+
+        typeCapital('N');
+        typeCapital('F'); // the sample's code map: NF is NOFU
+        QTRY_COMPARE(w.species(), QString("NOFU"));
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(storedRows(), QStringList({"NOFU|3|Flying"}));
+        QCOMPARE(w.species(), QString());
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    // Position, date, time and gps_time of a sighting are those of its first key, however
+    // far the ship went before Return; the GPX waypoint, as GDAL reads it, has that time.
+    void aSightingIsStampedWithTheFixOfItsFirstKey()
+    {
+        if (QStandardPaths::findExecutable("ogrinfo").isEmpty()) {
+            QSKIP("GDAL's ogrinfo is not installed (gdal-bin)");
+        }
+        RunningWindow w;
+        QVERIFY(w.startForKeying());
+        AppCore& core = *w.startup.core();
+        const QDateTime firstKey =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600);
+        QDateTime now = firstKey;
+        core.lifecycle().setClock([&now] { return now; });
+        PositionHub& hub = MapHandler::instance()->position();
+        const auto fixAt = [&hub](double latitude, double longitude) {
+            LocationHandler::Location fix;
+            fix.latitude = latitude;
+            fix.longitude = longitude;
+            fix.timestamp = QDateTime::currentSecsSinceEpoch();
+            LocationHandler::instance()->locationReceived(fix);
+            QTRY_COMPARE(hub.currentPosition().latitude(), latitude);
+        };
+
+        fixAt(57.123456, -170.54321);
+        QTest::keyClick(w.window, Qt::Key_1, Qt::ControlModifier); // NOFU: the first key
+        QTRY_COMPARE(w.species(), QString("NOFU"));
+        now = firstKey.addSecs(28); // 28 s and some 144 m later
+        fixAt(57.124756, -170.54321);
+        QTest::keyClick(w.window, Qt::Key_3);
+        QTest::keyClick(w.window, Qt::Key_Return);
+        QTRY_COMPARE(w.species(), QString());
+
+        QSqlQuery query(core.database().connection().open().value());
+        QVERIFY(query.exec("SELECT date, time, gps_time, latitude_wgs84, longitude_wgs84 "
+                           "FROM observations WHERE type = 'USER'"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), firstKey.toString("yyyy-MM-dd"));
+        QCOMPARE(query.value(1).toString(), firstKey.toString("HH:mm:ss"));
+        QCOMPARE(QDateTime::fromString(query.value(2).toString(), Qt::ISODate), firstKey);
+        QCOMPARE(query.value(3).toDouble(), 57.123456);
+        QCOMPARE(query.value(4).toDouble(), -170.54321);
+        QVERIFY(!query.next());
+
+        QTemporaryDir out;
+        GisExporter::Options options;
+        options.format = *GisFormat::named("GPX");
+        GisExporter::Summary summary;
+        const StoreResult written = GisExporter(options).write(
+            core.database().connection().filePath(), out.filePath("day.gpx"), &summary);
+        QVERIFY2(written.ok(), qPrintable(written.error()));
+        QProcess ogrinfo;
+        ogrinfo.start("ogrinfo",
+                      {"-ro", "-q", "-sql", "SELECT time FROM waypoints", out.filePath("day.gpx")});
+        QVERIFY(ogrinfo.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(ogrinfo.readAllStandardOutput());
+        const QRegularExpressionMatch time =
+            QRegularExpression(R"(time \(DateTime\) = (\S+ \S+?)(\+00)?\s)").match(printed);
+        QVERIFY2(time.hasMatch(), qPrintable(printed));
+        QCOMPARE(time.captured(1), firstKey.toUTC().toString("yyyy/MM/dd HH:mm:ss"));
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    // The Data menu's export says in the status line where its three files went; an import
+    // that is refused shows why, without the words shown while an import runs.
+    void csvExportSaysWhereAndARefusedImportSaysOnlyWhy()
+    {
+        RunningWindow w;
+        QVERIFY(w.startForKeying());
+        AppCore& core = *w.startup.core();
+        const QString exportFolder = w.storage.filePath("export");
+        core.settings().setExportDirName(exportFolder);
+        const auto visibleWithText = [&w](const QString& text) -> QQuickItem* {
+            for (QQuickItem* item : w.window->findChildren<QQuickItem*>()) {
+                if (item->property("text").toString() == text && item->isVisible()) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+
+        QObject* exportDialog = w.window->findChild<QObject*>("exportCsvDialog");
+        QVERIFY(exportDialog);
+        QVERIFY(QMetaObject::invokeMethod(exportDialog, "open"));
+        QTRY_VERIFY(exportDialog->property("opened").toBool());
+        w.click(visibleWithText("OK"));
+        QTRY_VERIFY(!exportDialog->property("visible").toBool());
+        const QStringList files = QDir(exportFolder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 3);
+        const QString said = w.item("statusCell")->property("text").toString();
+        QVERIFY2(said.startsWith("exported CSV to " + exportFolder + ": "), qPrintable(said));
+        for (const QString& file : files) {
+            QVERIFY2(said.contains(file), qPrintable(said + " / " + file));
+        }
+
+        QFile notAnExport(w.storage.filePath("notes.csv"));
+        QVERIFY(notAnExport.open(QIODevice::WriteOnly));
+        notAnExport.write("these are my notes\n");
+        notAnExport.close();
+        w.guard->expectError("error in importCSV: ");
+        QObject* importDialog = w.window->findChild<QObject*>("importCsvDialog");
+        QVERIFY(QMetaObject::invokeMethod(importDialog, "importChosen",
+                                          Q_ARG(QString, notAnExport.fileName())));
+        QQuickItem* outcome = w.item("importOutcomeText");
+        QTRY_VERIFY(outcome->isVisible());
+        QVERIFY(!outcome->property("text").toString().isEmpty());
+        QVERIFY(!w.item("importWaitText")->isVisible());
+        QVERIFY(!visibleWithText("Importing data from CSV file. Please Wait."));
+        w.click(w.item("importCloseButton"));
+        QTRY_VERIFY(!outcome->isVisible());
+        QVERIFY2(w.guard->clean(), w.guard->report());
+    }
+
+    // On a 1280x800 screen every tab of Settings shows a scroll bar when its rows do not
+    // fit, and its last row (on the GPS tab the network panel's Connect) is reached by
+    // scrolling with the mouse wheel.
+    void everySettingsRowIsReachedAt1280x800()
+    {
+        RunningWindow w;
+        QVERIFY(w.startForKeying());
+        w.window->resize(1280, 800);
+        QTRY_COMPARE(w.window->height(), 800);
+        QObject* dialog = w.window->findChild<QObject*>("settingsDialog");
+        w.click(w.item("settingsButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        // The page of the tab shown, and its vertical scroll bar.
+        QQuickItem* scroller = nullptr;
+        QQuickItem* bar = nullptr;
+        const auto scrollToTheEnd = [&] {
+            const QPointF middle =
+                scroller->mapToScene(QPointF(scroller->width() / 2, scroller->height() / 2));
+            for (int turn = 0;
+                 turn < 40 &&
+                 bar->property("position").toReal() + bar->property("size").toReal() < 0.999;
+                 ++turn) {
+                QWheelEvent wheel(middle, w.window->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QGuiApplication::sendEvent(w.window, &wheel);
+                QTest::qWait(20);
+            }
+        };
+        const auto inView = [&](QQuickItem* item) {
+            const QRectF shown = scroller->mapRectToScene(scroller->boundingRect());
+            const QRectF rect = item->mapRectToScene(item->boundingRect());
+            return item->isVisible() && shown.contains(rect);
+        };
+
+        const struct
+        {
+            const char* tab;
+            const char* page;
+            const char* lastRow;
+        } tabs[] = {{"Files", "filesTab", "geoJsonRow"},
+                    {"Buffers", "buffersTab", "bufferField4"},
+                    {"Miscellaneous", "miscellaneousTab", "udpTcpSetupDialog"}};
+        bool scrolled = false;
+        for (const auto& tab : tabs) {
+            QQuickItem* button = nullptr;
+            for (QQuickItem* item : w.item("settingsTabs")->findChildren<QQuickItem*>()) {
+                if (item->inherits("QQuickTabButton") &&
+                    item->property("text").toString() == QLatin1String(tab.tab)) {
+                    button = item;
+                }
+            }
+            w.click(button);
+            scroller = w.item(tab.page);
+            QVERIFY2(scroller, tab.page);
+            QTRY_VERIFY(scroller->isVisible());
+            bar = nullptr;
+            for (QQuickItem* item : scroller->findChildren<QQuickItem*>()) {
+                if (item->inherits("QQuickScrollBar") &&
+                    item->property("orientation").toInt() == Qt::Vertical) {
+                    bar = item;
+                }
+            }
+            QVERIFY(bar);
+            if (QLatin1String(tab.tab) == QLatin1String("Miscellaneous")) {
+                scrollToTheEnd();
+                QQuickItem* network = w.item("networkChoice");
+                QTRY_VERIFY(inView(network));
+                w.click(network);
+                QTRY_VERIFY(w.item("udpTcpSetupDialog")->isVisible());
+            }
+            QQuickItem* last = visualChild(w.window->contentItem(), tab.lastRow);
+            QVERIFY2(last, tab.lastRow);
+            const bool more = bar->property("size").toReal() < 1.0;
+            // The bar is in sight exactly when there is more to see.
+            const auto* handle = bar->property("contentItem").value<QQuickItem*>();
+            QTRY_COMPARE(bar->isVisible() && handle->opacity() > 0.0, more);
+            scrollToTheEnd();
+            QTRY_VERIFY2(inView(last), tab.lastRow);
+            scrolled = scrolled || more;
+        }
+        for (const char* name : {"addressField", "portField", "connectButton"}) {
+            QTRY_VERIFY2(inView(w.item(name)), name);
+        }
+        QVERIFY(scrolled); // at 1280x800 the settings do not all fit
+        w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-1280x800.png"));
+    }
+
+    // The countdown waits for the survey mode: it starts when the observer chooses one.
+    void countdownStartsWhenAModeIsChosen()
+    {
+        RunningWindow w;
+        QVERIFY(w.start());
+        CountdownTimer& countdown = w.startup.core()->countdown();
+        QVERIFY(!countdown.running());
+        auto* chooser = qobject_cast<QQuickWindow*>(w.modeChooser());
+        QVERIFY(chooser);
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        QQuickItem* editMode = chooser->findChild<QQuickItem*>("editModeButton");
+        QVERIFY(editMode);
+        QTest::mouseClick(
+            chooser, Qt::LeftButton, {},
+            editMode->mapToScene(QPointF(editMode->width() / 2, editMode->height() / 2)).toPoint());
+        QTRY_VERIFY(countdown.running());
+        QCOMPARE(countdown.timerSeconds(), w.startup.core()->settings().startTimerSeconds());
     }
 
     void settingsSurviveARestart()

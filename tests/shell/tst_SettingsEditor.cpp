@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "entry/DataExchange.h"
 #include "entry/EntryConfiguration.h"
 #include "position/SerialPortManager.h"
 #include "position/UdpTcpHandler.h"
@@ -7,6 +8,7 @@
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/PickedPath.h"
+#include "store/PlatformPaths.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -96,6 +98,22 @@ private slots:
         QCOMPARE(PickedPath::folderUrlOf("file:///home/obs/sound.wav"),
                  QString("file:///home/obs"));
         QCOMPARE(PickedPath::folderUrlOf(""), QString());
+    }
+
+    // A picker with nothing chosen yet, and the import picker before any import, open in
+    // the data folder rather than wherever the program was started from.
+    void pickersWithoutAPathOpenInTheDataFolder()
+    {
+        CoreFixture f;
+        const QString dataFolder = QUrl::fromLocalFile(PlatformPaths::defaultFolder()).toString();
+        QVERIFY(dataFolder.startsWith("file:///"));
+        SettingsEditor& editor = f.core.settingsEditor();
+        for (const char* picker : {"GeoJsonFile", "MbtilesFile", "TilePackageFile"}) {
+            QCOMPARE(editor.startFolder(picker), dataFolder);
+        }
+        QCOMPARE(DataExchange::importStartFolder(QString()), dataFolder);
+        QCOMPARE(DataExchange::importStartFolder("/cruise/export/observations.csv"),
+                 QString("file:///cruise/export"));
     }
 
     void pickersTakeEffectAtOnce()

@@ -57,7 +57,7 @@ private slots:
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
         QCOMPARE(settings.property(property.toLatin1()), expected);
-        QCOMPARE(settings.values().size(), 52);
+        QCOMPARE(settings.values().size(), 54);
     }
 
     // The station id is made on the first start from the host name, stored at once, and

@@ -607,6 +607,45 @@ private slots:
         QCOMPARE(single(pulled, "SELECT count(*) FROM observations"), QString("110"));
     }
 
+    // Track points logged before the trip id was set go with their station's cruise by time,
+    // and only with it: not another station's of another cruise, not a point of another
+    // day. A cruise the archive does not hold fails the pull naming those it holds, and
+    // leaves no file.
+    void aCruiseIsPulledWithTheTrackBeforeItsTripId()
+    {
+        QTemporaryDir dir;
+        const QString port = makeStation(dir, "port", 100, "NOFU");
+        execOnFile(port, "UPDATE observations SET trip_id = NULL WHERE type = 'GPS' AND time < "
+                         "'06:01:00'; INSERT INTO observations (record, date, time, gps_time, "
+                         "type, latitude_wgs84, longitude_wgs84) VALUES (900, '2026-05-30', "
+                         "'12:00:00', '2026-05-30T12:00:00+0200', 'GPS', '54', '7')");
+        const QString starboard = makeStation(dir, "starboard", 50, "GBBG");
+        execOnFile(starboard, "UPDATE observations SET trip_id = 'C2'; UPDATE observations SET "
+                              "trip_id = NULL WHERE type = 'GPS' AND time < '06:00:30'");
+        QCOMPARE(push(port, "aurora-port").code, 0);
+        QCOMPARE(push(starboard, "aurora-starboard").code, 0);
+
+        const QString pulled = dir.filePath("cruise.sqlite");
+        const Run result = pull(pulled);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out, "wrote 110 rows of cruise C1 to " + pulled + "\n");
+        QCOMPARE(single(pulled, "SELECT count(*) || ' ' || min(time) || ' ' || max(time) FROM "
+                                "observations WHERE trip_id IS NULL"),
+                 QString("6 06:00:00 06:00:50"));
+        QCOMPARE(single(pulled, "SELECT count(*) FROM observations WHERE station <> "
+                                "'aurora-port' OR date <> '2026-06-01'"),
+                 QString("0"));
+
+        const QString none = dir.filePath("none.sqlite");
+        const Run unknown =
+            run({"pull", "--from", m_server->conninfo(), "--cruise", "C9", "--out", none});
+        QCOMPARE(unknown.code, 1);
+        QCOMPARE(unknown.err, QString("pelagrin-data: pull failed: the archive holds no cruise "
+                                      "\"C9\"; it holds C1, C2\n"));
+        QCOMPARE(unknown.out, QString());
+        QCOMPARE(QDir(dir.path()).entryList({"none*"}, QDir::Files), QStringList());
+    }
+
     // Whole numbers reach the archive as large as the store keeps them; a value the archive
     // cannot take fails the push with the station's row named (record, date, time, field),
     // not a line of the transfer.

@@ -7,6 +7,7 @@
 #include "store/PlatformPaths.h"
 
 #include <cmath>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -220,6 +221,38 @@ class TestPelagrinData : public QObject
         browser.waitForFinished(180000);
         return {browser.exitCode(), QString::fromUtf8(browser.readAllStandardOutput()),
                 QString::fromUtf8(browser.readAllStandardError())};
+    }
+
+    // A file of another kind, made by the program that makes such files: an MBTiles
+    // basemap by GDAL, a GeoPackage by our own GIS export (its layer is named
+    // "observations"), an empty file, a text file. Empty when it could not be made.
+    static QString otherFile(const QTemporaryDir& dir, const QString& kind)
+    {
+        if (kind == "mbtiles") {
+            QImage picture(256, 256, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            const QString png = dir.filePath("world.png");
+            const QString path = dir.filePath("world.mbtiles");
+            const QString edge = QStringLiteral("20037508.342789244");
+            QProcess gdal;
+            gdal.start("gdal_translate", {"-q", "-of", "MBTILES", "-a_srs", "EPSG:3857", "-a_ullr",
+                                          "-" + edge, edge, edge, "-" + edge, png, path});
+            const bool made = picture.save(png) && gdal.waitForFinished(60000) &&
+                              gdal.exitCode() == 0 && QFile::remove(png);
+            return made ? path : QString();
+        }
+        if (kind == "gpkg") {
+            QTemporaryDir source;
+            const QString path = dir.filePath("day.gpkg");
+            return run({"gis", "--db", makeDatabase(source), "--out", path}).code == 0 ? path
+                                                                                       : QString();
+        }
+        QFile file(dir.filePath(kind == "text" ? "notes.txt" : "empty.sqlite"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            return {};
+        }
+        file.write(kind == "text" ? "Fulmars all day, no track.\n" : "");
+        return file.fileName();
     }
 
 private slots:
@@ -436,6 +469,59 @@ private slots:
         QVERIFY(!QDir(dir.filePath("backup")).exists());
     }
 
+    // Every command that reads refuses a file that is not a Pelagrin database with one line
+    // and exit status 1, and leaves it byte for byte as it was, with nothing written beside
+    // it; import refuses it too, but for an empty file, which it makes a database.
+    void readingCommandsLeaveOtherFilesAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("MBTiles made by GDAL") << "mbtiles"
+                                              << "it has no observations table";
+        QTest::newRow("GeoPackage of the GIS export")
+            << "gpkg"
+            << "its observations table is not Pelagrin's (user_select_1, user_select_2, "
+               "user_text, user_numeric, latitude_wgs84, longitude_wgs84, date, gps_time of "
+               "another type)";
+        QTest::newRow("empty file") << "empty"
+                                    << "the file is empty";
+        QTest::newRow("text file") << "text"
+                                   << "not an SQLite database";
+    }
+
+    void readingCommandsLeaveOtherFilesAsTheyWere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString file = otherFile(dir, kind);
+        QVERIFY(!file.isEmpty());
+        const QByteArray sha256 =
+            QCryptographicHash::hash(contents(file), QCryptographicHash::Sha256);
+        const QStringList folder = QDir(dir.path()).entryList(QDir::Files);
+        QList<QStringList> commands{
+            {"check"},
+            {"report", "--date", "2026-12-16", "--out", dir.filePath("day.html")},
+            {"gis", "--out", dir.filePath("out.gpkg")},
+            {"esas", "--campaign", dir.filePath("campaign.json"), "--out",
+             dir.filePath("esas.csv")},
+            {"export", "--out", dir.path()},
+            {"push", "--to", "host=127.0.0.1 dbname=archive", "--station", "aurora"}};
+        if (kind != "empty") {
+            commands << QStringList{"import", dir.filePath("rows.csv")};
+        }
+        for (const QStringList& command : std::as_const(commands)) {
+            const Run result = run(command + QStringList{"--db", file});
+            QCOMPARE(result.code, 1);
+            QVERIFY2(result.err.startsWith("pelagrin-data: " + file +
+                                           " is not a Pelagrin database: " + reason) &&
+                         result.err.count('\n') == 1,
+                     qPrintable(command.first() + ": " + result.err));
+            QCOMPARE(QCryptographicHash::hash(contents(file), QCryptographicHash::Sha256), sha256);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), folder);
+        }
+    }
+
     void missingDatabaseOrCommandFailsClearly_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -445,7 +531,7 @@ private slots:
         QTest::newRow("no command")
             << QStringList{}
             << "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
-               "\"push\" or \"pull\"";
+               "\"push\", \"pull\" or \"dwca\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
         QTest::newRow("push without an archive")
             << QStringList{"push"} << "push needs --to CONNINFO";
@@ -481,6 +567,8 @@ private slots:
         const Run result = run({"--help"});
         QCOMPARE(result.code, 0);
         QVERIFY(result.out.contains("pelagrin-data import [--db FILE] [--backup-dir DIR] FILE"));
+        QVERIFY(result.out.contains("pelagrin-data dwca [--db FILE] [--from DATE] [--to DATE] "
+                                    "[--eml FILE.json] [--skip-unknown] --out FILE.zip"));
     }
 
     // The ESAS check of a file: the format's example passes; a fault is told with its line.
@@ -584,12 +672,16 @@ private slots:
         QCOMPARE(result.code, 1);
         QVERIFY2(result.out.startsWith(
                      "2026-12-16 10:00:00 record 11 USER error: sighting without a position\n"
-                     "2026-12-16 10:00:00 record 11 USER error: sighting without a count\n"),
+                     "2026-12-16 10:00:00 record 11 USER error: sighting without a count\n"
+                     "2026-12-16 10:00:00 record 11 USER warning: sighting on a day without track "
+                     "points\n"),
                  qPrintable(result.out));
-        QVERIFY2(result.out.contains("\n4 finding(s), 4 error(s)"), qPrintable(result.out));
+        QVERIFY2(result.out.contains("\n6 finding(s): 4 error(s), 2 warning(s)"),
+                 qPrintable(result.out));
         const Run clean = run({"check", "--db", database, "--date", "2026-12-17"});
         QCOMPARE(clean.code, 0);
-        QVERIFY2(clean.out.startsWith("0 finding(s), 0 error(s)"), qPrintable(clean.out));
+        QVERIFY2(clean.out.startsWith("0 finding(s): 0 error(s), 0 warning(s)"),
+                 qPrintable(clean.out));
         QCOMPARE(run({"check", "--db", database, "--date", "2026-12-16", "--to", "2026-12-17"}).err,
                  "pelagrin-data: check takes --date or --from/--to, not both\n");
         QCOMPARE(run({"check", "--db", database, "--from", "16.12.2026"}).err,
@@ -659,9 +751,9 @@ private slots:
     }
 
     // Every text the day report prints comes from the data or the configuration and is
-    // escaped: a transect name, species codes and names, the findings and the footer's path
-    // come back from a real browser as typed, with no element made from them. (Comments are
-    // not in the report: the review grid and the exports carry them.)
+    // escaped: a transect name, the trip, vessel and observer of the header, species codes
+    // and names, the day's comments, the findings and the footer's path come back from a real
+    // browser as typed, with no element made from them.
     void reportEscapesEveryText()
     {
         const QString chromiumPath = QStandardPaths::findExecutable("chromium");
@@ -673,6 +765,10 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString transect = "T<b>1</b>&";
         const QString code = "<u>X</u>&";
+        const QString trip = "<b>C1</b>&";
+        const QString vessel = "R/V <i>Aurora</i>";
+        const QString observer = "A<u>B</u>";
+        const QString comment = "<script>alert(1)</script> & <s>two</s> birds";
         const QString database = [&] {
             DatabaseConnection connection(folder + "/storage");
             DiagnosticLog log(connection);
@@ -687,6 +783,9 @@ private slots:
                 r.set("gps_time", "2026-07-10T" + time + "Z");
                 r.set("type", type);
                 r.set("transect", transect);
+                r.set("trip_id", trip);
+                r.set("vessel", vessel);
+                r.set("port_observer", observer);
                 r.set("tx_width", "300");
                 r.set("on_off_transect", "ON");
                 r.set("beaufort", 3);
@@ -701,6 +800,7 @@ private slots:
             ObservationRow odd = row("08:00:15", "USER");
             odd.set("species", code);
             odd.set("count", 2);
+            odd.set("comments", comment);
             store.insertObservation(odd);
             ObservationRow named = row("08:00:25", "USER");
             named.set("species", "NOFU");
@@ -728,7 +828,7 @@ private slots:
         const Run dom =
             chromium(chromiumPath, dir, {"--dump-dom", QUrl::fromLocalFile(out).toString()});
         QCOMPARE(dom.code, 0);
-        for (const char* element : {"<b>", "<i>", "<u>", "<em>", "<s>"}) {
+        for (const char* element : {"<b>", "<i>", "<u>", "<em>", "<s>", "<script"}) {
             QVERIFY2(!dom.out.contains(element), element);
         }
         const auto typed = [](QString text) {
@@ -740,6 +840,12 @@ private slots:
             QVERIFY2(text.contains(typed(shown)), qPrintable(shown + "\n" + text));
         }
         QVERIFY2(text.contains("sighting without a count"), qPrintable(text));
+        QVERIFY2(text.contains("Trip: " + typed(trip) + ". Vessel: " + typed(vessel) +
+                               ". Observers: " + typed(observer) + "."),
+                 qPrintable(text));
+        QVERIFY2(text.contains("Comments Time Species Comment 08:00:15 " + typed(code) + " " +
+                               typed(comment) + " Data checks"),
+                 qPrintable(text));
     }
 
     // The report of a day across 180 degrees, read by a real browser: its map is fitted to
@@ -827,6 +933,58 @@ private slots:
                  qPrintable(unwritable.err));
         QCOMPARE(unwritable.err.count('\n'), 1);
         QCOMPARE(QDir(dir.path()).entryList({"*.html*"}, QDir::Files), QStringList());
+    }
+
+    // The manual page, made by help2man from --help as the package makes it and read by
+    // man: its synopsis gives one line per command form.
+    void manualPageSynopsisHasALinePerCommand()
+    {
+        const QString help2man = QStandardPaths::findExecutable("help2man");
+        const QString man = QStandardPaths::findExecutable("man");
+        if (help2man.isEmpty() || man.isEmpty()) {
+            QSKIP("help2man and man make and read the page");
+        }
+        QTemporaryDir dir;
+        const QString page = dir.filePath("pelagrin-data.1");
+        QProcess maker;
+        maker.start(help2man,
+                    {"--no-info", "--no-discard-stderr", "--version-string=3.0.0",
+                     "--name=export, import and check Pelagrin survey data without the window",
+                     "--section=1", "--output=" + page, PELAGRIN_DATA_EXECUTABLE});
+        QVERIFY(maker.waitForFinished(60000));
+        QCOMPARE(maker.exitCode(), 0);
+        QProcess reader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MANWIDTH", "250");
+        reader.setProcessEnvironment(environment);
+        reader.start(man, {"-P", "cat", "-l", page});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        // Bold and underlined letters come as overstrikes: their plain text is kept.
+        const QString text =
+            QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression(".\\x08"));
+        const QString section = text.section("SYNOPSIS", 1).section("DESCRIPTION", 0, 0);
+        QStringList synopsis;
+        for (const QString& line : section.split('\n', Qt::SkipEmptyParts)) {
+            if (!line.trimmed().isEmpty()) {
+                synopsis << line.simplified();
+            }
+        }
+        const QStringList forms{
+            "pelagrin-data export [--db FILE] [--out DIR]",
+            "pelagrin-data import [--db FILE] [--backup-dir DIR] FILE",
+            "pelagrin-data esas [--db FILE] --campaign FILE --out FILE",
+            "pelagrin-data esas --check FILE",
+            "pelagrin-data gis [--db FILE] --out FILE",
+            "pelagrin-data check [--db FILE]",
+            "pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE",
+            "pelagrin-data push [--db FILE] --to CONNINFO",
+            "pelagrin-data pull --from CONNINFO --cruise ID --out FILE",
+        };
+        QCOMPARE(synopsis.size(), forms.size());
+        for (qsizetype i = 0; i < forms.size(); ++i) {
+            QVERIFY2(synopsis.at(i).startsWith(forms.at(i)), qPrintable(synopsis.at(i)));
+        }
     }
 };
 

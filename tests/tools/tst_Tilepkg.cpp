@@ -1,9 +1,11 @@
+#include "DamagedMbtiles.h"
 #include "TilePackage.h"
 #include "TilePackageBuilder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -319,6 +321,50 @@ private slots:
         QVERIFY2(info.err.contains(message), qPrintable(info.err));
     }
 
+    // A damaged MBTiles file is told as SQLite tells it: info runs SQLite's integrity check
+    // and fails naming it; list shows the tiles and then fails the same way; get of a tile
+    // either gives the stored bytes or fails naming the damage, never "no tile".
+    void damagedMbtilesIsTold()
+    {
+        if (!hasGdalAndPython()) {
+            QSKIP("GDAL writes the basemap");
+        }
+        QTemporaryDir dir;
+        QString original;
+        const QString damaged = damagedMbtiles(dir, &original);
+        QVERIFY(!damaged.isEmpty());
+        const QString malformed = "database disk image is malformed";
+        QCOMPARE(run({"info", original}).code, 0);
+        const Run info = run({"info", damaged});
+        QCOMPARE(info.code, 1);
+        QVERIFY2(info.err.startsWith("tilepkg: " + damaged +
+                                     ": the integrity check failed: " + malformed + " (") &&
+                     info.err.count('\n') == 1,
+                 qPrintable(info.err));
+        QCOMPARE(info.out, QByteArray());
+        const Run list = run({"list", damaged});
+        QCOMPARE(list.code, 1);
+        QVERIFY2(list.err.contains(malformed) && list.err.count('\n') == 1, qPrintable(list.err));
+        const Run sound = run({"list", original});
+        QCOMPARE(sound.code, 0);
+        int told = 0;
+        for (const QByteArray& line : sound.out.trimmed().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            const QStringList place{fields.at(0), fields.at(1), fields.at(2)};
+            const Run get = run(QStringList{"get", damaged} + place);
+            if (get.code == 0) {
+                QCOMPARE(get.out, run(QStringList{"get", original} + place).out);
+                continue;
+            }
+            ++told;
+            QCOMPARE(get.code, 1);
+            QCOMPARE(get.err, QString("tilepkg: %1: cannot read the tile at level %2 row %3 column "
+                                      "%4: %5\n")
+                                  .arg(damaged, place.at(0), place.at(1), place.at(2), malformed));
+        }
+        QVERIFY(told > 0);
+    }
+
     // The built-in world tiles packed into one file that GDAL reads as MBTiles, with each
     // tile at its TMS row (checked by Python against the folder's files).
     void packTheBuiltInWorldTiles()
@@ -383,6 +429,54 @@ private slots:
         const Run empty = run({"pack", dir.filePath("no-tiles"), fromEmpty});
         QCOMPARE(empty.code, 2);
         QVERIFY(!QFile::exists(fromEmpty));
+    }
+
+    // The manual page, made by help2man from --help as the package makes it and read by
+    // man: its synopsis gives one line per command form.
+    void manualPageSynopsisHasALinePerCommand()
+    {
+        const QString help2man = QStandardPaths::findExecutable("help2man");
+        const QString man = QStandardPaths::findExecutable("man");
+        if (help2man.isEmpty() || man.isEmpty()) {
+            QSKIP("help2man and man make and read the page");
+        }
+        QTemporaryDir dir;
+        const QString page = dir.filePath("tilepkg.1");
+        QProcess maker;
+        maker.start(
+            help2man,
+            {"--no-info", "--no-discard-stderr", "--version-string=3.0.0",
+             "--name=check, list and extract the tiles of a tile package or MBTiles basemap",
+             "--section=1", "--output=" + page, TILEPKG_EXECUTABLE});
+        QVERIFY(maker.waitForFinished(60000));
+        QCOMPARE(maker.exitCode(), 0);
+        QProcess reader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MANWIDTH", "250");
+        reader.setProcessEnvironment(environment);
+        reader.start(man, {"-P", "cat", "-l", page});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        // Bold and underlined letters come as overstrikes: their plain text is kept.
+        const QString text =
+            QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression(".\\x08"));
+        const QString section = text.section("SYNOPSIS", 1).section("DESCRIPTION", 0, 0);
+        QStringList synopsis;
+        for (const QString& line : section.split('\n', Qt::SkipEmptyParts)) {
+            if (!line.trimmed().isEmpty()) {
+                synopsis << line.simplified();
+            }
+        }
+        const QStringList forms{
+            "tilepkg info FILE",
+            "tilepkg list FILE",
+            "tilepkg get FILE LEVEL ROW COL",
+            "tilepkg pack FOLDER OUT.mbtiles",
+        };
+        QCOMPARE(synopsis.size(), forms.size());
+        for (qsizetype i = 0; i < forms.size(); ++i) {
+            QVERIFY2(synopsis.at(i).startsWith(forms.at(i)), qPrintable(synopsis.at(i)));
+        }
     }
 };
 

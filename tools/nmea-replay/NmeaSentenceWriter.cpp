@@ -63,8 +63,19 @@ QString NmeaSentenceWriter::rmc(const QString& talker, const QDateTime& utc, dou
             .arg(utc.toString(QStringLiteral("ddMMyy"))));
 }
 
+QString NmeaSentenceWriter::withTagBlock(const QString& line, const QString& source,
+                                         const QDateTime& utc)
+{
+    const QString parameters = QStringLiteral("s:%1,c:%2").arg(source).arg(utc.toSecsSinceEpoch());
+    const QString block = withChecksum(parameters).mid(1); // without the "$"
+    return QLatin1Char('\\') + block + QLatin1Char('\\') + line;
+}
+
 QString NmeaSentenceWriter::restamped(const QString& sentence, const QDateTime& utc)
 {
+    if (!sentence.startsWith(QLatin1Char('$'))) {
+        return sentence;
+    }
     const qsizetype star = sentence.indexOf(QLatin1Char('*'));
     QStringList fields = sentence.mid(1, star < 0 ? -1 : star - 1).split(QLatin1Char(','));
     if (fields.size() < 2) {

@@ -64,10 +64,11 @@ void ReplayPlayer::sendBatch(int index)
 {
     QByteArray bytes;
     for (const QString& sentence : m_script.batch(index)) {
-        const QString text =
-            m_options.restamp
-                ? NmeaSentenceWriter::restamped(sentence, QDateTime::currentDateTimeUtc())
-                : sentence;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QString text = m_options.restamp ? NmeaSentenceWriter::restamped(sentence, now) : sentence;
+        if (!m_options.tagSource.isEmpty()) {
+            text = NmeaSentenceWriter::withTagBlock(text, m_options.tagSource, now);
+        }
         bytes += text.toLatin1() + "\r\n";
     }
     m_sink.send(bytes);

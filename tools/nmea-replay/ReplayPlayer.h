@@ -25,6 +25,8 @@ public:
         bool restamp = false;
         bool loop = false;
         bool waitForClient = false;
+        // Put a tag block naming this source before every line (none when empty).
+        QString tagSource;
     };
 
     ReplayPlayer(const ReplayScript& script, ReplaySink& sink, const ReplayPace& pace,

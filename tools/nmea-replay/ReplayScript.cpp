@@ -8,8 +8,12 @@
 
 namespace {
 
-QString timeOf(const QString& sentence)
+QString timeOf(const QString& line)
 {
+    // The sentence after any tag blocks ("\\...*hh\\").
+    const QString sentence = line.startsWith(QLatin1Char('\\'))
+                                 ? line.mid(line.lastIndexOf(QLatin1Char('\\')) + 1)
+                                 : line;
     const QStringList fields = sentence.split(QLatin1Char(','));
     return fields.size() > 1 ? fields.at(1).left(6) : QString();
 }
@@ -28,7 +32,9 @@ bool ReplayScript::loadLog(const QString& path, QString* error)
     QString currentTime;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
-        if (!line.startsWith(QLatin1Char('$'))) {
+        // Sentences, AIS and other encapsulated sentences, and lines with tag blocks.
+        if (!line.startsWith(QLatin1Char('$')) && !line.startsWith(QLatin1Char('!')) &&
+            !line.startsWith(QLatin1Char('\\'))) {
             continue;
         }
         const QString time = timeOf(line);

@@ -9,7 +9,8 @@
 class ReplayScript
 {
 public:
-    // Reads a log; sentences are grouped by their time field. Returns false when
+    // Reads a log (sentences, "!" sentences such as AIS, lines with tag blocks); they are
+    // grouped by their time field. Returns false when
     // the file cannot be read or holds no sentence.
     bool loadLog(const QString& path, QString* error);
 

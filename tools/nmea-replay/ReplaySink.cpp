@@ -1,5 +1,6 @@
 #include "ReplaySink.h"
 
+#include <QNetworkInterface>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -7,13 +8,36 @@
 
 ReplaySink::ReplaySink(QObject* parent) : QObject(parent) {}
 
-bool ReplaySink::addUdpTarget(const QHostAddress& address, quint16 port, QString* error)
+bool ReplaySink::addUdpTarget(const QHostAddress& address, quint16 port,
+                              const QString& interfaceName, QString* error)
 {
     if (address.isNull() || port == 0) {
         *error = QStringLiteral("a UDP target needs an address and a port");
         return false;
     }
     m_udp = new QUdpSocket(this);
+    if (address.isMulticast()) {
+        if (!m_udp->bind(QHostAddress(address.protocol() == QAbstractSocket::IPv6Protocol
+                                          ? QHostAddress::AnyIPv6
+                                          : QHostAddress::AnyIPv4),
+                         0)) {
+            *error = m_udp->errorString();
+            return false;
+        }
+        m_udp->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+        m_udp->setSocketOption(QAbstractSocket::MulticastTtlOption, 1);
+        if (!interfaceName.isEmpty()) {
+            const QNetworkInterface interface = QNetworkInterface::interfaceFromName(interfaceName);
+            if (!interface.isValid()) {
+                *error = QStringLiteral("no network interface named ") + interfaceName;
+                return false;
+            }
+            m_udp->setMulticastInterface(interface);
+        }
+    } else if (!interfaceName.isEmpty()) {
+        *error = QStringLiteral("--multicast-interface needs a multicast group for --udp");
+        return false;
+    }
     m_udpAddress = address;
     m_udpPort = port;
     return true;

@@ -19,7 +19,10 @@ class ReplaySink : public QObject
 public:
     explicit ReplaySink(QObject* parent = nullptr);
 
-    bool addUdpTarget(const QHostAddress& address, quint16 port, QString* error);
+    // A multicast group is sent to with loopback on (receivers on this computer hear it),
+    // one hop, through the named interface (the system's choice when empty).
+    bool addUdpTarget(const QHostAddress& address, quint16 port, const QString& interfaceName,
+                      QString* error);
     bool listenTcp(quint16 port, QString* error);
     bool openSerial(const QString& device, int baud, QString* error);
 

@@ -1,5 +1,6 @@
 // nmea-replay: plays NMEA 0183 sentences, from a log file or from a built-in
-// synthetic cruise stamped with the current time, to a UDP port, as a TCP server,
+// synthetic cruise stamped with the current time, to a UDP port or multicast group (with
+// tag blocks, as on a ship's network, when asked), as a TCP server,
 // or into a serial device or pseudo-terminal, at real time or faster.
 #include "ReplayPace.h"
 #include "ReplayPlayer.h"
@@ -10,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -80,7 +82,8 @@ int main(int argc, char* argv[])
         QStringLiteral("Stop once N seconds of data are sent: a whole number (0: no limit)."),
         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption talker(
-        QStringLiteral("talker"), QStringLiteral("Synthetic cruise talker: GP, GN or mixed (GP)."),
+        QStringLiteral("talker"),
+        QStringLiteral("Synthetic cruise talker: GP, GN, GL, GA, GB, BD, GQ, GI or mixed (GP)."),
         QStringLiteral("TALKER"), QStringLiteral("GP"));
     const QCommandLineOption write(QStringLiteral("write"),
                                    QStringLiteral("Write the synthetic cruise to FILE and stop."),
@@ -88,7 +91,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption wait(
         QStringLiteral("wait-for-client"),
         QStringLiteral("With --tcp-server, start once a client is connected."));
-    parser.addOptions({udp, tcp, serial, baud, rate, loop, restamp, limit, talker, write, wait});
+    const QCommandLineOption tagBlocks(
+        QStringLiteral("tag-blocks"),
+        QStringLiteral("Put a tag block naming SOURCE, with the time, before every line."),
+        QStringLiteral("SOURCE"));
+    const QCommandLineOption multicastInterface(
+        QStringLiteral("multicast-interface"),
+        QStringLiteral("Send to the --udp multicast group through the interface NAME (lo: "
+                       "this computer only)."),
+        QStringLiteral("NAME"));
+    parser.addOptions({udp, tcp, serial, baud, rate, loop, restamp, limit, talker, write, wait,
+                       tagBlocks, multicastInterface});
     parser.process(app);
 
     QString error;
@@ -112,13 +125,20 @@ int main(int argc, char* argv[])
         return writeScript(script, parser.value(write), &error) ? 0 : fail(error);
     }
 
+    // A tag block's source is a name: no character that ends a parameter or a block.
+    static const QRegularExpression sourceName(QStringLiteral("^[A-Za-z0-9_.-]{1,15}$"));
+    if (parser.isSet(tagBlocks) && !sourceName.match(parser.value(tagBlocks)).hasMatch()) {
+        return fail(QStringLiteral("--tag-blocks needs a source name of up to 15 letters, "
+                                   "digits, '.', '_' or '-'"));
+    }
+
     ReplaySink sink;
     bool anySink = false;
     if (parser.isSet(udp)) {
         const QString target = parser.value(udp);
         const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
         if (!sink.addUdpTarget(QHostAddress(target.left(colon)), target.mid(colon + 1).toUShort(),
-                               &error)) {
+                               parser.value(multicastInterface), &error)) {
             return fail(error);
         }
         anySink = true;
@@ -143,6 +163,7 @@ int main(int argc, char* argv[])
     play.restamp = fromLog && parser.isSet(restamp);
     play.loop = parser.isSet(loop);
     play.waitForClient = parser.isSet(tcp) && parser.isSet(wait);
+    play.tagSource = parser.value(tagBlocks);
     ReplayPlayer player(script, sink, *pace, play, out());
     QObject::connect(&player, &ReplayPlayer::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -16,8 +16,8 @@ int checkDates(const QString& database, const QString& from, const QString& to)
     if (!DataCommand::isDateOrEmpty(from) || !DataCommand::isDateOrEmpty(to)) {
         return DataCommand::fail(QStringLiteral("dates are written YYYY-MM-DD"));
     }
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     QString error;
     std::optional<DataCheckBounds> bounds = DataCheckBounds::fromFile(
@@ -25,7 +25,7 @@ int checkDates(const QString& database, const QString& from, const QString& to)
     if (!bounds) {
         return DataCommand::fail(error);
     }
-    const std::unique_ptr<DataSession> session = DataSession::open(database, &error);
+    const std::unique_ptr<DataSession> session = DataSession::openForReading(database, &error);
     if (!session) {
         return DataCommand::fail(error);
     }
@@ -42,12 +42,10 @@ int checkDates(const QString& database, const QString& from, const QString& to)
         out << finding.line() << Qt::endl;
     }
     const int errors = DataCheck::errorCount(findings.value());
-    out << QStringLiteral("%1 finding(s), %2 error(s)%3")
-               .arg(findings.value().size())
-               .arg(errors)
-               .arg(species.isEmpty() ? QStringLiteral("; no species validation list, species "
-                                                       "not checked")
-                                      : QString())
+    out << DataCheck::summaryOf(findings.value())
+        << (species.isEmpty() ? QStringLiteral("; no species validation list, species "
+                                               "not checked")
+                              : QString())
         << Qt::endl;
     return errors > 0 ? 1 : 0;
 }

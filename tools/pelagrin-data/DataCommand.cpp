@@ -2,6 +2,7 @@
 
 #include "exchange/effort/EffortGapBound.h"
 #include "store/DatabaseConnection.h"
+#include "store/DatabaseFileCheck.h"
 #include "store/LocalStorageLocation.h"
 #include "store/PlatformPaths.h"
 
@@ -28,11 +29,10 @@ int DataCommand::fail(const QString& message)
     return 1;
 }
 
-int DataCommand::missingDatabase(const QString& database)
+int DataCommand::refusedDatabase(const QString& database)
 {
-    return QFileInfo(database).isFile()
-               ? 0
-               : fail(QStringLiteral("there is no database file ") + database);
+    const QString refusal = DatabaseFileCheck::refusalToRead(database);
+    return refusal.isEmpty() ? 0 : fail(refusal);
 }
 
 bool DataCommand::isDateOrEmpty(const QString& date)

@@ -26,8 +26,10 @@ public:
     // Prints "pelagrin-data: " and the message to standard error; returns 1.
     static int fail(const QString& message);
 
-    // 0 when database is a file; else 1, after saying there is no such file.
-    static int missingDatabase(const QString& database);
+    // 0 when database is a Pelagrin database, the only kind a command that reads opens;
+    // else 1, after saying what the file is (no such file, empty, not SQLite, other tables).
+    // Checked before anything else is read, so that the reason comes first.
+    static int refusedDatabase(const QString& database);
 
     // Whether date is empty or a date written YYYY-MM-DD.
     static bool isDateOrEmpty(const QString& date);

@@ -1,6 +1,7 @@
 #include "DataSession.h"
 
 #include "DataCommand.h"
+#include "store/DatabaseFileCheck.h"
 #include "store/RecordCounter.h"
 
 #include <QFileInfo>
@@ -17,8 +18,10 @@ std::unique_ptr<AppSettings> DataSession::settingsFor(const QString& database,
     return settings;
 }
 
-DataSession::DataSession(const QString& database)
-    : settings(settingsFor(database, scratch)), connection(DatabaseConnection::ofFile(database)),
+DataSession::DataSession(const QString& database, bool readOnly)
+    : settings(settingsFor(database, scratch)),
+      connection(readOnly ? DatabaseConnection::ofFileForReading(database)
+                          : DatabaseConnection::ofFile(database)),
       log(connection), store(connection, log), exporter(connection, log, *settings),
       importer(store, log, exporter)
 {
@@ -28,13 +31,30 @@ DataSession::DataSession(const QString& database)
                      [this] { handOffRecordNumbers(); });
 }
 
-std::unique_ptr<DataSession> DataSession::open(const QString& database, QString* error)
+std::unique_ptr<DataSession> DataSession::openForReading(const QString& database, QString* error)
 {
-    if (!QFileInfo(database).isFile()) {
-        *error = QStringLiteral("there is no database file ") + database;
+    *error = DatabaseFileCheck::refusalToRead(database);
+    if (!error->isEmpty()) {
         return nullptr;
     }
-    auto session = std::make_unique<DataSession>(database);
+    auto session = std::make_unique<DataSession>(database, true);
+    if (!session->connection.open().ok()) {
+        *error = QStringLiteral("cannot open the database ") + database;
+        return nullptr;
+    }
+    return session;
+}
+
+std::unique_ptr<DataSession> DataSession::openForImport(const QString& database, QString* error)
+{
+    const DatabaseFileCheck::Verdict verdict = DatabaseFileCheck::of(database);
+    using Kind = DatabaseFileCheck::Kind;
+    if (verdict.kind != Kind::Pelagrin && verdict.kind != Kind::OlderPelagrin &&
+        verdict.kind != Kind::Empty) {
+        *error = verdict.reason;
+        return nullptr;
+    }
+    auto session = std::make_unique<DataSession>(database, false);
     if (!session->store.dbInit().ok()) {
         *error = QStringLiteral("cannot open the database ") + database;
         return nullptr;

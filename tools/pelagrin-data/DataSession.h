@@ -19,11 +19,16 @@
 class DataSession
 {
 public:
-    // The session of an existing database file, opened; nothing, with the reason, when
-    // there is no such file or it cannot be opened.
-    static std::unique_ptr<DataSession> open(const QString& database, QString* error);
+    // The session of a database that is only read (every command but import): nothing,
+    // with a one-line reason, unless the file is a Pelagrin database (DatabaseFileCheck);
+    // opened read-only, so that the file stays byte for byte as it was.
+    static std::unique_ptr<DataSession> openForReading(const QString& database, QString* error);
+    // The session of a database that import changes: a Pelagrin database (one of an older
+    // release is brought up to date) or an empty file, which becomes one; nothing, with the
+    // reason, for any other file.
+    static std::unique_ptr<DataSession> openForImport(const QString& database, QString* error);
 
-    explicit DataSession(const QString& database);
+    DataSession(const QString& database, bool readOnly);
 
     // The counter continues after the highest number stored; a failed read is reported on
     // standard error and leaves it as it was.

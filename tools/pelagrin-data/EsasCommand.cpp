@@ -36,8 +36,8 @@ int checkFile(const QString& file)
 
 int exportFile(const QString& database, const QString& campaignFile, const QString& outFile)
 {
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     QFile campaignJson(campaignFile);
     if (!campaignJson.open(QIODevice::ReadOnly)) {
@@ -54,7 +54,7 @@ int exportFile(const QString& database, const QString& campaignFile, const QStri
     if (!lookups.overlayFolder(PlatformPaths::defaultPath(QStringLiteral("config")), &error)) {
         return DataCommand::fail(error);
     }
-    const std::unique_ptr<DataSession> session = DataSession::open(database, &error);
+    const std::unique_ptr<DataSession> session = DataSession::openForReading(database, &error);
     if (!session) {
         return DataCommand::fail(error);
     }

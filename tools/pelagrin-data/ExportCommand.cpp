@@ -10,7 +10,7 @@ int ExportCommand::run(const QCommandLineParser& parser, const QStringList&,
                        const QString& database)
 {
     QString error;
-    const std::unique_ptr<DataSession> session = DataSession::open(database, &error);
+    const std::unique_ptr<DataSession> session = DataSession::openForReading(database, &error);
     if (!session) {
         return DataCommand::fail(error);
     }

@@ -27,8 +27,8 @@ int GisCommand::run(const QCommandLineParser& parser, const QStringList&, const 
         return DataCommand::fail(
             QStringLiteral("--date needs a date as YYYY-MM-DD, not \"%1\"").arg(date));
     }
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     GisExporter::Options options;
     options.format = *format;
@@ -40,7 +40,7 @@ int GisCommand::run(const QCommandLineParser& parser, const QStringList&, const 
         return DataCommand::fail(error);
     }
     options.maxLegSeconds = *gapBound;
-    const std::unique_ptr<DataSession> session = DataSession::open(database, &error);
+    const std::unique_ptr<DataSession> session = DataSession::openForReading(database, &error);
     if (!session) {
         return DataCommand::fail(error);
     }

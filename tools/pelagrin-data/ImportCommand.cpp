@@ -12,7 +12,7 @@ int ImportCommand::run(const QCommandLineParser& parser, const QStringList& argu
 {
     const QString file = arguments.at(1);
     QString error;
-    const std::unique_ptr<DataSession> session = DataSession::open(database, &error);
+    const std::unique_ptr<DataSession> session = DataSession::openForImport(database, &error);
     if (!session) {
         return DataCommand::fail(error);
     }

@@ -24,8 +24,8 @@ int PushCommand::run(const QCommandLineParser& parser, const QStringList&, const
     if (!refused.isEmpty()) {
         return DataCommand::fail(refused);
     }
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     // The station id belongs to the installation that logged the rows: another database
     // (a copy from another laptop) names its station.

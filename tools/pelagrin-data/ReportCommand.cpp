@@ -33,8 +33,8 @@ int writeReport(const QString& database, const QString& date, const QString& out
         return DataCommand::fail(
             QStringLiteral("--date needs a date as YYYY-MM-DD, not \"%1\"").arg(date));
     }
-    if (const int missing = DataCommand::missingDatabase(database)) {
-        return missing;
+    if (const int refused = DataCommand::refusedDatabase(database)) {
+        return refused;
     }
     QString error;
     const std::optional<qint64> gapBound = DataCommand::gapBoundOf(QString(), &error);
@@ -44,7 +44,7 @@ int writeReport(const QString& database, const QString& date, const QString& out
     if (!gapBound || !bounds) {
         return DataCommand::fail(error);
     }
-    const std::unique_ptr<DataSession> session = DataSession::open(database, &error);
+    const std::unique_ptr<DataSession> session = DataSession::openForReading(database, &error);
     if (!session) {
         return DataCommand::fail(error);
     }

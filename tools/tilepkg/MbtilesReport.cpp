@@ -25,7 +25,7 @@ bool isImage(const QByteArray& bytes)
 
 } // namespace
 
-void MbtilesReport::writeInfo(QTextStream& out) const
+QString MbtilesReport::writeInfo(QTextStream& out) const
 {
     out << "file: " << m_file.path() << "\n";
     out << "format: MBTiles, " << orUnknown(m_file.format()) << " tiles\n";
@@ -42,32 +42,37 @@ void MbtilesReport::writeInfo(QTextStream& out) const
     } else {
         out << "bounds: unknown\n";
     }
-    writeZooms(out);
+    const QString zooms = writeZooms(out);
+    if (!zooms.isEmpty()) {
+        return zooms;
+    }
     out << "tiles: " << m_file.tileCount() << "\n";
-    writeUnrecognised(out);
+    return writeUnrecognised(out);
 }
 
-void MbtilesReport::writeZooms(QTextStream& out) const
+QString MbtilesReport::writeZooms(QTextStream& out) const
 {
     std::map<int, qsizetype> tilesByZoom;
-    m_file.forEachTile(
+    const QString unread = m_file.forEachTile(
         [&tilesByZoom](const MbtilesFile::StoredTile& tile) { ++tilesByZoom[tile.key.z]; });
     out << "zooms: " << m_file.minZoom() << "-" << m_file.maxZoom() << "\n";
     out << "tiles by zoom (zoom, tiles):\n";
     for (const auto& [zoom, count] : tilesByZoom) {
         out << "  " << zoom << "\t" << count << "\n";
     }
+    return unread;
 }
 
-void MbtilesReport::writeUnrecognised(QTextStream& out) const
+QString MbtilesReport::writeUnrecognised(QTextStream& out) const
 {
     // One pass over the file's tiles in stored order, then listed by zoom, row and column.
     QList<TileKey> unreadable;
-    m_file.forEachTileBytes([&unreadable](const TileKey& key, const QByteArray& bytes) {
-        if (!isImage(bytes)) {
-            unreadable << key;
-        }
-    });
+    const QString unread =
+        m_file.forEachTileBytes([&unreadable](const TileKey& key, const QByteArray& bytes) {
+            if (!isImage(bytes)) {
+                unreadable << key;
+            }
+        });
     std::sort(unreadable.begin(), unreadable.end(), [](const TileKey& a, const TileKey& b) {
         return std::tie(a.z, a.y, a.x) < std::tie(b.z, b.y, b.x);
     });
@@ -82,11 +87,12 @@ void MbtilesReport::writeUnrecognised(QTextStream& out) const
     if (unrecognised.size() > unrecognisedListed) {
         out << "  ... and " << unrecognised.size() - unrecognisedListed << " more\n";
     }
+    return unread;
 }
 
-void MbtilesReport::writeList(QTextStream& out) const
+QString MbtilesReport::writeList(QTextStream& out) const
 {
-    m_file.forEachTile([&out](const MbtilesFile::StoredTile& tile) {
+    return m_file.forEachTile([&out](const MbtilesFile::StoredTile& tile) {
         out << tile.key.z << "\t" << tile.key.y << "\t" << tile.key.x << "\t" << tile.size << "\t"
             << tile.key.z << "\n";
     });

@@ -12,12 +12,14 @@ class MbtilesReport
 public:
     explicit MbtilesReport(const MbtilesFile& file) : m_file(file) {}
 
-    void writeInfo(QTextStream& out) const;
-    void writeList(QTextStream& out) const;
+    // Each returns SQLite's message when the tiles could not all be read (a damaged file),
+    // else empty.
+    QString writeInfo(QTextStream& out) const;
+    QString writeList(QTextStream& out) const;
 
 private:
-    void writeZooms(QTextStream& out) const;
-    void writeUnrecognised(QTextStream& out) const;
+    QString writeZooms(QTextStream& out) const;
+    QString writeUnrecognised(QTextStream& out) const;
 
     const MbtilesFile& m_file;
 };

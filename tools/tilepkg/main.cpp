@@ -12,20 +12,22 @@
 namespace {
 
 const char* const usage =
-    "usage: tilepkg info FILE\n"
-    "       tilepkg list FILE\n"
-    "       tilepkg get FILE LEVEL ROW COL\n"
-    "       tilepkg pack FOLDER OUT.mbtiles\n"
+    "Usage: tilepkg info FILE\n"
+    "  or:  tilepkg list FILE\n"
+    "  or:  tilepkg get FILE LEVEL ROW COL\n"
+    "  or:  tilepkg pack FOLDER OUT.mbtiles\n"
     "\n"
     "FILE is a tile package (.tpk, .tpkx) or an MBTiles file (.mbtiles);\n"
     "for MBTiles the level is the zoom and ROW the XYZ row (0 at the north).\n"
     "\n"
     "info  format, tile format, levels (web zoom, scale, tiles), extent in\n"
-    "      degrees and damaged tiles\n"
+    "      degrees and damaged tiles; for MBTiles first SQLite's integrity\n"
+    "      check (exit 1 naming what it found in a damaged file)\n"
     "list  one line per stored tile: level, row, column, size in bytes,\n"
-    "      web zoom of the level (-1: none), tab-separated\n"
+    "      web zoom of the level (-1: none), tab-separated; for MBTiles then\n"
+    "      SQLite's integrity check (exit 1 naming what it found)\n"
     "get   writes the stored tile's bytes to standard output; exit 1 when\n"
-    "      there is no such tile\n"
+    "      there is no such tile or it cannot be read (saying why)\n"
     "pack  writes the tiles of a tile-cache folder (osm_100-l-3-ZOOM-COLUMN-ROW.png)\n"
     "      into a new MBTiles file; an existing OUT is never overwritten\n";
 
@@ -97,6 +99,41 @@ template <typename Report> void writeReport(const Report& report, const QString&
     }
 }
 
+// A file that SQLite cannot read as it should (damaged): one line naming SQLite's message.
+int damaged(const QString& path, const QString& what, const QString& why)
+{
+    std::fputs(qPrintable(QStringLiteral("tilepkg: %1: %2: %3\n").arg(path, what, why)), stderr);
+    return 1;
+}
+
+int getFromMbtiles(const MbtilesFile& file, const QStringList& place)
+{
+    QList<int> numbers;
+    if (!toNumbers(place, &numbers)) {
+        return fail("LEVEL, ROW and COL must be whole numbers of 0 or more");
+    }
+    const TileKey key{numbers.at(0), numbers.at(2), numbers.at(1)};
+    const MbtilesFile::Lookup found = file.lookUpTile(key);
+    if (found.outcome == MbtilesFile::Outcome::Failed ||
+        found.outcome == MbtilesFile::Outcome::Busy) {
+        return damaged(file.path(),
+                       QStringLiteral("cannot read the tile at level %1 row %2 column %3")
+                           .arg(key.z)
+                           .arg(key.y)
+                           .arg(key.x),
+                       found.outcome == MbtilesFile::Outcome::Busy
+                           ? QStringLiteral("another program is writing to the file")
+                           : found.error);
+    }
+    return get(
+        [&found](int, int, int) -> std::optional<QByteArray> {
+            return found.outcome == MbtilesFile::Outcome::Found
+                       ? std::optional<QByteArray>(found.bytes)
+                       : std::nullopt;
+        },
+        place);
+}
+
 int runOnMbtiles(const QString& command, const QStringList& arguments)
 {
     QString error;
@@ -105,14 +142,26 @@ int runOnMbtiles(const QString& command, const QStringList& arguments)
         return fail(QStringLiteral("%1: %2").arg(arguments.at(1), error));
     }
     if (command == "get") {
-        return get(
-            [&file](int zoom, int row, int column) {
-                return file->tile(TileKey{zoom, column, row});
-            },
-            arguments.mid(2));
+        return getFromMbtiles(*file, arguments.mid(2));
     }
-    writeReport(MbtilesReport(*file), command);
-    return 0;
+    if (command == "info") {
+        const QString problem = file->integrityProblem();
+        if (!problem.isEmpty()) {
+            return damaged(file->path(), QStringLiteral("the integrity check failed"), problem);
+        }
+    }
+    QTextStream out(stdout);
+    const MbtilesReport report(*file);
+    const QString unread = command == "info" ? report.writeInfo(out) : report.writeList(out);
+    out.flush();
+    if (!unread.isEmpty()) {
+        return damaged(file->path(), QStringLiteral("cannot read every tile"), unread);
+    }
+    // The list shows what the file holds; then whether all of it can be read.
+    const QString problem = command == "list" ? file->integrityProblem() : QString();
+    return problem.isEmpty()
+               ? 0
+               : damaged(file->path(), QStringLiteral("the integrity check failed"), problem);
 }
 
 int runOnPackage(const QString& command, const QStringList& arguments)

@@ -37,6 +37,34 @@ QString asLoggerText(const ArchiveConnection& archive, const ObservationSchema::
 // archive's table that holds the row.
 constexpr int leadingValues = 2;
 
+// Every row of both tables as (station, date, time, cruise), for the look-ups below.
+QString allRows(const ArchiveConnection& archive)
+{
+    const auto rowsOf = [&](const QString& table) {
+        return QStringLiteral("SELECT station, date, time, cruise FROM %1")
+            .arg(archive.identifier(table));
+    };
+    return QStringLiteral("(%1 UNION ALL %2)")
+        .arg(rowsOf(ArchiveSchema::observationsTable()), rowsOf(ArchiveSchema::trackTable()));
+}
+
+// Which track points (alias r) belong to the cruise $1: those of its trip id, and those
+// logged with none (before the observer set it, or while it was cleared) that belong to it
+// by time: within the first and last moments of the station's rows of the cruise, or with
+// the station's nearest row of a trip id on the same local date being one of the cruise.
+QString trackOfCruise(const ArchiveConnection& archive)
+{
+    const QString all = allRows(archive);
+    return QStringLiteral(
+               "r.cruise = $1 OR (coalesce(r.cruise, '') = '' AND ("
+               "EXISTS (SELECT 1 FROM %1 a WHERE a.cruise = $1 AND a.station = r.station "
+               "HAVING r.date + r.time BETWEEN min(a.date + a.time) AND max(a.date + a.time)) "
+               "OR $1 = (SELECT a.cruise FROM %1 a WHERE a.station = r.station AND a.date = "
+               "r.date AND coalesce(a.cruise, '') <> '' ORDER BY abs(extract(epoch FROM "
+               "(a.date + a.time) - (r.date + r.time))), a.date, a.time LIMIT 1)))")
+        .arg(all);
+}
+
 // The cruise's rows of both tables, by date, time and station. $2 and $3 name the two
 // tables. ORDER BY names output positions: the station and the table come first, then the
 // logger's columns.
@@ -52,19 +80,45 @@ QString cruiseQuery(const ArchiveConnection& archive, bool withFix)
         values << (withFix ? archive.identifier(fix) + QStringLiteral("::text")
                            : QStringLiteral("NULL::text"));
     }
-    const auto rowsOf = [&](const QString& table, int nameParameter) {
-        return QStringLiteral("SELECT station, $%1::text, %2 FROM %3 WHERE cruise = $1")
+    const auto rowsOf = [&](const QString& table, int nameParameter, const QString& condition) {
+        return QStringLiteral("SELECT station, $%1::text, %2 FROM %3 r WHERE %4")
             .arg(nameParameter)
-            .arg(values.join(QStringLiteral(", ")), archive.identifier(table));
+            .arg(values.join(QStringLiteral(", ")), archive.identifier(table), condition);
     };
     const QStringList names = ObservationSchema::columnNames();
     const int datePosition = int(names.indexOf(QStringLiteral("date"))) + leadingValues + 1;
     const int timePosition = int(names.indexOf(QStringLiteral("time"))) + leadingValues + 1;
     return QStringLiteral(
                "DECLARE pulled NO SCROLL CURSOR FOR %1 UNION ALL %2 ORDER BY %3, %4, 1, 2")
-        .arg(rowsOf(ArchiveSchema::observationsTable(), 2), rowsOf(ArchiveSchema::trackTable(), 3))
+        .arg(rowsOf(ArchiveSchema::observationsTable(), 2, QStringLiteral("r.cruise = $1")),
+             rowsOf(ArchiveSchema::trackTable(), 3, trackOfCruise(archive)))
         .arg(datePosition)
         .arg(timePosition);
+}
+
+// Nothing when the archive holds rows of the cruise; else why not, naming the cruises it
+// holds.
+StoreResult cruiseHeld(ArchiveConnection& archive, const QString& cruise)
+{
+    const StoreValue<QList<QStringList>> held = archive.query(
+        QStringLiteral("SELECT DISTINCT cruise FROM %1 c WHERE coalesce(cruise, '') <> '' "
+                       "ORDER BY 1")
+            .arg(allRows(archive)));
+    if (!held.ok()) {
+        return held.result();
+    }
+    QStringList cruises;
+    for (const QStringList& row : held.value()) {
+        cruises << row.value(0);
+    }
+    if (cruises.contains(cruise)) {
+        return {};
+    }
+    return StoreResult::failure(
+        cruises.isEmpty()
+            ? QStringLiteral("the archive holds no cruise \"%1\", nor any other").arg(cruise)
+            : QStringLiteral("the archive holds no cruise \"%1\"; it holds %2")
+                  .arg(cruise, cruises.join(QStringLiteral(", "))));
 }
 
 // The new file's tables: the logger's, the station column, and the index over it.
@@ -235,6 +289,11 @@ StoreValue<ArchivePull::Result> ArchivePull::run(ArchiveConnection& archive, con
     const StoreResult begun = archive.exec(QStringLiteral("BEGIN READ ONLY"));
     if (!begun.ok()) {
         return begun;
+    }
+    const StoreResult held = cruiseHeld(archive, cruise);
+    if (!held.ok()) {
+        archive.exec(QStringLiteral("ROLLBACK"));
+        return held;
     }
     const StoreValue<Result> written = writeFile(archive, cruise, partial);
     archive.exec(QStringLiteral("ROLLBACK"));

@@ -8,13 +8,13 @@
 class ArchiveConnection;
 
 // Writes one cruise of the programme archive, every station's observations and track
-// points, into a new logger database for analysis: the logger's observations table with a
-// column of its own, `station`, and its unique index over (station, date, time, type), so
-// that the rows of two stations logged in the same second are both kept; gps_time as the
-// station wrote it. The review grid, the report and the exports read it like any logger
-// database. The file appears only once it is complete. The archive's content never fails a
-// pull: a row whose (station, date, time, type) the file holds already is left out and
-// named with the row that holds it.
+// points, into a new logger database for analysis (track points logged without a trip id,
+// before the observer set it, go with their station's cruise by time): the logger's observations
+// table with a column of its own, `station`, and its unique index over (station, date, time, type),
+// so that the rows of two stations logged in the same second are both kept; gps_time as the station
+// wrote it. The review grid, the report and the exports read it like any logger database. The file
+// appears only once it is complete. The archive's content never fails a pull: a row whose (station,
+// date, time, type) the file holds already is left out and named with the row that holds it.
 class ArchivePull
 {
 public:
@@ -24,7 +24,8 @@ public:
         QStringList leftOut; // one line per row left out, naming both rows
     };
 
-    // Never writes over an existing file.
+    // Never writes over an existing file; writes none for a cruise the archive does not
+    // hold, and fails naming those it holds.
     static StoreValue<Result> run(ArchiveConnection& archive, const QString& cruise,
                                   const QString& outFile);
 

@@ -7,8 +7,10 @@
 #include "store/ObservationSchema.h"
 #include "store/SqliteStatement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -22,6 +24,7 @@ constexpr double metresPerNauticalMile = 1852.0;
 struct Row
 {
     qint64 rowId = 0;
+    qint64 sequence = 0; // its place in the pass's order
     QStringList values;
     std::optional<qint64> moment; // UTC seconds, or local ones without a zone offset
     std::optional<Geodesy::Point> position;
@@ -102,9 +105,14 @@ public:
     {
     }
 
-    void take(const Row& row)
+    void take(Row row)
     {
+        row.sequence = ++m_rowsSeen;
+        if (row["date"] != m_day) {
+            startDay(row["date"]);
+        }
         m_fixesSeen += row.isFix() ? 1 : 0;
+        checkRecordNumber(row);
         if (row.onTransect()) {
             checkSurvey(row);
         }
@@ -122,7 +130,18 @@ public:
             checkAgainstTrack(sighting, std::nullopt);
         }
         m_waiting.clear();
-        return m_findings;
+        startDay(QString());
+        // In the order of the rows, each row's findings in the order found.
+        QList<qsizetype> order(m_findings.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+            return m_sequences.at(a) < m_sequences.at(b);
+        });
+        QList<DataCheck::Finding> sorted;
+        for (const qsizetype index : std::as_const(order)) {
+            sorted << m_findings.at(index);
+        }
+        return sorted;
     }
 
 private:
@@ -143,6 +162,7 @@ private:
         }
         m_findings.append(
             {row["date"], row["time"], row["record"], row["type"], level, text, 0, {}, row.rowId});
+        m_sequences.append(row.sequence);
     }
 
     void checkSurvey(const Row& row)
@@ -188,11 +208,65 @@ private:
         }
     }
 
+    // The rows of another local date begin: the sightings after the last track point of the
+    // day before, or of a day without one, are told, and the record numbers and track of
+    // the new day start afresh.
+    void startDay(const QString& day)
+    {
+        for (const Row& sighting : std::as_const(m_beforeDaysTrack)) {
+            add(sighting, DataCheck::Level::Warning,
+                QStringLiteral("sighting on a day without track points"));
+        }
+        for (const Row& sighting : std::as_const(m_afterDaysTrack)) {
+            add(sighting, DataCheck::Level::Warning,
+                QStringLiteral("sighting after the day's last track point (%1)").arg(m_dayLastFix));
+        }
+        m_beforeDaysTrack.clear();
+        m_afterDaysTrack.clear();
+        m_day = day;
+        m_dayHasFix = false;
+        m_dayLastFix.clear();
+        m_dayRecords.clear();
+    }
+
+    // Sightings wait for the day's next track point: before its first one, or after its
+    // latest one when none follows before the day's end.
+    void placeOnDaysTrack(const Row& sighting)
+    {
+        (m_dayHasFix ? m_afterDaysTrack : m_beforeDaysTrack).append(sighting);
+    }
+
+    // Two rows of a day (sightings or track points; deleted rows aside) with one record
+    // number: the later one is told, with the time of the first.
+    void checkRecordNumber(const Row& row)
+    {
+        const QString record = row["record"];
+        if (record.isEmpty() || (!row.isFix() && !row.isSighting())) {
+            return;
+        }
+        const auto first = m_dayRecords.constFind(record);
+        if (first == m_dayRecords.constEnd()) {
+            m_dayRecords.insert(record, row["time"] + QLatin1Char(' ') + row["type"]);
+            return;
+        }
+        add(row, DataCheck::Level::Warning,
+            QStringLiteral("record number %1 is also that of the row of %2").arg(record, *first));
+    }
+
     void takeFix(const Row& row)
     {
         if (!row.position || !row.moment) {
             return;
         }
+        for (const Row& sighting : std::as_const(m_beforeDaysTrack)) {
+            add(sighting, DataCheck::Level::Warning,
+                QStringLiteral("sighting before the day's first track point (%1)")
+                    .arg(row["time"]));
+        }
+        m_beforeDaysTrack.clear();
+        m_dayHasFix = true;
+        m_dayLastFix = row["time"];
+        m_afterDaysTrack.clear();
         const Fix fix{*row.moment, *row.position};
         if (m_lastFix) {
             checkStep(row, *m_lastFix, fix);
@@ -227,6 +301,7 @@ private:
     void checkSighting(const Row& row)
     {
         using Level = DataCheck::Level;
+        placeOnDaysTrack(row);
         if (!row.position) {
             add(row, Level::Error, QStringLiteral("sighting without a position"));
         } else {
@@ -335,6 +410,17 @@ private:
     std::optional<Fix> m_lastFix;
     bool m_lastFixOnTransect = false;
     QList<Row> m_waiting; // sightings waiting for the next fix
+    // The local date of the rows read, whether a track point of it was read and the time of
+    // its latest, the sightings read since, and its record numbers (with the first row's
+    // time and type).
+    QString m_day;
+    bool m_dayHasFix = false;
+    QString m_dayLastFix;
+    QList<Row> m_beforeDaysTrack;
+    QList<Row> m_afterDaysTrack;
+    qint64 m_rowsSeen = 0;
+    QList<qint64> m_sequences; // of each finding's row
+    QHash<QString, QString> m_dayRecords;
     std::optional<std::pair<std::optional<qint64>, QStringList>> m_lastSighting;
     qint64 m_fixesSeen = 0;
     // By text, the open group of track points with that finding: its index, its last fix.
@@ -363,11 +449,17 @@ DataCheck::DataCheck(DataCheckBounds bounds, QSet<QString> validSpecies)
 
 int DataCheck::errorCount(const QList<Finding>& findings)
 {
-    int errors = 0;
-    for (const Finding& finding : findings) {
-        errors += finding.level == Level::Error ? 1 + finding.repeats : 0;
-    }
-    return errors;
+    return int(std::count_if(findings.cbegin(), findings.cend(),
+                             [](const Finding& finding) { return finding.level == Level::Error; }));
+}
+
+QString DataCheck::summaryOf(const QList<Finding>& findings)
+{
+    const int errors = errorCount(findings);
+    return QStringLiteral("%1 finding(s): %2 error(s), %3 warning(s)")
+        .arg(findings.size())
+        .arg(errors)
+        .arg(findings.size() - errors);
 }
 
 QSet<QString> DataCheck::speciesCodesOf(const QString& path)

@@ -15,7 +15,9 @@
 // missing or zero counts, species not in the validation list, distance bins missing or
 // beyond the transect width, on-transect rows without transect, width, observer or
 // Beaufort, conditions and Beaufort outside their lists, a sighting stored twice a second
-// apart, and gaps in the track while on transect. A finding repeated by consecutive track
+// apart, sightings outside the day's track (before its first or after its last track
+// point), two rows of a day with one record number, and gaps in the track while on
+// transect. A finding repeated by consecutive track
 // points is told once, with how many and until when, unless each row is asked for (the
 // review grid flags every row). Reads on a connection of its own that never writes, so it
 // may run on any thread.
@@ -57,7 +59,11 @@ public:
                                    const QString& to,
                                    Grouping grouping = Grouping::TrackPointRuns) const;
 
+    // Findings are counted once each, a line for several track points included, so that
+    // errors and warnings add up to the findings.
     static int errorCount(const QList<Finding>& findings);
+    // "5 finding(s): 2 error(s), 3 warning(s)"
+    static QString summaryOf(const QList<Finding>& findings);
     // The codes of a species validation list file (a JSON array of codes), upper case;
     // empty when it cannot be read, which leaves that check out.
     static QSet<QString> speciesCodesOf(const QString& path);

@@ -13,6 +13,9 @@ struct SurveyRow
 {
     QString type;              // "GPS", "USER" or "DEL"
     std::optional<qint64> utc; // seconds since the epoch; none without a zone offset
+    // The moment gps_time itself names (it may differ from date and time where keying moved
+    // a second sighting of one second on to the next); none where it names none.
+    std::optional<qint64> stampUtc;
     bool onTransect = false;
     QString transect;
     QString width; // tx_width, metres
@@ -31,6 +34,8 @@ struct SurveyRow
     int fixSatellites = -1;
     double fixHdop = -1;
     qint64 fixAge = -1;
+    QString trip; // trip_id
+    QString vessel;
     // Observations only.
     QString species;
     QString count;
@@ -42,6 +47,8 @@ struct SurveyRow
     QString plumage;
     QString flock;
     QString comments;
+    QString distance; // metres to the animals, as keyed
+    QString angle;    // degrees from the bow, as keyed
 
     // The track of the row: its width and transect.
     TrackKey trackKey() const { return {width, transect}; }

@@ -44,6 +44,10 @@ enum Column
     Plumage,
     Flock,
     Comments,
+    Trip,
+    Distance,
+    Angle,
+    Vessel,
     FixSatellites, // the fix's quality, as StoredFixColumns selects it
     FixHdop,
     FixQuality,
@@ -74,7 +78,11 @@ QStringList surveyColumns()
             "sex",
             "plumage",
             "flock_id",
-            "comments"};
+            "comments",
+            "trip_id",
+            "distance",
+            "angle",
+            "vessel"};
 }
 
 // A stored number of the fix's quality; -1 where there is none.
@@ -220,9 +228,14 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.fixSatellites = int(fixValueOf(row, FixSatellites));
     r.fixHdop = fixValueOf(row, FixHdop);
     r.fixAge = qint64(fixValueOf(row, FixAge));
+    r.trip = fieldText(row, Trip);
+    r.vessel = fieldText(row, Vessel);
     if (!r.isObservation()) {
         return r; // a track point has nothing more that the export uses
     }
+    const QString stamp = fieldText(row, GpsTime);
+    r.stampUtc =
+        UtcRowReader::utcOf(QStringView(stamp).left(10), QStringView(stamp).mid(11, 8), stamp);
     r.species = fieldText(row, Species);
     r.count = fieldText(row, Count);
     r.bin = fieldText(row, Bin);
@@ -233,6 +246,8 @@ SurveyRow rowOf(const SqliteStatement& row, std::optional<qint64> utc, FieldText
     r.plumage = fieldText(row, Plumage);
     r.flock = fieldText(row, Flock);
     r.comments = fieldText(row, Comments);
+    r.distance = fieldText(row, Distance);
+    r.angle = fieldText(row, Angle);
     return r;
 }
 
@@ -290,8 +305,8 @@ std::optional<qint64> UtcRowReader::utcOf(QStringView date, QStringView time, QS
            clock.msecsSinceStartOfDay() / 1000 - *offset;
 }
 
-StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
-                               const Progress& progress) const
+StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart, const Progress& progress,
+                               const Dates& dates) const
 {
     FieldTexts fieldText;
     const QStringList fixColumns = [this] {
@@ -300,7 +315,7 @@ StoreResult UtcRowReader::read(const Visit& visit, const Restart& restart,
                              : ObservationSchema::fixColumnNames();
     }();
     return readStored(
-        surveyColumns() + fixColumns, Dates(),
+        surveyColumns() + fixColumns, dates,
         [&visit, &fieldText](const SqliteStatement& row, std::optional<qint64> utc) {
             visit(rowOf(row, utc, fieldText));
         },

@@ -24,20 +24,22 @@ public:
 
     explicit UtcRowReader(QString databaseFile);
 
-    // Visits every "GPS" and "USER" row in UTC order. The rows are read in their stored
-    // local order, which is the UTC order while every row carries one zone offset (as on
-    // most cruises); should a moment come before an earlier one (the computer's clock
-    // changed zone on the way), restart is called and the rows come again, ordered by
-    // their UTC moment (rows without an offset, which have none, first).
-    StoreResult read(const Visit& visit, const Restart& restart,
-                     const Progress& progress = {}) const;
-
     // The stored local dates (yyyy-MM-dd) of the rows to read, both included; empty: open.
     struct Dates
     {
         QString from;
         QString to;
     };
+
+    // Visits every "GPS" and "USER" row in UTC order. The rows are read in their stored
+    // local order, which is the UTC order while every row carries one zone offset (as on
+    // most cruises); should a moment come before an earlier one (the computer's clock
+    // changed zone on the way), restart is called and the rows come again, ordered by
+    // their UTC moment (rows without an offset, which have none, first). Only the rows of
+    // the dates where they are given.
+    StoreResult read(const Visit& visit, const Restart& restart, const Progress& progress = {},
+                     const Dates& dates = {}) const;
+
     // A stored row as it is read: the columns type, date, time and gps_time (0 to 3),
     // then those asked for, and its UTC moment (none without a zone offset).
     using VisitStored = std::function<void(const SqliteStatement& row, std::optional<qint64> utc)>;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 // What the day report shows of one local date, gathered in one pass over its rows.
 struct DayReportData
@@ -42,8 +43,22 @@ struct DayReportData
         QString starboard;
     };
 
+    // A comment typed with a sighting (or alone, as a row without a species).
+    struct Comment
+    {
+        QString time; // local, hh:mm:ss
+        QString species;
+        QString text;
+    };
+
     QString date;
-    int rows = 0; // track points and sightings of the date
+    // The trip ids, vessels and observers (port and starboard) of the day's rows, each once,
+    // in the order they were first given.
+    QStringList trips;
+    QStringList vessels;
+    QStringList observers;
+    QList<Comment> comments; // in time order
+    int rows = 0;            // track points and sightings of the date
     QList<TrackLines::Line> track;
     QList<Sighting> sightings;
     QList<Effort> effort;         // in the order the transects began

@@ -102,12 +102,15 @@ QString DayReportHtml::document(const Content& content)
                                   "charset=\"utf-8\"><title>Day report %1</title><style>")
                        .arg(escaped(data.date));
     html += QLatin1String(style);
-    html += QStringLiteral("</style></head><body>\n<h1>Day report %1</h1>\n").arg(data.date);
+    html +=
+        QStringLiteral("</style></head><body>\n<h1>Day report %1</h1>\n").arg(escaped(data.date));
+    html += header(data);
     html += summary(content);
     html += QStringLiteral("<figure>") + content.mapSvg + legend() + QStringLiteral("</figure>\n");
     html += QStringLiteral("<h2>Effort</h2>\n") + effortTable(data);
     html += QStringLiteral("<h2>Species</h2>\n") + speciesTable(content);
     html += charts(content);
+    html += QStringLiteral("<h2>Comments</h2>\n") + comments(data);
     html += QStringLiteral("<h2>Data checks</h2>\n") + findings(content);
     html +=
         QStringLiteral("<footer>Made by Pelagrin %1 from %2 on %3.</footer>\n")
@@ -131,6 +134,30 @@ QString DayReportHtml::legend()
            swatch(DayReportMap::areaColour, QStringLiteral("swatch"),
                   QStringLiteral("survey areas")) +
            QStringLiteral("</div>");
+}
+
+QString DayReportHtml::header(const DayReportData& data)
+{
+    const auto listed = [](const QStringList& names) {
+        return names.isEmpty() ? QStringLiteral("none given")
+                               : escaped(names.join(QStringLiteral(", ")));
+    };
+    return QStringLiteral("<p class=\"header\">Trip: %1. Vessel: %2. Observers: %3.</p>\n")
+        .arg(listed(data.trips), listed(data.vessels), listed(data.observers));
+}
+
+QString DayReportHtml::comments(const DayReportData& data)
+{
+    if (data.comments.isEmpty()) {
+        return QStringLiteral("<p>No comments.</p>\n");
+    }
+    QString html = QStringLiteral("<table class=\"comments\"><tr><th>Time</th><th>Species</th>"
+                                  "<th>Comment</th></tr>\n");
+    for (const DayReportData::Comment& comment : data.comments) {
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
+                    .arg(escaped(comment.time), escaped(comment.species), escaped(comment.text));
+    }
+    return html + QStringLiteral("</table>\n");
 }
 
 QString DayReportHtml::summary(const Content& content)
@@ -255,9 +282,8 @@ QString DayReportHtml::findings(const Content& content)
     if (content.findings.isEmpty()) {
         return QStringLiteral("<p>No findings.</p>\n");
     }
-    QString html = QStringLiteral("<p>%1 finding(s), %2 error(s).</p>\n<ul class=\"findings\">")
-                       .arg(content.findings.size())
-                       .arg(DataCheck::errorCount(content.findings));
+    QString html = QStringLiteral("<p>%1.</p>\n<ul class=\"findings\">")
+                       .arg(DataCheck::summaryOf(content.findings).toHtmlEscaped());
     for (qsizetype i = 0; i < content.findings.size() && i < listedFindings; ++i) {
         const DataCheck::Finding& finding = content.findings.at(i);
         html += QStringLiteral("<li class=\"%1\">%2</li>\n")

@@ -7,10 +7,11 @@
 #include <QSet>
 #include <QString>
 
-// The day report as one HTML document that needs nothing else to be read or printed: the
-// map (SVG with its picture embedded), the effort per transect, the species with their
-// names, the charts as inline SVG, the data-check findings and a footer saying what made
-// it from what. Laid out for A4: the browser prints it on two pages.
+// The day report as one HTML document that needs nothing else to be read or printed: a
+// header naming the trip, vessel and observers, the map (SVG with its picture embedded),
+// the effort per transect, the species with their names, the charts as inline SVG, the
+// day's comments, the data-check findings and a footer saying what made it from what. Laid out for
+// A4: the browser prints it on two pages.
 class DayReportHtml
 {
 public:
@@ -36,6 +37,8 @@ public:
 private:
     static QString legend();
     static QString summary(const Content& content);
+    static QString header(const DayReportData& data);
+    static QString comments(const DayReportData& data);
     static QString effortTable(const DayReportData& data);
     static QString speciesTable(const Content& content);
     static QString charts(const Content& content);

@@ -82,8 +82,27 @@ struct Pass
         data.sightings.append(sighting);
     }
 
+    static void addOnce(QStringList& names, const QString& name)
+    {
+        if (!name.isEmpty() && !names.contains(name)) {
+            names.append(name);
+        }
+    }
+
+    void takeNames(const SurveyRow& row)
+    {
+        addOnce(data.trips, row.trip);
+        addOnce(data.vessels, row.vessel);
+        addOnce(data.observers, row.portObserver);
+        addOnce(data.observers, row.starboardObserver);
+        if (row.isObservation() && !row.comments.isEmpty()) {
+            data.comments.append({row.time, row.species, row.comments});
+        }
+    }
+
     void take(const SurveyRow& row)
     {
+        takeNames(row);
         const int minute = minuteOf(row.time);
         data.firstMinute = data.rows == 0 ? minute : std::min(data.firstMinute, minute);
         data.lastMinute = std::max(data.lastMinute, minute);
