@@ -3,7 +3,7 @@
 #include "exchange/checks/DataCheck.h"
 #include "exchange/distance/DistanceExporter.h"
 #include "exchange/effort/EffortGapBound.h"
-#include "exchange/esas/EsasLookups.h"
+#include "exchange/effort/EsasLookups.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

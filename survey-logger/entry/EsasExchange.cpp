@@ -1,8 +1,8 @@
 #include "EsasExchange.h"
 
+#include "exchange/effort/EsasLookups.h"
 #include "exchange/esas/EsasCampaign.h"
 #include "exchange/esas/EsasExporter.h"
-#include "exchange/esas/EsasLookups.h"
 #include "store/AppSettings.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

@@ -1,6 +1,6 @@
+#include "exchange/effort/EsasLookups.h"
 #include "exchange/esas/EsasCampaign.h"
 #include "exchange/esas/EsasExporter.h"
-#include "exchange/esas/EsasLookups.h"
 #include "LogGuard.h"
 #include "store/DiagnosticLog.h"
 #include "store/ObservationDatabase.h"

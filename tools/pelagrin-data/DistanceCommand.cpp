@@ -3,7 +3,7 @@
 #include "DataCommand.h"
 #include "exchange/checks/DataCheck.h"
 #include "exchange/distance/DistanceExporter.h"
-#include "exchange/esas/EsasLookups.h"
+#include "exchange/effort/EsasLookups.h"
 #include "store/AppSettings.h"
 #include "store/PlatformPaths.h"
 

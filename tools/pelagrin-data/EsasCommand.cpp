@@ -2,10 +2,10 @@
 
 #include "DataCommand.h"
 #include "DataSession.h"
+#include "exchange/effort/EsasLookups.h"
 #include "exchange/esas/EsasCampaign.h"
 #include "exchange/esas/EsasExporter.h"
 #include "exchange/esas/EsasFileCheck.h"
-#include "exchange/esas/EsasLookups.h"
 #include "store/PlatformPaths.h"
 
 #include <QCommandLineParser>

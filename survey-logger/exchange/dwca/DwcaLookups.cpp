@@ -1,6 +1,5 @@
 #include "DwcaLookups.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,36 +13,11 @@ QByteArray resource(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QHash<QString, QString> mapOf(const QJsonValue& value)
-{
-    QHash<QString, QString> map;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        map.insert(it.key(), it.value().isDouble() ? QString::number(it.value().toDouble())
-                                                   : it.value().toString());
-    }
-    return map;
-}
-
-QSet<QString> setOf(const QJsonValue& value)
-{
-    QSet<QString> set;
-    for (const QJsonValue item : value.toArray()) {
-        set.insert(item.toString());
-    }
-    return set;
-}
-
 } // namespace
 
 DwcaLookups::DwcaLookups()
 {
-    Q_INIT_RESOURCE(pelagrin_esas_lookups);
     Q_INIT_RESOURCE(pelagrin_dwca_lookups);
-    QString ignored;
-    overlay(resource(QStringLiteral(":/esas/lookups.json")), &ignored);
-    m_species =
-        mapOf(QJsonDocument::fromJson(resource(QStringLiteral(":/esas/species.json"))).object());
     const QJsonObject taxa =
         QJsonDocument::fromJson(resource(QStringLiteral(":/dwca/taxa.json"))).object();
     for (auto it = taxa.begin(); it != taxa.end(); ++it) {
@@ -56,46 +30,17 @@ DwcaLookups::DwcaLookups()
 
 bool DwcaLookups::overlay(const QByteArray& json, QString* error)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        *error = QStringLiteral("the ESAS lookups file is not a JSON object");
-        return false;
-    }
-    const QJsonObject o = document.object();
-    if (o.contains("species")) {
-        m_species = mapOf(o.value("species"));
-    }
-    if (o.contains("bins")) {
-        m_bins = mapOf(o.value("bins"));
-    }
-    if (o.contains("binsInsideStrip")) {
-        m_insideStrip = setOf(o.value("binsInsideStrip"));
-    }
-    if (o.contains("flying")) {
-        m_flying = setOf(o.value("flying"));
-    }
-    if (o.contains("distanceBins")) {
-        m_distanceBins = o.value("distanceBins").toString();
-    }
-    return true;
+    return m_esas.overlay(json, error);
 }
 
 bool DwcaLookups::overlayFolder(const QString& configurationFolder, QString* error)
 {
-    QFile own(QDir(configurationFolder).filePath(QStringLiteral("esasLookups.json")));
-    if (!own.open(QIODevice::ReadOnly)) {
-        return true; // none: the built-in lookups serve
-    }
-    if (!overlay(own.readAll(), error)) {
-        *error = own.fileName() + QStringLiteral(": ") + *error;
-        return false;
-    }
-    return true;
+    return m_esas.overlayFolder(configurationFolder, error);
 }
 
 std::optional<DwcaLookups::Taxon> DwcaLookups::taxonOf(const QString& code) const
 {
-    const QString esas = m_species.value(code.toUpper());
+    const QString esas = m_esas.species.value(code.toUpper());
     if (esas.startsWith(QLatin1String("ERID:"))) {
         bool ok = false;
         const qint64 aphia = esas.mid(5).toLongLong(&ok);
@@ -109,5 +54,5 @@ std::optional<DwcaLookups::Taxon> DwcaLookups::taxonOf(const QString& code) cons
 
 QString DwcaLookups::distanceOf(const QString& bin, const QString& behaviour) const
 {
-    return flying(behaviour) ? QStringLiteral("F") : m_bins.value(bin);
+    return flying(behaviour) ? QStringLiteral("F") : m_esas.bins.value(bin);
 }

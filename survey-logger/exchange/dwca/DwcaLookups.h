@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/effort/EsasLookups.h"
+
 #include <optional>
 #include <QHash>
 #include <QSet>
@@ -31,17 +33,13 @@ public:
     std::optional<Taxon> taxonOf(const QString& code) const;
     // The ICES observation distance letter of a bin ("A"-"E"), "F" when flying.
     QString distanceOf(const QString& bin, const QString& behaviour) const;
-    bool insideStrip(const QString& bin) const { return m_insideStrip.contains(bin); }
-    bool flying(const QString& behaviour) const { return m_flying.contains(behaviour); }
+    bool insideStrip(const QString& bin) const { return m_esas.binsInsideStrip.contains(bin); }
+    bool flying(const QString& behaviour) const { return m_esas.flying.contains(behaviour); }
     // The band edges in metres, "0|50|100|200|300".
-    QString distanceBins() const { return m_distanceBins; }
+    QString distanceBins() const { return m_esas.distanceBins; }
 
 private:
-    QHash<QString, QString> m_species;     // Pelagrin code -> ESAS code or ERID:<id>
+    EsasLookups m_esas;                    // species and bins as the ESAS export maps them
     QHash<QString, Taxon> m_taxaByEsas;    // ESAS code -> taxon
     QHash<qint64, QString> m_namesByAphia; // AphiaID -> name
-    QHash<QString, QString> m_bins;        // Pelagrin bin -> ICES letter
-    QSet<QString> m_insideStrip;
-    QSet<QString> m_flying;
-    QString m_distanceBins;
 };

@@ -2,8 +2,8 @@
 
 #include "EsasCampaign.h"
 #include "EsasFileCheck.h"
-#include "EsasLookups.h"
 #include "exchange/effort/CountIntervals.h"
+#include "exchange/effort/EsasLookups.h"
 #include "exchange/effort/UtcRowReader.h"
 #include "store/StoreValue.h"
 
