@@ -20,6 +20,20 @@ ColumnLayout {
             value: settingsEditor.trackLogInterval
             onEdited: text => settingsEditor.editTrackLogInterval(text)
         }
+        Label { text: "GPS fix shown amber above HDOP" }
+        SettingsNumberField {
+            objectName: "fixHdopLimitField"
+            Layout.preferredWidth: 50
+            value: settingsEditor.fixHdopLimit
+            onEdited: text => settingsEditor.editFixHdopLimit(text)
+        }
+        Label { text: "GPS fix shown amber older than (seconds)" }
+        SettingsNumberField {
+            objectName: "fixAgeLimitField"
+            Layout.preferredWidth: 50
+            value: settingsEditor.fixAgeLimit
+            onEdited: text => settingsEditor.editFixAgeLimit(text)
+        }
         Label { text: "Timer duraction (seconds)" }
         SettingsNumberField {
             objectName: "timerField"
