@@ -1,7 +1,7 @@
 // An esasLookups.json of the configuration folder laid over the built-in ESAS lookups,
 // read from a real file as the ESAS export does, and the same text laid over directly.
 // A refused file leaves the lookups as they were.
-#include "exchange/esas/EsasLookups.h"
+#include "exchange/effort/EsasLookups.h"
 #include "FuzzEnvironment.h"
 
 namespace {

@@ -246,6 +246,8 @@ ApplicationWindow {
     }
     ExportDistanceDialog {
         id: exportDistanceDialog
+        anchors.centerIn: parent
+    }
     ExportDwcaDialog {
         id: exportDwcaDialog
         anchors.centerIn: parent

@@ -531,7 +531,7 @@ private slots:
         QTest::newRow("no command")
             << QStringList{}
             << "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
-               "\"push\", \"pull\" or \"dwca\"";
+               "\"push\", \"pull\", \"distance\" or \"dwca\"";
         QTest::newRow("import without file") << QStringList{"import"} << "expected";
         QTest::newRow("push without an archive")
             << QStringList{"push"} << "push needs --to CONNINFO";

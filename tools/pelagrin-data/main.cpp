@@ -222,6 +222,5 @@ int main(int argc, char* argv[])
     }
     return DataCommand::fail(QStringLiteral(
         "expected \"export\", \"import FILE\", \"esas\", \"gis\", \"check\", \"report\", "
-        "\"push\", \"pull\" or \"distance\"; see --help"));
-        "\"push\", \"pull\" or \"dwca\"; see --help"));
+        "\"push\", \"pull\", \"distance\" or \"dwca\"; see --help"));
 }
