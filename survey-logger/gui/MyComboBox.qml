@@ -49,20 +49,16 @@ ComboBox {
     }
 
     indicator: Canvas {
-        id: arrow
         x: control.width - width - control.rightPadding / 2 + 4
         y: (control.height - height) / 2
         width: 9
         height: 6
         contextType: "2d"
-        Connections {
-            target: control
-            function onPressedChanged() { arrow.requestPaint() }
-        }
-        Connections {
-            target: appPalette
-            function onSchemeChanged() { arrow.requestPaint() }
-        }
+        // Painted again when pressed and when the colour scheme changes.
+        readonly property bool pressed: control.pressed
+        readonly property color fill: appPalette.textDisabled
+        onPressedChanged: requestPaint()
+        onFillChanged: requestPaint()
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
@@ -70,7 +66,7 @@ ComboBox {
             ctx.lineTo(width, 0)
             ctx.lineTo(width / 2, height)
             ctx.closePath()
-            ctx.fillStyle = appPalette.textDisabled
+            ctx.fillStyle = fill
             ctx.fill()
         }
     }

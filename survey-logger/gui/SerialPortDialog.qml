@@ -29,15 +29,13 @@ Item {
                 Layout.preferredWidth: widest.width + leftPadding + rightPadding + 9 + 10
                 TextMetrics { id: widest; text: serialPortPanel.entries.reduce((a, b) => a.length >= b.length ? a : b, " ") }
                 indicator: Canvas {
-                    id: arrow
                     x: ports.width - width - ports.rightPadding
                     y: (ports.height - height) / 2
                     width: 9
                     height: 6
-                    Connections {
-                        target: appPalette
-                        function onSchemeChanged() { arrow.requestPaint() }
-                    }
+                    // Painted again when the colour scheme changes.
+                    readonly property color fill: appPalette.textDisabled
+                    onFillChanged: requestPaint()
                     onPaint: {
                         const context = getContext("2d")
                         context.reset()
@@ -45,7 +43,7 @@ Item {
                         context.lineTo(width, 0)
                         context.lineTo(width / 2, height)
                         context.closePath()
-                        context.fillStyle = appPalette.textDisabled
+                        context.fillStyle = fill
                         context.fill()
                     }
                 }
