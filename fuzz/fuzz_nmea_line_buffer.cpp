@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                      "a line end inside a line");
             const NmeaStreamLine read = NmeaStreamLine::read(line);
             if (read.kind() == NmeaStreamLine::Kind::Position) {
-                FuzzEnvironment::require(isNmeaPositionSentence(read.sentence()),
-                                         "a position line that is no position sentence");
+                FuzzEnvironment::require(isNmeaPositionSentence(read.sentence()) ||
+                                             isNmeaPrecisionSentence(read.sentence()),
+                                         "a line for the decoder that is no position or "
+                                         "precision sentence");
                 parseNmeaSentence(read.sentence(), now);
             }
         }

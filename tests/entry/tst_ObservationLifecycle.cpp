@@ -116,7 +116,7 @@ private slots:
 
     // An observation keeps the quality of the fix it took its position from, as old as the
     // fix was at the stamp (not at storing); one keyed before any fix keeps none, and a
-    // copy keeps the copied observation's, as it keeps its position.
+    // copy, stamped anew, keeps the quality of the fix at its own stamp.
     void observationKeepsTheQualityOfItsFix()
     {
         EngineFixture::startWithoutFix();
@@ -151,12 +151,16 @@ private slots:
         QCOMPARE(stored.value("fix_quality").toInt(), 2);
         QCOMPARE(stored.value("fix_age").toInt(), 4);
 
+        // A copy is stamped anew: the same fix, older by now.
         f.now = f.now.addSecs(60);
         f.lifecycle.copyLastObs();
         QTRY_COMPARE(f.rows().size(), 3);
-        for (const QString& column : fixColumns) {
-            QCOMPARE(f.rows().at(2).value(column), stored.value(column));
+        const QVariantMap copy = f.rows().at(2);
+        for (const char* column : {"fix_satellites", "fix_hdop", "fix_quality"}) {
+            QCOMPARE(copy.value(column), stored.value(column));
         }
+        QVERIFY2(copy.value("fix_age").toInt() > stored.value("fix_age").toInt(),
+                 qPrintable(copy.value("fix_age").toString()));
         QVERIFY2(f.guard.clean(), f.guard.report());
     }
 

@@ -402,6 +402,9 @@ private slots:
             }
             return row;
         };
+        // The day's track runs before and after the sightings.
+        f.insert(f.today, "09:59:50", with({{"species", QVariant()}, {"count", QVariant()}}),
+                 "GPS");
         f.insert(f.today, "10:00:00", sighting);
         f.insert(f.today, "10:00:10", with({{"count", 0}}));
         f.insert(f.today, "10:00:20",
@@ -411,8 +414,8 @@ private slots:
         f.insert(f.today, "10:00:30", with({{"species", QVariant()}, {"count", QVariant()}}),
                  "GPS");
         QVERIFY(f.grid().getAllData(f.today));
-        QCOMPARE(f.grid().count(), 4);
-        QCOMPARE(f.grid().problemsOf(1), QString()); // not checked while the filter is off
+        QCOMPARE(f.grid().count(), 5);
+        QCOMPARE(f.grid().problemsOf(2), QString()); // not checked while the filter is off
 
         f.grid().setProblemsOnly(true);
         QTRY_COMPARE(f.grid().count(), 2);
@@ -442,7 +445,7 @@ private slots:
 
         f.grid().getAllData(f.today);
         f.grid().setProblemsOnly(false);
-        QCOMPARE(f.grid().count(), 4);
+        QCOMPARE(f.grid().count(), 5);
         QCOMPARE(f.grid().problemsOf(2), QString());
         QVERIFY2(f.guard.clean(), f.guard.report());
     }

@@ -483,11 +483,11 @@ private slots:
             << "" << QStringList{"--species", "NOFU,NOFO"}
             << "pelagrin-data: unknown species code NOFO: in neither the species list nor the "
                "data";
-        QTest::newRow("a text file") << "notes.txt" << QStringList()
-                                     << "is not a Pelagrin database (file is not a database)";
+        QTest::newRow("a text file")
+            << "notes.txt" << QStringList() << "is not a Pelagrin database: not an SQLite database";
         QTest::newRow("another SQLite database") << "other.sqlite" << QStringList()
-                                                 << "is not a Pelagrin database (it has no "
-                                                    "observations table)";
+                                                 << "is not a Pelagrin database: it has no "
+                                                    "observations table";
         QTest::newRow("a date") << "" << QStringList{"--from", "10 July"}
                                 << "pelagrin-data: dates are written YYYY-MM-DD";
         QTest::newRow("no polygon")

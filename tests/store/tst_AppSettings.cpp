@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("MBTiles map") << "useMBTiles" << QVariant(false);
         QTest::newRow("MBTiles file") << "mbtilesFilename" << QVariant(QString());
         QTest::newRow("map path") << "mapPath" << QVariant(QString());
+        QTest::newRow("fix HDOP limit") << "fixHdopLimit" << QVariant(5.0);
+        QTest::newRow("fix age limit") << "fixAgeLimit" << QVariant(10);
+        QTest::newRow("automatic scheme") << "paletteAutomatic" << QVariant(false);
     }
 
     void firstRunShowsTheDefaults()
@@ -57,7 +60,7 @@ private slots:
         QTemporaryDir dir;
         AppSettings settings(dir.filePath("settings.ini"));
         QCOMPARE(settings.property(property.toLatin1()), expected);
-        QCOMPARE(settings.values().size(), 54);
+        QCOMPARE(settings.values().size(), 56);
     }
 
     // The station id is made on the first start from the host name, stored at once, and

@@ -567,8 +567,9 @@ private slots:
         const Run result = run({"--help"});
         QCOMPARE(result.code, 0);
         QVERIFY(result.out.contains("pelagrin-data import [--db FILE] [--backup-dir DIR] FILE"));
-        QVERIFY(result.out.contains("pelagrin-data dwca [--db FILE] [--from DATE] [--to DATE] "
-                                    "[--eml FILE.json] [--skip-unknown] --out FILE.zip"));
+        QVERIFY(result.out.contains("pelagrin-data dwca [--db FILE] [--from YYYY-MM-DD] [--to "
+                                    "YYYY-MM-DD] [--eml FILE.json] [--skip-unknown]"));
+        QVERIFY(result.out.contains("pelagrin-data distance [--db FILE] [--from YYYY-MM-DD]"));
     }
 
     // The ESAS check of a file: the format's example passes; a fault is told with its line.
@@ -980,6 +981,8 @@ private slots:
             "pelagrin-data report [--db FILE] --date YYYY-MM-DD --out FILE",
             "pelagrin-data push [--db FILE] --to CONNINFO",
             "pelagrin-data pull --from CONNINFO --cruise ID --out FILE",
+            "pelagrin-data distance [--db FILE]",
+            "pelagrin-data dwca [--db FILE]",
         };
         QCOMPARE(synopsis.size(), forms.size());
         for (qsizetype i = 0; i < forms.size(); ++i) {
