@@ -143,6 +143,27 @@ Item {
             appSettings.trackLogInterval = before
         }
 
+        // Whether item is shown and wholly inside the Miscellaneous page's visible part.
+        function inSight(item) {
+            const page = findChild(dialog.contentItem, "miscellaneousTab")
+            const at = item.mapToItem(page, 0, 0)
+            return item.visible && at.x >= 0 && at.y >= 0 && at.x + item.width <= page.width
+                    && at.y + item.height <= page.height
+        }
+
+        // Turns the mouse wheel over the Miscellaneous page, as the observer does, until
+        // item is in sight: the rows below the dialog's lower edge are clicked only then.
+        function wheelIntoSight(item) {
+            verify(item)
+            const page = findChild(dialog.contentItem, "miscellaneousTab")
+            for (let turn = 0; turn < 40 && !inSight(item); ++turn) {
+                const below = item.mapToItem(page, 0, 0).y > page.height / 2
+                mouseWheel(page, page.width / 2, page.height / 2, 0, below ? -120 : 120)
+                wait(20)
+            }
+            tryVerify(() => inSight(item), 2000, item.objectName + " is in sight")
+        }
+
         function typeInto(field, text) {
             field.forceActiveFocus()
             field.selectAll()
@@ -193,11 +214,14 @@ Item {
         function test_serialPanelShowsForTheSerialSource() {
             openAt(2)
             const serial = findChild(dialog.contentItem, "serialChoice")
+            wheelIntoSight(serial)
             mouseClick(serial)
             verify(findChild(dialog.contentItem, "serialPortDialog").visible)
             verify(!findChild(dialog.contentItem, "udpTcpSetupDialog").visible)
             compare(findChild(dialog.contentItem, "serialStatus").text, "Not Connected")
-            mouseClick(findChild(dialog.contentItem, "networkChoice"))
+            const network = findChild(dialog.contentItem, "networkChoice")
+            wheelIntoSight(network)
+            mouseClick(network)
             verify(findChild(dialog.contentItem, "udpTcpSetupDialog").visible)
             verify(!appSettings.serialGPS)
         }
@@ -206,9 +230,12 @@ Item {
             const address = appSettings.ipv4
             const udp = appSettings.udpSelected
             openAt(2)
-            mouseClick(findChild(dialog.contentItem, "networkChoice"))
+            const network = findChild(dialog.contentItem, "networkChoice")
+            wheelIntoSight(network)
+            mouseClick(network)
             networkPanel.chooseUdp()
             const field = findChild(dialog.contentItem, "addressField")
+            wheelIntoSight(field)
             field.forceActiveFocus()
             field.selectAll()
             for (const c of "239.192.0.1")

@@ -144,6 +144,29 @@ static QQuickItem* visualChild(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+// Whether item is shown and wholly inside scroller, the scrolling page that holds it.
+static bool inSight(QQuickItem* scroller, QQuickItem* item)
+{
+    const QRectF shown = scroller->mapRectToScene(scroller->boundingRect());
+    const QRectF rect = item->mapRectToScene(item->boundingRect());
+    return item->isVisible() && shown.contains(rect);
+}
+
+// Turns the mouse wheel over scroller, as the observer does, until item is in sight.
+static void wheelIntoSight(QWindow* window, QQuickItem* scroller, QQuickItem* item)
+{
+    const QPointF middle =
+        scroller->mapToScene(QPointF(scroller->width() / 2, scroller->height() / 2));
+    for (int turn = 0; turn < 40 && !inSight(scroller, item); ++turn) {
+        const bool below = item->mapToScene(QPointF(0, 0)).y() > middle.y();
+        QWheelEvent wheel(middle, window->mapToGlobal(middle), QPoint(),
+                          QPoint(0, below ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &wheel);
+        QTest::qWait(20);
+    }
+}
+
 // Types the text key by key, as the observer does.
 static void typeInto(QWindow* window, const char* text)
 {
@@ -581,11 +604,7 @@ private slots:
                 QTest::qWait(20);
             }
         };
-        const auto inView = [&](QQuickItem* item) {
-            const QRectF shown = scroller->mapRectToScene(scroller->boundingRect());
-            const QRectF rect = item->mapRectToScene(item->boundingRect());
-            return item->isVisible() && shown.contains(rect);
-        };
+        const auto inView = [&](QQuickItem* item) { return inSight(scroller, item); };
 
         const struct
         {
@@ -870,6 +889,17 @@ private slots:
             row.set("on_off_transect", "OFF");
             QVERIFY(core.database().insertObservation(row).ok());
         }
+        // The day's track runs before and after the sightings.
+        for (const char* time : {"09:59:50", "10:00:20"}) {
+            ObservationRow point;
+            point.set("date", today);
+            point.set("time", time);
+            point.set("type", "GPS");
+            point.set("latitude_wgs84", 57.1);
+            point.set("longitude_wgs84", -170.2);
+            point.set("on_off_transect", "OFF");
+            QVERIFY(core.database().insertTrackPoint(point).ok());
+        }
         QObject* grid = w.window->findChild<QObject*>("gridDataDialog");
         QQuickItem* list = w.item("gridDataView");
         const auto openGrid = [&] {
@@ -877,7 +907,7 @@ private slots:
             QTRY_VERIFY(grid->property("opened").toBool());
         };
         openGrid();
-        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QTRY_COMPARE(list->property("count").toInt(), 4);
 
         w.click(w.item("problemsFilter"));
         QTRY_COMPARE(list->property("count").toInt(), 1);
@@ -939,7 +969,7 @@ private slots:
         QTRY_VERIFY(!core.grid().checkingProblems());
         QTRY_COMPARE(list->property("count").toInt(), 0);
         w.click(w.item("problemsFilter"));
-        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QTRY_COMPARE(list->property("count").toInt(), 4);
         QVERIFY2(w.guard->clean(), w.guard->report());
     }
 
@@ -1130,11 +1160,20 @@ private slots:
             w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-%1.png")
                                             .arg(QLatin1String(tabNames[tab])));
         }
+        // The source choices lie below the first rows of the Miscellaneous page.
+        QQuickItem* page = w.item("miscellaneousTab");
+        QVERIFY(page);
+        wheelIntoSight(w.window, page, w.item("serialChoice"));
+        QTRY_VERIFY(inSight(page, w.item("serialChoice")));
         w.click(w.item("serialChoice"));
         QTRY_VERIFY(w.item("serialPortDialog")->isVisible());
+        wheelIntoSight(w.window, page, w.item("refreshPortsButton")); // the panel, as seen
         w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-serial.png"));
+        wheelIntoSight(w.window, page, w.item("networkChoice"));
+        QTRY_VERIFY(inSight(page, w.item("networkChoice")));
         w.click(w.item("networkChoice"));
         QTRY_VERIFY(w.item("udpTcpSetupDialog")->isVisible());
+        wheelIntoSight(w.window, page, w.item("connectButton"));
         w.window->grabWindow().save(QStringLiteral(PELAGRIN_BINARY_DIR "/settings-network.png"));
 
         QTest::keyClick(w.window, Qt::Key_Escape);
