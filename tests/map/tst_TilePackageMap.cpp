@@ -1,3 +1,4 @@
+#include "DamagedMbtiles.h"
 #include "map/MapHandler.h"
 #include "map/TilePackageMap.h"
 #include "MessageCapture.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -187,6 +189,33 @@ private slots:
         // The graphics stay usable over the empty map.
         f->map.displayObservation("T1", -150, 58, "BLKI", 3, "2026-12-16 10:00:00");
         QCOMPARE(f->map.observationOverlay()->count(), 2);
+    }
+
+    // An MBTiles file damaged after it was chosen: the map draws what it can read and the
+    // status line is told once, naming the file and SQLite's reason, however many tiles fail.
+    void aDamagedMbtilesFileIsToldOnce()
+    {
+        if (QStandardPaths::findExecutable("gdal_translate").isEmpty()) {
+            QSKIP("GDAL writes the basemap");
+        }
+        QTemporaryDir dir;
+        QString original;
+        const QString damaged = damagedMbtiles(dir, &original);
+        QVERIFY(!damaged.isEmpty());
+        MessageCapture messages;
+        QSignalSpy failures(&f->configuration, &MapConfiguration::basemapFailed);
+        f->map.setMapView(f->view);
+        f->map.setMbtiles(damaged);
+        f->window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 20000);
+        QVERIFY2(failures.first().at(0).toString().startsWith(
+                     "MBTiles file " + damaged + " is damaged, some tiles are not drawn: "),
+                 qPrintable(failures.first().at(0).toString()));
+        // Every further tile that fails stays quiet: zooming in reads other tiles.
+        f->map.zoomIn();
+        f->map.zoomIn();
+        QTest::qWait(500);
+        QCOMPARE(failures.count(), 1);
     }
 
     // A package stating a bundle or tile size no real package has is refused when it is
