@@ -1,4 +1,5 @@
 #include "DamagedMbtiles.h"
+#include "ManualPageSynopsis.h"
 #include "TilePackage.h"
 #include "TilePackageBuilder.h"
 
@@ -435,38 +436,14 @@ private slots:
     // man: its synopsis gives one line per command form.
     void manualPageSynopsisHasALinePerCommand()
     {
-        const QString help2man = QStandardPaths::findExecutable("help2man");
-        const QString man = QStandardPaths::findExecutable("man");
-        if (help2man.isEmpty() || man.isEmpty()) {
-            QSKIP("help2man and man make and read the page");
+        QString error;
+        const QStringList synopsis = manualPageSynopsis(
+            TILEPKG_EXECUTABLE,
+            "check, list and extract the tiles of a tile package or MBTiles basemap", &error);
+        if (synopsis.isEmpty() && error.startsWith("help2man and man")) {
+            QSKIP(qPrintable(error));
         }
-        QTemporaryDir dir;
-        const QString page = dir.filePath("tilepkg.1");
-        QProcess maker;
-        maker.start(
-            help2man,
-            {"--no-info", "--no-discard-stderr", "--version-string=3.0.0",
-             "--name=check, list and extract the tiles of a tile package or MBTiles basemap",
-             "--section=1", "--output=" + page, TILEPKG_EXECUTABLE});
-        QVERIFY(maker.waitForFinished(60000));
-        QCOMPARE(maker.exitCode(), 0);
-        QProcess reader;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("MANWIDTH", "250");
-        reader.setProcessEnvironment(environment);
-        reader.start(man, {"-P", "cat", "-l", page});
-        QVERIFY(reader.waitForFinished(60000));
-        QCOMPARE(reader.exitCode(), 0);
-        // Bold and underlined letters come as overstrikes: their plain text is kept.
-        const QString text =
-            QString::fromUtf8(reader.readAllStandardOutput()).remove(QRegularExpression(".\\x08"));
-        const QString section = text.section("SYNOPSIS", 1).section("DESCRIPTION", 0, 0);
-        QStringList synopsis;
-        for (const QString& line : section.split('\n', Qt::SkipEmptyParts)) {
-            if (!line.trimmed().isEmpty()) {
-                synopsis << line.simplified();
-            }
-        }
+        QVERIFY2(!synopsis.isEmpty(), qPrintable(error));
         const QStringList forms{
             "tilepkg info FILE",
             "tilepkg list FILE",
